@@ -1,0 +1,48 @@
+# dpv_library(name DEPS ... [EXCLUDE file ...]): one static library per source folder. Sources are picked up
+# by glob so that adding a file never needs a CMake edit.
+function(dpv_library name)
+  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(x ${A_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src)
+    set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_stub} "// no sources yet\n")
+    set(_src ${_stub})
+  endif()
+  add_library(${name} STATIC ${_src} ${_hdr})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+set(DPV_XVFB ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
+
+# dpv_tests(DEPS ...): every *_test.cpp in the current folder becomes a GoogleTest program
+# whose cases ctest lists one by one; every *_guitest.cpp becomes one ctest entry run under
+# its own Xvfb with lavapipe (scripts/with-xvfb.sh).
+function(dpv_tests)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB _unit CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB _gui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_guitest.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(f ${_unit} ${_gui})
+    get_filename_component(_n ${f} NAME_WE)
+    set(_t ${_folder}_${_n})
+    add_executable(${_t} ${f} ${_support})
+    target_include_directories(${_t} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${_t} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${_t} PRIVATE
+      DPV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DPV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      DPV_RUNTIME_DIR="${DPV_RUNTIME_DIR}")
+    set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(f MATCHES "_guitest\\.cpp$")
+      add_test(NAME ${_t} COMMAND ${DPV_XVFB} $<TARGET_FILE:${_t}>)
+      set_tests_properties(${_t} PROPERTIES TIMEOUT 600 PROCESSORS 2 LABELS gui)
+    else()
+      gtest_discover_tests(${_t} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the viewer and starts it on a sample file. Without a display it runs under Xvfb
+# and saves a screenshot to screenshot.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+if [ ! -x build/bin/dpviewer ]; then
+  echo "run: the viewer program is not built yet"
+  exit 0
+fi
+sample=build/sample.dp
+build/bin/dpv_make_sample "$sample"
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/bin/dpviewer "$sample"
+fi
+scripts/with-xvfb.sh bash -c '
+  build/bin/dpviewer "$1" & pid=$!
+  sleep 5
+  import -window root screenshot.png
+  kill $pid; wait $pid 2>/dev/null
+  echo "run: no display, so the viewer ran under Xvfb; screenshot saved to screenshot.png"
+' _ "$sample"
