@@ -43,7 +43,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-utils imagemagick python3-xlib
-  dbus dbus-daemon dbus-x11 python3-dbusmock python3
+  dbus dbus-daemon dbus-x11 python3-dbusmock python3 locales
 )
 missing=()
 for p in "${packages[@]}"; do
