@@ -1,0 +1,134 @@
+#include "support/UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace UILib;
+
+TEST(UIImages, PerFrameIndices)
+{
+    UITest::UIHeadless ui;
+    ui.ctx->FirstImageIndex = 2;
+    ui.BeginFrame();
+    EXPECT_EQ(UIGetImageIndex("a.png"), 2);
+    EXPECT_EQ(UIGetImageIndex("b.png"), 3);
+    EXPECT_EQ(UIGetImageIndex("a.png"), 2);
+    EXPECT_EQ(UIGetImageIndex("./a.png"), 4); // exact text, no normalisation
+    EXPECT_EQ(UIGetImageIndex(""), 5);
+    ui.EndFrame();
+    ui.BeginFrame();
+    EXPECT_EQ(UIGetImageIndex("b.png"), 2);
+    EXPECT_EQ(UIAddImage(ImRect(0, 0, 1, 1), "c.png", ImRect(0, 0, 1, 1)), 3);
+    EXPECT_EQ(ui.Vtx(0).imageIndex, 3);
+    ui.EndFrame();
+}
+
+TEST(UIImages, QuadLayout)
+{
+    UITest::UIHeadless ui;
+    ui.BeginFrame();
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), 0xFFFFFFFF);
+    const int base = ui.VtxCount(), ibase = ui.IdxCount();
+    UIImage(ImRect(0, 0, 10, 20), 4, ImRect(0, 0, 1, 1));
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), 0xFFFFFFFF);
+    struct V {
+        float x, y, u, v;
+    };
+    const V want[4] = {{0, 0, 0, 0}, {10, 0, 1, 0}, {10, 20, 1, 1}, {0, 20, 0, 1}};
+    for (int i = 0; i < 4; i++) {
+        const ImDrawVert& v = ui.Vtx(base + i);
+        EXPECT_EQ(v.pos.x, want[i].x);
+        EXPECT_EQ(v.pos.y, want[i].y);
+        EXPECT_EQ(v.uv.x, want[i].u);
+        EXPECT_EQ(v.uv.y, want[i].v);
+        EXPECT_EQ(v.col, 0u);
+        EXPECT_EQ(v.imageIndex, 4);
+    }
+    const unsigned order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(ui.Idx(ibase + i), base + order[i]);
+    for (int i = base + 4; i < ui.VtxCount(); i++)
+        EXPECT_EQ(ui.Vtx(i).imageIndex, -1) << "Dear ImGui's own drawing after an image";
+    for (int i = 0; i < base; i++)
+        EXPECT_EQ(ui.Vtx(i).imageIndex, -1);
+    ui.EndFrame();
+}
+
+TEST(UIImages, Sprites)
+{
+    UITest::UIHeadless ui;
+    ui.BeginFrame();
+    const std::vector<float> sprite = {16, 0, 16, 16};
+    UISprite(1, glm::vec2(100, 50), sprite, glm::vec2(64, 32), 2);
+    UICenteredSprite(1, glm::vec2(100, 50), sprite, glm::vec2(64, 32), 2);
+    EXPECT_EQ(ui.Vtx(0).pos.x, 100);
+    EXPECT_EQ(ui.Vtx(0).pos.y, 50);
+    EXPECT_EQ(ui.Vtx(2).pos.x, 132);
+    EXPECT_EQ(ui.Vtx(2).pos.y, 82);
+    EXPECT_EQ(ui.Vtx(0).uv.x, 0.25f);
+    EXPECT_EQ(ui.Vtx(0).uv.y, 0.0f);
+    EXPECT_EQ(ui.Vtx(2).uv.x, 0.5f);
+    EXPECT_EQ(ui.Vtx(2).uv.y, 0.5f);
+    EXPECT_EQ(ui.Vtx(4).pos.x, 84);
+    EXPECT_EQ(ui.Vtx(4).pos.y, 34);
+    EXPECT_EQ(ui.Vtx(6).pos.x, 116);
+    EXPECT_EQ(ui.Vtx(6).pos.y, 66);
+    ImRect uv = GetUV(16, 0, 16, 16, glm::vec2(64, 32));
+    EXPECT_EQ(uv.Max.x, 0.5f);
+    ui.EndFrame();
+}
+
+// A valid 1 x 1 RGBA PNG.
+static const unsigned char OnePixelPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+    0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
+    0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+static std::string WriteFile(const std::string& name, const void* data, size_t size)
+{
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return path;
+}
+
+TEST(UIImages, FileSizes)
+{
+    int w = -3, h = -4;
+    EXPECT_FALSE(GetImageSize("/nonexistent/image.png", w, h));
+    EXPECT_EQ(w, -3);
+    EXPECT_EQ(h, -4);
+    std::string png = WriteFile("dpv_uilib_1x1.png", OnePixelPng, sizeof(OnePixelPng));
+    EXPECT_TRUE(GetImageSize(png, w, h));
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    std::vector<unsigned char> pixels;
+    EXPECT_TRUE(UILoadImageRGBA(png, pixels, w, h));
+    EXPECT_EQ(pixels.size(), 4u);
+
+    const char junk[] = "not an image at all, just text";
+    std::string bad = WriteFile("dpv_uilib_junk.png", junk, sizeof(junk));
+    w = h = -1;
+    EXPECT_FALSE(GetImageSize(bad, w, h));
+    EXPECT_EQ(w, -1);
+    EXPECT_FALSE(UILoadImageRGBA(bad, pixels, w, h));
+
+    unsigned char header[24] = {0x89, 'P', 'N', 'G'};
+    header[16 + 2] = 0x01; // width 256
+    header[20 + 3] = 0x07; // height 7
+    std::string wide = WriteFile("dpv_uilib_wide.png", header, sizeof(header));
+    EXPECT_TRUE(GetPngSize(wide, w, h));
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 7);
+    w = h = 9;
+    std::string shortFile = WriteFile("dpv_uilib_short.png", header, 20);
+    EXPECT_FALSE(GetPngSize(shortFile, w, h));
+    EXPECT_FALSE(GetPngSize("/nonexistent/x.png", w, h));
+    EXPECT_EQ(w, 9);
+    for (const std::string& p : {png, bad, wide, shortFile})
+        std::remove(p.c_str());
+}

@@ -1,0 +1,46 @@
+// The system clipboard of the UI window, the clock that key repeat and caret blink run on,
+// the shared key-repeat timer and the small key readers built on it. The clipboard and the
+// clock are replaceable so that tests can run without a display and without waiting.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace UILib {
+
+using UIClock = std::chrono::system_clock;
+
+// Current time of the UI text layer (system clock unless replaced).
+UIClock::time_point UINow();
+// Replaces the clock; an empty function restores the system clock.
+void UISetNowFunction(std::function<UIClock::time_point()> now);
+
+// Where clipboard text goes and comes from. Get returns NUL-terminated text or null when the
+// clipboard holds no text; the pointer stays valid until the next clipboard call.
+struct UIClipboardBackend {
+  std::function<const char*()> Get;
+  std::function<void(const char*)> Set;
+};
+// Replaces the clipboard back end; empty functions restore GLFW's on the UI window.
+void UISetClipboardBackend(UIClipboardBackend backend);
+
+std::string UIGetClipboard();
+const char* UIGetClipboardChars();
+void UISetClipboard(const std::string& text);
+int UIClipboardSize(bool countCrLfOnce);
+
+// Shared key-repeat rule on the context's timer: fires in the frame the key goes down, again
+// after 0.2 s, then every 0.03 s. `pressed` is true in the frame the key went down.
+bool UIKeyRepeatFires(int key, bool pressed);
+
+// Data-sheet navigation: Right 0, Left 1, Down 2, Up 3, Page Up 4, Page Down 5, Enter -5,
+// Tab -4; -1 for anything else, with Ctrl held or while a repeat is not due.
+int UIGetKeyDirection();
+// 0 none, 1 undo (Ctrl+Z), 2 redo (Ctrl+Shift+Z or Ctrl+Y).
+int GetUndoInput();
+// Widens [pos, end) to the word around the caret position pos.
+void UISelectBetweenDelim(std::string text, int& pos, int& end);
+
+} // namespace UILib

@@ -1,0 +1,90 @@
+#pragma once
+// Per-frame input and display records shared by the window layer and the UI library, and
+// the queries widgets read them through.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace UILib {
+
+struct DVec2 {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct MouseButtonData {
+  bool Down = false;
+  bool PrevDown = false;
+  int32_t State = 0;  // 1 pressed this frame, 2 released this frame, 0 otherwise
+};
+
+struct InputStateData {
+  MouseButtonData Buttons[3];  // 0 left, 1 right, 2 middle
+  int32_t TypedChar = 0;
+  int32_t Key = 0;
+  int32_t PrevKey = 0;
+  int32_t KeyState = 0;  // 1 pressed this frame, 2 released this frame
+  bool KeyHeld = false;
+  std::vector<std::pair<int32_t, int32_t>> KeyEvents;  // {1 press | 2 release, GLFW key}
+  bool FlushKeys = false;
+  DVec2 MousePos;
+  DVec2 PrevMousePos;
+  DVec2 MouseDelta;
+  std::string DroppedPath;
+  float Scroll = 0.0f;
+  bool Shift = false;
+  bool Alt = false;
+  bool Ctrl = false;
+  bool Super = false;
+  bool DoubleClick = false;
+  bool Refresh = false;
+};
+
+struct DisplayStateData {
+  ImVec2 DisplaySize = ImVec2(0, 0);
+  ImVec2 UIScale = ImVec2(1, 1);
+  ImVec2 WindowSize = ImVec2(0, 0);
+  ImVec2 FramebufferSize = ImVec2(0, 0);
+  ImVec2 FramebufferRatio = ImVec2(1, 1);
+};
+
+extern InputStateData* UILibIS;
+extern DisplayStateData* UILibDS;
+
+void UISetInputStatePointer(InputStateData* state);
+void UISetDisplayStatePointer(DisplayStateData* state);
+
+// Turns the raw fields the callbacks wrote into this frame's button and key states.
+void UIInputUpdate();
+
+int GetKeyDown();
+float GetMouseScroll();  // consumes the scroll: a second call in the same frame returns 0
+bool AnyScroll();
+DVec2 GetMousePosD();
+ImVec2 GetMousePos();
+ImVec2 GetGlobalMousePos();
+ImVec2 GetMouseDelta();
+ImVec2 GetLocalMousePos();
+bool GetOverState(const ImRect& r);
+bool MouseDown();
+bool AnyMouseDown();
+bool MiddleMouseDown();
+bool RightMouseDown();
+bool MouseRelease();
+bool RightMouseRelease();
+bool MouseDownOrRelease(int b);
+bool DragStart();
+bool MiddleDragStart();
+bool RightDragStart();
+bool DragStartLR();
+bool DoubleClicked();
+// Mouse capture for a widget: true from the frame it is pressed until the left button goes up.
+bool GetActiveState(bool over, ImGuiID id);
+
+void LogKeyState(const std::string& label);
+
+}  // namespace UILib

@@ -1,0 +1,32 @@
+// Images in the draw list: each vertex names its texture by an image index (-1 for ordinary
+// drawing). Per-frame images are requested by path; sprites are cut from a sheet.
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace UILib {
+
+void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv);
+int32_t UIGetImageIndex(const std::string& path);
+int32_t UIAddImage(const ImRect& rect, const std::string& path, const ImRect& uv);
+ImRect GetUV(float x, float y, float w, float h, const glm::vec2& sheetSize);
+void UISprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
+              const glm::vec2& sheetSize, float scale);
+void UICenteredSprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
+                      const glm::vec2& sheetSize, float scale);
+bool GetImageSize(const std::string& path, int32_t& width, int32_t& height);
+// Width and height from a PNG's IHDR chunk; false (outputs untouched) when the file cannot
+// be read that far.
+bool GetPngSize(const std::string& path, int32_t& width, int32_t& height);
+
+// Decodes an image file as 8-bit RGBA; false when it cannot be opened or decoded.
+bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels, int32_t& width, int32_t& height);
+
+} // namespace UILib
