@@ -223,10 +223,12 @@ bool DrawSpriteSheet(const std::filesystem::path& file) {
 }
 
 // Cursors: black shapes with a white rim, 18 x 18, hot spots as the layout registers them.
-bool DrawCursor(const std::filesystem::path& file, const Shape& shape, bool light = false) {
+// A light cursor is white with a black rim; its details are drawn in the rim colour.
+bool DrawCursor(const std::filesystem::path& file, const Shape& shape, bool light = false, const Shape& details = {}) {
   Canvas c(18, 18);
   c.Fill(Grow(shape, 1.2f), light ? kBlack : kWhite);
   c.Fill(shape, light ? kWhite : kBlack);
+  if (details) c.Fill(details, light ? kBlack : kWhite);
   return c.Write(file);
 }
 
@@ -242,9 +244,13 @@ bool DrawCursors(const std::filesystem::path& icons) {
                        Pipette([&](float u, float v) { return V2{1.5f + (u - 0.15f) * 19, 16.5f + (v - 0.85f) * 19}; }, 19));
   ok &= DrawCursor(icons / "resizer_tlbr_18px.png", DoubleArrow({3, 3}, {15, 15}));
   ok &= DrawCursor(icons / "resizer_bltr_18px.png", DoubleArrow({3, 15}, {15, 3}));
-  Shape fist = Union({Box(at(0.24f, 0.36f), at(0.8f, 0.86f), 3.0f), Circle(at(0.3f, 0.36f), 1.7f),
-                      Circle(at(0.45f, 0.33f), 1.7f), Circle(at(0.6f, 0.33f), 1.7f), Circle(at(0.74f, 0.36f), 1.7f)});
-  ok &= DrawCursor(icons / "hand_grabber_18px.png", fist, true);
+  // A closed hand seen from the back: four knuckles over the palm, the thumb tucked in at the left.
+  Shape fist = Union({Box(at(0.3f, 0.4f), at(0.82f, 0.84f), 2.5f), Circle(at(0.36f, 0.4f), 2.0f),
+                      Circle(at(0.5f, 0.36f), 2.0f), Circle(at(0.64f, 0.36f), 2.0f), Circle(at(0.77f, 0.4f), 2.0f),
+                      Capsule(at(0.2f, 0.5f), at(0.32f, 0.68f), 1.6f)});
+  Shape gaps = Union({Capsule(at(0.43f, 0.3f), at(0.43f, 0.5f), 0.45f), Capsule(at(0.57f, 0.28f), at(0.57f, 0.5f), 0.45f),
+                      Capsule(at(0.71f, 0.3f), at(0.71f, 0.5f), 0.45f)});
+  ok &= DrawCursor(icons / "hand_grabber_18px.png", fist, true, gaps);
   ok &= DrawCursor(icons / "plus_drag_18px.png", Union({Capsule({9, 3}, {9, 15}, 1.2f), Capsule({3, 9}, {15, 9}, 1.2f)}));
   return ok;
 }
