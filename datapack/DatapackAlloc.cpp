@@ -9,6 +9,21 @@ static uint64_t ScalarWidth(DatapackDataType code, uint64_t valueSize)
     return (code >= dt_int8 && code <= dt_double) ? PODSize[code] : valueSize;
 }
 
+// Points the records at back-to-back places in the image s from byte p on and writes their
+// positions and the end position into its table; gives that end.
+static uint64_t PlaceRecords(std::vector<DatapackBuffer>& records, char* s, uint64_t p)
+{
+    uint64_t n = records.size();
+    for (uint64_t i = 0; i < n; i++)
+    {
+        records[i].data = s + p;
+        DPWriteU64(s + 8 + 8 * i, p);
+        p += records[i].size;
+    }
+    DPWriteU64(s + 8 + 8 * n, p);
+    return p;
+}
+
 uint64_t Datapack::GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& entries, std::vector<std::string>& keys,
                                          std::vector<DatapackDataType>& codes, std::vector<uint64_t>& recordSizes,
                                          std::vector<uint64_t>& positions)
@@ -217,14 +232,7 @@ bool Datapack::NewAllocation(const std::string& key, DatapackDataType code, uint
     uint64_t first = 8 * n + 16;
     if (oldSize > first)
         memmove(s + first + 8, s + first, oldSize - first);
-    uint64_t p = first + 8;
-    for (uint64_t i = 0; i < n; i++)
-    {
-        records[i].data = s + p;
-        DPWriteU64(s + 8 + 8 * i, p);
-        p += records[i].size;
-    }
-    DPWriteU64(s + 8 + 8 * n, p);
+    uint64_t p = PlaceRecords(records, s, first + 8);
     DPWriteU64(s + 8 + 8 * (n + 1), total);
     DPWriteU64(s, n + 1);
     keyIndex.insert_or_assign(key, (int64_t)n);
@@ -276,14 +284,7 @@ bool Datapack::ResizeAllocation(int64_t index, DatapackDataType code, uint64_t v
     record.size = newSize;
     record.data = s + pos[index];
     record.data[0] = (char)code;
-    uint64_t p = 8 * n + 16;
-    for (uint64_t i = 0; i < n; i++)
-    {
-        records[i].data = s + p;
-        DPWriteU64(s + 8 + 8 * i, p);
-        p += records[i].size;
-    }
-    DPWriteU64(s + 8 + 8 * n, p);
+    PlaceRecords(records, s, 8 * n + 16);
     imageSize = total;
     return true;
 }

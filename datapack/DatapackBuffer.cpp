@@ -202,17 +202,9 @@ bool DatapackBuffer::SetVectorValue(std::vector<T> values)
             total += s.size();
         if (!Resize(head + 16 + 8 * n + total))
             return false;
-        char* v = data + head;
-        char* chars = v + 16 + 8 * n;
-        uint64_t at = 0;
-        DPWriteU64(v, n);
-        for (uint64_t i = 0; i < n; i++)
-        {
-            DPWriteU64(v + 8 + 8 * i, at);
-            DPCopy(chars + at, values[i].data(), values[i].size());
-            at += values[i].size();
-        }
-        DPWriteU64(v + 8 + 8 * n, at);
+        DatapackItemTable::Write(
+            data + head, n, [&](uint64_t i) { return uint64_t(values[i].size()); },
+            [&](uint64_t i, char* at) { memcpy(at, values[i].data(), values[i].size()); });
     }
     else
     {

@@ -86,6 +86,25 @@ struct DatapackItemTable
     uint64_t Offset(uint64_t i) const { return DPReadU64(offsets + 8 * i); }
     uint64_t ItemSize(uint64_t i) const { return Offset(i + 1) - Offset(i); }
     const char* Item(uint64_t i) const { return items + Offset(i); }
+
+    // Writes that layout at value for n items of itemSize(i) bytes each; writeItem(i, at) fills
+    // each non-empty item. The caller sized the value: 16 + 8 * n plus every item's bytes.
+    template <typename ItemSize, typename WriteItem>
+    static void Write(char* value, uint64_t n, ItemSize itemSize, WriteItem writeItem)
+    {
+        char* first = value + 16 + 8 * n;
+        uint64_t at = 0;
+        DPWriteU64(value, n);
+        for (uint64_t i = 0; i < n; i++)
+        {
+            DPWriteU64(value + 8 + 8 * i, at);
+            uint64_t size = itemSize(i);
+            if (size)
+                writeItem(i, first + at);
+            at += size;
+        }
+        DPWriteU64(value + 8 + 8 * n, at);
+    }
 };
 
 inline void DPCopy(void* dst, const void* src, uint64_t n)

@@ -236,18 +236,7 @@ static bool WriteItems(DatapackBuffer& r, uint64_t n, const std::vector<uint64_t
 {
     if (!r.IsValid())
         return false;
-    char* v = r.GetValue();
-    char* items = v + 16 + 8 * n;
-    uint64_t at = 0;
-    DPWriteU64(v, n);
-    for (uint64_t i = 0; i < n; i++)
-    {
-        DPWriteU64(v + 8 + 8 * i, at);
-        if (sizes[i])
-            writeItem(i, items + at);
-        at += sizes[i];
-    }
-    DPWriteU64(v + 8 + 8 * n, at);
+    DatapackItemTable::Write(r.GetValue(), n, [&](uint64_t i) { return sizes[i]; }, writeItem);
     return true;
 }
 

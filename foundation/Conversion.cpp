@@ -59,45 +59,31 @@ bool STR_IsNum(const std::string& text, bool& hasPoint)
 
 bool STR_IsInt(const std::string& text)
 {
-    const char* p = text.c_str();
-    if (!*p)
-        return false;
-    if (*p == '+' || *p == '-')
-        p++;
-    for (; *p; p++)
-        if (!IsDigit(*p))
-            return false;
-    return true;
+    bool hasPoint = false;
+    return STR_IsNum(text, hasPoint) && !hasPoint;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Numbers to text
 
+// std::to_chars's default text: an integer, or a float's shortest round-trip text (the plain layout
+// when it is not longer than the exponent one); "Invalid" when it does not fit N characters.
 template <size_t N, typename T>
-static std::string IntToText(T value)
+static std::string CharsText(T value)
 {
     char buf[N];
     auto [end, ec] = std::to_chars(buf, buf + N, value);
     return ec == std::errc() ? std::string(buf, end) : std::string("Invalid");
 }
 
-std::string STR_FromNum(int32_t value) { return IntToText<12>(value); }
-std::string STR_FromNum(int64_t value) { return IntToText<24>(value); }
-std::string STR_FromNum(uint64_t value) { return IntToText<24>(value); }
-
-// Shortest round-trip text, the plain layout when it is not longer than the exponent one.
-template <size_t N, typename T>
-static std::string ShortestText(T value)
-{
-    char buf[N];
-    auto [end, ec] = std::to_chars(buf, buf + N, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("Invalid");
-}
+std::string STR_FromNum(int32_t value) { return CharsText<12>(value); }
+std::string STR_FromNum(int64_t value) { return CharsText<24>(value); }
+std::string STR_FromNum(uint64_t value) { return CharsText<24>(value); }
 
 template <size_t N, typename T>
 static std::string ShortestCleaned(T value, int32_t digitLimit)
 {
-    std::string s = ShortestText<N>(value);
+    std::string s = CharsText<N>(value);
     if (s.find('e') == std::string::npos && s != "Invalid")
         Impl::PrecisionTrim(s, SLIB_MIN_DECIMAL_PLACES, digitLimit);
     return s;
@@ -125,7 +111,7 @@ static std::string FixedOrShortest(T value, int32_t decimals, int32_t maxExpDeci
     std::string s;
     if (FixedText<N>(value, decimals, s))
         return s;
-    s = ShortestText<N>(value);
+    s = CharsText<N>(value);
     size_t e = s.find('e');
     if (s == "Invalid" || e == std::string::npos || decimals > maxExpDecimals)
         return s;

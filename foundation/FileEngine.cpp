@@ -39,6 +39,29 @@ static uint64_t ByteOrderMarkLength(const char* view, uint64_t n)
     return 0;
 }
 
+void FileViewState::TakeStateFrom(FileViewState& other)
+{
+    view = std::exchange(other.view, nullptr);
+    fileSize = std::exchange(other.fileSize, 0);
+    viewOffset = std::exchange(other.viewOffset, 0);
+    viewSize = std::exchange(other.viewSize, 0);
+    path = std::move(other.path);
+    other.path.clear();
+    access = std::move(other.access);
+    other.access.clear();
+    skipMark = other.skipMark;
+}
+
+// Callers see the file from after its mark: view and fileSize both move past it.
+void FileViewState::SkipByteOrderMark()
+{
+    if (!skipMark)
+        return;
+    uint64_t skip = ByteOrderMarkLength(view, fileSize);
+    view += skip;
+    fileSize -= skip;
+}
+
 // A view never starts past the end and never reaches past it.
 static uint64_t ClampViewSize(uint64_t fileSize, uint64_t offset, uint64_t size)
 {
@@ -76,14 +99,7 @@ MMFile& MMFile::operator=(MMFile&& other) noexcept
 
 void MMFile::TakeFrom(MMFile& other)
 {
-    view = std::exchange(other.view, nullptr);
-    fileSize = std::exchange(other.fileSize, 0);
-    viewOffset = std::exchange(other.viewOffset, 0);
-    viewSize = std::exchange(other.viewSize, 0);
-    path = std::move(other.path);
-    other.path.clear();
-    access = std::move(other.access);
-    other.access.clear();
+    TakeStateFrom(other);
     pageSize = other.pageSize;
     fd = std::exchange(other.fd, -1);
     fileStat = other.fileStat;
@@ -92,7 +108,6 @@ void MMFile::TakeFrom(MMFile& other)
     mapDelta = std::exchange(other.mapDelta, 0);
     mapLen = std::exchange(other.mapLen, 0);
     map = std::exchange(other.map, nullptr);
-    skipMark = other.skipMark;
 }
 
 bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
@@ -125,12 +140,7 @@ bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType
     fileSize = uint64_t(fileStat.st_size);
     if (!SetView(0, fileSize))
         return false;
-    if (skipMark)
-    {
-        uint64_t skip = ByteOrderMarkLength(view, fileSize);
-        view += skip;
-        fileSize -= skip;
-    }
+    SkipByteOrderMark();
     return true;
 }
 
@@ -326,17 +336,9 @@ BasicFile& BasicFile::operator=(BasicFile&& other) noexcept
 
 void BasicFile::TakeFrom(BasicFile& other)
 {
-    view = std::exchange(other.view, nullptr);
-    fileSize = std::exchange(other.fileSize, 0);
-    viewOffset = std::exchange(other.viewOffset, 0);
-    viewSize = std::exchange(other.viewSize, 0);
-    path = std::move(other.path);
-    other.path.clear();
-    access = std::move(other.access);
-    other.access.clear();
+    TakeStateFrom(other);
     file = std::exchange(other.file, nullptr);
     block = std::exchange(other.block, nullptr);
-    skipMark = other.skipMark;
 }
 
 void BasicFile::CloseStream()
@@ -373,12 +375,7 @@ bool BasicFile::OpenFile(const std::string& filePath, const std::string& accessT
     fileSize = uint64_t(end);
     if (!SetView(0, fileSize))
         return false;
-    if (skipMark)
-    {
-        uint64_t skip = ByteOrderMarkLength(view, fileSize);
-        view += skip;
-        fileSize -= skip;
-    }
+    SkipByteOrderMark();
     return true;
 }
 

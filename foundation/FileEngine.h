@@ -16,15 +16,25 @@ namespace AppCore
 
 bool IsValidAccessType(std::string access);
 
-class MMFile
+// What both engines keep about the open file and its view.
+struct FileViewState
 {
-public:
     char* view = nullptr;
     uint64_t fileSize = 0;
     uint64_t viewOffset = 0;
     uint64_t viewSize = 0;
     std::string path;
     std::string access;
+    bool skipMark = true; // what the last open did; a reopen by ChangeAccess does the same
+
+protected:
+    void TakeStateFrom(FileViewState& other);
+    void SkipByteOrderMark();
+};
+
+class MMFile : public FileViewState
+{
+public:
     uint64_t pageSize = 0;
     int32_t fd = -1;
     struct stat fileStat = {};
@@ -32,7 +42,6 @@ public:
     uint64_t mapDelta = 0;
     uint64_t mapLen = 0;
     void* map = nullptr;
-    bool skipMark = true; // what the last open did; a reopen by ChangeAccess does the same
 
     MMFile();
     ~MMFile();
@@ -57,18 +66,11 @@ private:
     bool Map(uint64_t offset, uint64_t clampedSize);
 };
 
-class BasicFile
+class BasicFile : public FileViewState
 {
 public:
-    char* view = nullptr;
-    uint64_t fileSize = 0;
-    uint64_t viewOffset = 0;
-    uint64_t viewSize = 0;
-    std::string path;
-    std::string access;
     FILE* file = nullptr;
     char* block = nullptr; // start of the heap block behind view (they differ after a skipped mark)
-    bool skipMark = true;
 
     BasicFile() = default;
     ~BasicFile();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -266,15 +267,15 @@ static std::vector<fs::path> RegularFilesIn(const fs::path& dir)
     return files;
 }
 
-bool FSRemoveFilesStartingWith(const fs::path& dir, const std::string& prefix)
+// Visits each of those files; false when dir is no directory or a filesystem call failed (reported).
+static bool ForEachRegularFile(const fs::path& dir, const std::function<void(const fs::path&)>& visit)
 {
     if (!fs::is_directory(dir))
         return false;
     try
     {
         for (const fs::path& f : RegularFilesIn(dir))
-            if (SLib::STR_StartsWith(f.stem().string(), prefix))
-                fs::remove(f);
+            visit(f);
         return true;
     }
     catch (const fs::filesystem_error& e)
@@ -282,132 +283,74 @@ bool FSRemoveFilesStartingWith(const fs::path& dir, const std::string& prefix)
         ReportError(e);
         return false;
     }
+}
+
+bool FSRemoveFilesStartingWith(const fs::path& dir, const std::string& prefix)
+{
+    return ForEachRegularFile(dir, [&](const fs::path& f) {
+        if (SLib::STR_StartsWith(f.stem().string(), prefix))
+            fs::remove(f);
+    });
 }
 
 bool FSRemoveFilesByFunc(const fs::path& dir, const FSPredicate& pred)
 {
-    if (!fs::is_directory(dir))
-        return false;
-    try
-    {
-        for (const fs::path& f : RegularFilesIn(dir))
-        {
-            if (!pred(f.stem().string(), f.extension().string()))
-                continue;
-            fs::remove(f);
-            printf("removed: %s\n", f.c_str());
-        }
-        return true;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return false;
-    }
+    return ForEachRegularFile(dir, [&](const fs::path& f) {
+        if (!pred(f.stem().string(), f.extension().string()))
+            return;
+        fs::remove(f);
+        printf("removed: %s\n", f.c_str());
+    });
 }
 
 bool FSRenameFilesByFunc(const fs::path& dir, const FSNamer& namer)
 {
-    if (!fs::is_directory(dir))
-        return false;
-    try
-    {
-        for (const fs::path& f : RegularFilesIn(dir))
-        {
-            fs::path to = f.parent_path() / namer(f.stem().string(), f.extension().string());
-            if (to != f && !FSMoveFile(f, to))
-                printf("Unable to rename file: %s to %s\n", f.c_str(), to.c_str());
-        }
-        return true;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return false;
-    }
+    return ForEachRegularFile(dir, [&](const fs::path& f) {
+        fs::path to = f.parent_path() / namer(f.stem().string(), f.extension().string());
+        if (to != f && !FSMoveFile(f, to))
+            printf("Unable to rename file: %s to %s\n", f.c_str(), to.c_str());
+    });
 }
 
 bool FSCopyFilesByFunc(const fs::path& dir, const FSNamer& namer)
 {
-    if (!fs::is_directory(dir))
-        return false;
-    try
-    {
-        for (const fs::path& f : RegularFilesIn(dir))
-        {
-            fs::path to = f.parent_path() / namer(f.stem().string(), f.extension().string());
-            if (to != f && !FSCopyFile(f, to, FSCopyOverwrite))
-                printf("Unable to copy file: %s to %s\n", f.c_str(), to.c_str());
-        }
-        return true;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return false;
-    }
+    return ForEachRegularFile(dir, [&](const fs::path& f) {
+        fs::path to = f.parent_path() / namer(f.stem().string(), f.extension().string());
+        if (to != f && !FSCopyFile(f, to, FSCopyOverwrite))
+            printf("Unable to copy file: %s to %s\n", f.c_str(), to.c_str());
+    });
 }
 
 bool FSRenameFilesStartingWith(const fs::path& dir, const std::string& prefix, const std::string& newPrefix)
 {
-    if (!fs::is_directory(dir))
-        return false;
-    try
-    {
-        for (const fs::path& f : RegularFilesIn(dir))
-        {
-            std::string name = f.filename().string();
-            if (!SLib::STR_StartsWith(name, prefix))
-                continue;
-            fs::path to = f.parent_path() / (newPrefix + name.substr(prefix.size()));
-            if (!FSMoveFile(f, to))
-                printf("Unable to rename file: %s to %s\n", f.c_str(), to.c_str());
-        }
-        return true;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return false;
-    }
+    return ForEachRegularFile(dir, [&](const fs::path& f) {
+        std::string name = f.filename().string();
+        if (!SLib::STR_StartsWith(name, prefix))
+            return;
+        fs::path to = f.parent_path() / (newPrefix + name.substr(prefix.size()));
+        if (!FSMoveFile(f, to))
+            printf("Unable to rename file: %s to %s\n", f.c_str(), to.c_str());
+    });
 }
 
 std::vector<fs::path> FSListFilesWithName(const fs::path& dir, const fs::path& name)
 {
-    if (!fs::is_directory(dir))
-        return {};
-    try
-    {
-        std::vector<fs::path> out;
-        for (const fs::path& f : RegularFilesIn(dir))
-            if (f.stem() == name)
-                out.push_back(f);
-        return out;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return {};
-    }
+    std::vector<fs::path> out;
+    bool listed = ForEachRegularFile(dir, [&](const fs::path& f) {
+        if (f.stem() == name)
+            out.push_back(f);
+    });
+    return listed ? out : std::vector<fs::path>{};
 }
 
 std::vector<fs::path> FSListFilesStartingWith(const fs::path& dir, const std::string& prefix)
 {
-    if (!fs::is_directory(dir))
-        return {};
-    try
-    {
-        std::vector<fs::path> out;
-        for (const fs::path& f : RegularFilesIn(dir))
-            if (SLib::STR_StartsWith(f.stem().string(), prefix))
-                out.push_back(f);
-        return out;
-    }
-    catch (const fs::filesystem_error& e)
-    {
-        ReportError(e);
-        return {};
-    }
+    std::vector<fs::path> out;
+    bool listed = ForEachRegularFile(dir, [&](const fs::path& f) {
+        if (SLib::STR_StartsWith(f.stem().string(), prefix))
+            out.push_back(f);
+    });
+    return listed ? out : std::vector<fs::path>{};
 }
 
 std::vector<std::string> FSListDirectoryFolders(const fs::path& dir)

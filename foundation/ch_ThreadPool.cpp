@@ -90,18 +90,20 @@ void ch_ThreadPool::LoopEnded()
     runningCondition.notify_all();
 }
 
-void ch_ThreadPool::RunThread()
+// One loop serves both the workers' queue and the ordered thread's.
+void ch_ThreadPool::RunQueue(std::deque<std::function<void()>>& queue, std::mutex& mutex,
+                             std::condition_variable& condition)
 {
     while (!stop)
     {
         std::function<void()> job;
         {
-            std::unique_lock<std::mutex> lock(jobMutex);
-            jobCondition.wait(lock, [this] { return stop || !jobs.empty(); });
+            std::unique_lock<std::mutex> lock(mutex);
+            condition.wait(lock, [this, &queue] { return stop || !queue.empty(); });
             if (stop)
                 break; // queued jobs are never run once the pool stops
-            job = std::move(jobs.front());
-            jobs.pop_front();
+            job = std::move(queue.front());
+            queue.pop_front();
         }
         {
             std::lock_guard<std::mutex> lock(countMutex);
@@ -117,31 +119,14 @@ void ch_ThreadPool::RunThread()
     LoopEnded();
 }
 
+void ch_ThreadPool::RunThread()
+{
+    RunQueue(jobs, jobMutex, jobCondition);
+}
+
 void ch_ThreadPool::RunOrderedThread()
 {
-    while (!stop)
-    {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> lock(orderedMutex);
-            orderedCondition.wait(lock, [this] { return stop || !orderedJobs.empty(); });
-            if (stop)
-                break;
-            job = std::move(orderedJobs.front());
-            orderedJobs.pop_front();
-        }
-        {
-            std::lock_guard<std::mutex> lock(countMutex);
-            nbThreadsFree--;
-        }
-        job();
-        {
-            std::lock_guard<std::mutex> lock(countMutex);
-            nbThreadsFree++;
-        }
-        job = nullptr;
-    }
-    LoopEnded();
+    RunQueue(orderedJobs, orderedMutex, orderedCondition);
 }
 
 void ch_ThreadPool::ExecMainQueue()

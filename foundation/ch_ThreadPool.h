@@ -99,6 +99,7 @@ private:
     void StartWorker();
     void RunThread();
     void RunOrderedThread();
+    void RunQueue(std::deque<std::function<void()>>& queue, std::mutex& mutex, std::condition_variable& condition);
     void LoopEnded();
 
     uint8_t nbThreads = 0;

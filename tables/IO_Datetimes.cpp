@@ -332,12 +332,7 @@ void DateTime::ShiftYears(double y)
 
 DateTime& DateTime::Today()
 {
-    time_t now = time(nullptr);
-    tm t{};
-    localtime_r(&now, &t);
-    year = t.tm_year + 1900;
-    month = t.tm_mon + 1;
-    day = t.tm_mday;
+    Now();
     hour = minute = second = nanosecond = 0;
     return *this;
 }

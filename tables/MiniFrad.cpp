@@ -59,6 +59,18 @@ void MiniFrad::TakeFrom(MiniFrad& o)
     o.Clear();
 }
 
+void MiniFrad::CopyColumnLayout(const MiniFrad& source)
+{
+    NbCols = source.NbCols;
+    ColNames = source.ColNames;
+    ColTypes = source.ColTypes;
+    ColSizes = source.ColSizes;
+    ColStride = source.ColStride;
+    ColOffsets = source.ColOffsets;
+    ColFormat = source.ColFormat;
+    RowStride = source.RowStride;
+}
+
 void MiniFrad::Clear()
 {
     cTileSize = cMintSize = 0;
@@ -349,53 +361,39 @@ void MiniFrad::RefetchLinkedBlocks()
     cMintSize = cMint ? (int64_t)n : 0;
 }
 
-bool MiniFrad::ResizeCTile(uint64_t n)
+bool MiniFrad::ResizeBlock(const char* key, uint64_t n, AppCore::CharBuffer& buffer, AppCore::FileEngine& file,
+                           uint8_t*& block, int64_t& blockSize)
 {
     if (ReadOnly) return false;
     switch (StorageKind) {
     case OwnBuffers:
-        TileBuffer.Resize(n);
-        cTile = (uint8_t*)TileBuffer.data;
-        cTileSize = (int64_t)TileBuffer.size;
+        buffer.Resize(n);
+        block = (uint8_t*)buffer.data;
+        blockSize = (int64_t)buffer.size;
         return true;
     case LinkedToDatapack: {
         if (!LinkedDatapack) return false;
-        LinkedDatapack->AddBuffer("cTile", n);
+        LinkedDatapack->AddBuffer(key, n);
         // Resizing one record of an image can move every record: fetch both blocks again.
         RefetchLinkedBlocks();
-        return (uint64_t)cTileSize == n;
+        return (uint64_t)blockSize == n;
     }
     case TileFiles: {
-        bool ok = TileFile.ResizeFile(n);
-        cTile = (uint8_t*)TileFile.data;
-        cTileSize = (int64_t)(TileFile.useMemoryMap ? TileFile.mmFile.fileSize : TileFile.basicFile.fileSize);
+        bool ok = file.ResizeFile(n);
+        block = (uint8_t*)file.data;
+        blockSize = (int64_t)EngineSize(file);
         return ok;
     }
     default: return false;
     }
 }
 
+bool MiniFrad::ResizeCTile(uint64_t n)
+{
+    return ResizeBlock("cTile", n, TileBuffer, TileFile, cTile, cTileSize);
+}
+
 bool MiniFrad::ResizeCMint(uint64_t n)
 {
-    if (ReadOnly) return false;
-    switch (StorageKind) {
-    case OwnBuffers:
-        MintBuffer.Resize(n);
-        cMint = (uint8_t*)MintBuffer.data;
-        cMintSize = (int64_t)MintBuffer.size;
-        return true;
-    case LinkedToDatapack: {
-        if (!LinkedDatapack) return false;
-        LinkedDatapack->AddBuffer("cMint", n);
-        RefetchLinkedBlocks();
-        return (uint64_t)cMintSize == n;
-    }
-    case TileFiles: {
-        bool ok = MintFile.ResizeFile(n);
-        cMint = (uint8_t*)MintFile.data;
-        cMintSize = (int64_t)(MintFile.useMemoryMap ? MintFile.mmFile.fileSize : MintFile.basicFile.fileSize);
-        return ok;
-    }
-    default: return false;
-    }
+    return ResizeBlock("cMint", n, MintBuffer, MintFile, cMint, cMintSize);
 }

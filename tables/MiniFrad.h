@@ -169,6 +169,12 @@ private:
     // End of the run of text column col: false when it cannot be formed inside 64 bits.
     bool RunEnd(int64_t col, int64_t last, uint64_t& end) const;
     void RefetchLinkedBlocks();
+    // Resizes one of the two blocks wherever the table keeps it; `key` names its Datapack record.
+    bool ResizeBlock(const char* key, uint64_t n, AppCore::CharBuffer& buffer, AppCore::FileEngine& file,
+                     uint8_t*& block, int64_t& blockSize);
+    static uint64_t EngineSize(const AppCore::FileEngine& file);
+    // Columns, kinds, sizes, formats and cell layout of `source`; rows and blocks stay as they are.
+    void CopyColumnLayout(const MiniFrad& source);
     // Writes one cell of a numeric column from text (NULL when the text is no value).
     void SetNumericCell(int64_t col, int64_t row, const std::string* text, IO_Datetimes::DatetimeParser& parser);
     void WriteTextSlot(int64_t col, int64_t row, uint64_t offset, uint16_t length);

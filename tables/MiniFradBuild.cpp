@@ -67,15 +67,8 @@ MiniFrad MiniFrad::GenerateFromRows(const T* rows, uint64_t count, const std::st
     if (!Validate(false)) return t;
 
     t.New(name, directory);
+    t.CopyColumnLayout(*this);
     t.NbRows = (int64_t)count;
-    t.NbCols = NbCols;
-    t.ColNames = ColNames;
-    t.ColTypes = ColTypes;
-    t.ColSizes = ColSizes;
-    t.ColStride = ColStride;
-    t.ColOffsets = ColOffsets;
-    t.ColFormat = ColFormat;
-    t.RowStride = RowStride;
     t.SyncMetadata();
     int64_t tile = (int64_t)count * RowStride;
     // A block that cannot grow (a file) leaves no table rather than one written past its end.

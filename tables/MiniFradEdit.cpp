@@ -4,11 +4,24 @@
 #include "tables/CellBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using MF::ReadAt;
 using MF::WriteAt;
 using MF::MulFits;
+
+namespace {
+// A float cell from text (s null: no text); NULL is a bit pattern, not a number.
+template <typename T, typename Bits>
+void WriteFloatCell(uint8_t* p, const char* s, uint64_t n, Bits nullBits)
+{
+    T nullValue = std::bit_cast<T>(nullBits);
+    T v = nullValue;
+    if (s) MiniFrad::ConvertCharsToFLT<T>(&v, s, n, nullValue);
+    WriteAt<T>(p, v);
+}
+} // namespace
 
 void MiniFrad::WriteTextSlot(int64_t col, int64_t row, uint64_t offset, uint16_t length)
 {
@@ -47,22 +60,8 @@ void MiniFrad::SetNumericCell(int64_t col, int64_t row, const std::string* text,
         WriteAt<int64_t>(p, v);
         break;
     }
-    case cs_Float: {
-        float nullValue;
-        memcpy(&nullValue, &_null_value_float, 4);
-        float v = nullValue;
-        if (text) ConvertCharsToFLT<float>(&v, s, n, nullValue);
-        WriteAt<float>(p, v);
-        break;
-    }
-    case cs_BigFloat: {
-        double nullValue;
-        memcpy(&nullValue, &_null_value_bigfloat, 8);
-        double v = nullValue;
-        if (text) ConvertCharsToFLT<double>(&v, s, n, nullValue);
-        WriteAt<double>(p, v);
-        break;
-    }
+    case cs_Float: WriteFloatCell<float>(p, s, n, _null_value_float); break;
+    case cs_BigFloat: WriteFloatCell<double>(p, s, n, _null_value_bigfloat); break;
     default: break;
     }
 }

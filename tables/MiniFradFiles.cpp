@@ -15,12 +15,12 @@ bool Exists(const std::string& path)
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
+} // namespace
 
-uint64_t EngineSize(const AppCore::FileEngine& f)
+uint64_t MiniFrad::EngineSize(const AppCore::FileEngine& f)
 {
     return f.useMemoryMap ? f.mmFile.fileSize : f.basicFile.fileSize;
 }
-} // namespace
 
 bool MiniFrad::IsValidFileName(const std::string& name)
 {
@@ -125,15 +125,8 @@ MiniFrad MiniFrad::GenerateCopy(const std::string& name, const std::string& dire
 {
     MiniFrad t;
     copied = t.New(name, directory);
-    t.NbCols = NbCols;
+    t.CopyColumnLayout(*this);
     t.NbRows = NbRows;
-    t.ColNames = ColNames;
-    t.ColTypes = ColTypes;
-    t.ColSizes = ColSizes;
-    t.ColStride = ColStride;
-    t.ColOffsets = ColOffsets;
-    t.ColFormat = ColFormat;
-    t.RowStride = RowStride;
     t.DateSpecs = DateSpecs;
     uint64_t tile = cTile ? (uint64_t)cTileSize : 0, mint = cMint ? (uint64_t)cMintSize : 0;
     copied = t.ResizeCTile(tile) && copied;

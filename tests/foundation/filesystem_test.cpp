@@ -1,5 +1,7 @@
 #include "foundation/ch_FileSystem.h"
 
+#include "support/FileTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -8,8 +10,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using testing::internal::CaptureStdout;
@@ -17,43 +17,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace
 {
-void WriteFile(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Names(const fs::path& dir)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-fs::path MakeTempDir(const fs::path& under)
-{
-    std::string tmpl = (under / "dpv-fs-XXXXXX").string();
-    EXPECT_NE(mkdtemp(tmpl.data()), nullptr);
-    return tmpl;
-}
-
-class FileSystemTest : public testing::Test
-{
-protected:
-    fs::path dir;
-    void SetUp() override { dir = MakeTempDir(fs::temp_directory_path()); }
-    void TearDown() override { fs::remove_all(dir); }
-};
+using FileSystemTest = TempDirTest;
 
 // Writes larger than `bytes` fail with EFBIG while this lives: a stand-in for a full disk.
 struct FileSizeLimit

@@ -1,5 +1,7 @@
 #include "foundation/ch_Zip.h"
 
+#include "support/FileTestUtil.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using testing::internal::CaptureStdout;
@@ -15,29 +16,6 @@ using testing::internal::GetCapturedStdout;
 
 namespace
 {
-void WriteFile(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Names(const fs::path& dir)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Entry
 {
     std::string name;
@@ -91,18 +69,7 @@ void MakeArchive(const fs::path& archive, const std::vector<std::pair<std::strin
     ASSERT_EQ(zip_close(za), 0);
 }
 
-class ZipTest : public testing::Test
-{
-protected:
-    fs::path dir;
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "dpv-zip-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-};
+using ZipTest = TempDirTest;
 } // namespace
 
 TEST_F(ZipTest, ZipWritesDirectoryEntriesBeforeTheirFiles)

@@ -1,26 +1,18 @@
 #include "tables/IO_Datetimes.h"
 
+#include "support/DateTimeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 using IO_Datetimes::DateTime;
+using fixture::Make;
 
 namespace {
-DateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ns = 0)
-{
-    DateTime dt;
-    dt.year = y;
-    dt.month = mo;
-    dt.day = d;
-    dt.hour = h;
-    dt.minute = mi;
-    dt.second = s;
-    dt.nanosecond = ns;
-    return dt;
-}
-
 void ExpectFields(const DateTime& dt, int y, int mo, int d, int h, int mi, int s, int ns)
 {
     EXPECT_EQ(dt.year, y);
@@ -30,6 +22,24 @@ void ExpectFields(const DateTime& dt, int y, int mo, int d, int h, int mi, int s
     EXPECT_EQ(dt.minute, mi);
     EXPECT_EQ(dt.second, s);
     EXPECT_EQ(dt.nanosecond, ns);
+}
+
+// One shift of a date-time and the fields it must give.
+struct ShiftCase {
+    DateTime from;
+    void (DateTime::*shift)(double);
+    double by;
+    DateTime to;
+};
+
+void ExpectShifts(const std::vector<ShiftCase>& cases)
+{
+    for (const ShiftCase& c : cases) {
+        SCOPED_TRACE(c.from.ToString() + " by " + std::to_string(c.by));
+        DateTime dt = c.from;
+        (dt.*c.shift)(c.by);
+        ExpectFields(dt, c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute, c.to.second, c.to.nanosecond);
+    }
 }
 
 int64_t ToNs(DateTime dt)
@@ -222,23 +232,19 @@ TEST(DateTime, NanosecondsAndSerialsWithoutFields)
 
 TEST(DateTime, ShiftDaysAndMonths)
 {
-    DateTime dt = Make(2024, 1, 31);
-    dt.ShiftDays(1);
-    ExpectFields(dt, 2024, 2, 1, 0, 0, 0, 0);
-    dt = Make(2023, 12, 31);
-    dt.ShiftDays(1);
-    ExpectFields(dt, 2024, 1, 1, 0, 0, 0, 0);
-    dt = Make(2024, 3, 1);
-    dt.ShiftDays(-1);
-    ExpectFields(dt, 2024, 2, 29, 0, 0, 0, 0);
-    dt = Make(2024, 3, 1);
-    dt.ShiftDays(-366);
-    ExpectFields(dt, 2023, 3, 1, 0, 0, 0, 0);
-    dt = Make(2024, 5, 20);
-    dt.ShiftDays(0.5);
-    ExpectFields(dt, 2024, 5, 20, 12, 0, 0, 0);
+    ExpectShifts({
+        {Make(2024, 1, 31), &DateTime::ShiftDays, 1, Make(2024, 2, 1)},
+        {Make(2023, 12, 31), &DateTime::ShiftDays, 1, Make(2024, 1, 1)},
+        {Make(2024, 3, 1), &DateTime::ShiftDays, -1, Make(2024, 2, 29)},
+        {Make(2024, 3, 1), &DateTime::ShiftDays, -366, Make(2023, 3, 1)},
+        {Make(2024, 5, 20), &DateTime::ShiftDays, 0.5, Make(2024, 5, 20, 12)},
+        {Make(2024, 1, 15), &DateTime::ShiftMonths, -1, Make(2023, 12, 15)},
+        {Make(2024, 11, 15), &DateTime::ShiftMonths, 14, Make(2026, 1, 15)},
+        {Make(2024, 2, 29), &DateTime::ShiftYears, 1, Make(2025, 2, 29)},
+    });
 
     // Large shifts agree with the day count.
+    DateTime dt;
     for (int64_t n : {50000LL, -50000LL, 1000LL, -1000LL, 366LL, -366LL}) {
         dt = Make(2000, 2, 29);
         int64_t before = ToNs(dt);
@@ -254,37 +260,22 @@ TEST(DateTime, ShiftDaysAndMonths)
     dt.ShiftDays(-2 * 146097 - 1);
     ExpectFields(dt, 1600, 2, 28, 0, 0, 0, 0);
 
+    // A month shift keeps the day, even where the month has no such day.
     dt = Make(2024, 1, 31);
     dt.ShiftMonths(1);
     ExpectFields(dt, 2024, 2, 31, 0, 0, 0, 0);
     EXPECT_FALSE(dt.ValidateDate());
-    dt = Make(2024, 1, 15);
-    dt.ShiftMonths(-1);
-    ExpectFields(dt, 2023, 12, 15, 0, 0, 0, 0);
-    dt = Make(2024, 11, 15);
-    dt.ShiftMonths(14);
-    ExpectFields(dt, 2026, 1, 15, 0, 0, 0, 0);
-
-    dt = Make(2024, 2, 29);
-    dt.ShiftYears(1);
-    ExpectFields(dt, 2025, 2, 29, 0, 0, 0, 0);
 }
 
 TEST(DateTime, ShiftSeconds)
 {
-    DateTime dt = Make(2024, 3, 1);
-    dt.ShiftSeconds(-1);
-    ExpectFields(dt, 2024, 2, 29, 23, 59, 59, 0);
-    dt = Make(2024, 5, 20, 10);
-    dt.ShiftSeconds(90000);
-    ExpectFields(dt, 2024, 5, 21, 11, 0, 0, 0);
-    dt = Make(2024, 5, 20, 10, 0, 0, 600000000);
-    dt.ShiftSeconds(0.5);
-    ExpectFields(dt, 2024, 5, 20, 10, 0, 1, 100000000);
-    dt = Make(2024, 5, 20, 10, 0, 0, 100000000);
-    dt.ShiftSeconds(-0.5);
-    ExpectFields(dt, 2024, 5, 20, 9, 59, 59, 600000000);
-    dt = Make(2024, 5, 20);
+    ExpectShifts({
+        {Make(2024, 3, 1), &DateTime::ShiftSeconds, -1, Make(2024, 2, 29, 23, 59, 59)},
+        {Make(2024, 5, 20, 10), &DateTime::ShiftSeconds, 90000, Make(2024, 5, 21, 11)},
+        {Make(2024, 5, 20, 10, 0, 0, 600000000), &DateTime::ShiftSeconds, 0.5, Make(2024, 5, 20, 10, 0, 1, 100000000)},
+        {Make(2024, 5, 20, 10, 0, 0, 100000000), &DateTime::ShiftSeconds, -0.5, Make(2024, 5, 20, 9, 59, 59, 600000000)},
+    });
+    DateTime dt = Make(2024, 5, 20);
     dt.ShiftSeconds(1e300); // saturates instead of overflowing
     dt.ShiftSeconds(NAN);
 }

@@ -1,28 +1,18 @@
 #include "tables/IO_Datetimes.h"
 
+#include "support/DateTimeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
 using IO_Datetimes::DateTime;
+using fixture::Make;
 using IO_Datetimes::DatetimeParser;
 using IO_Datetimes::DateTimeSpec;
 
 namespace {
-DateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ns = 0)
-{
-    DateTime dt;
-    dt.year = y;
-    dt.month = mo;
-    dt.day = d;
-    dt.hour = h;
-    dt.minute = mi;
-    dt.second = s;
-    dt.nanosecond = ns;
-    return dt;
-}
-
 struct Detected {
     bool ok;
     int32_t position;
