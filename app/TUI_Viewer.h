@@ -1,0 +1,53 @@
+#pragma once
+// The pane that lists one open Datapack file's records as text under a header with the
+// file's path; without a file it shows the drop invitation and the "Browse File" button.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/TUI_PaneBase.h"
+#include "datapack/Datapack.h"
+#include "uilib/UITextMap.h"
+
+namespace AppCore {
+
+struct DPDetails;
+
+class DPViewer : public virtual TUI_PaneBase {
+ public:
+  DPDetails* details = nullptr;
+  std::string path;
+  std::filesystem::file_time_type loadedTime{};
+  uint64_t loadedVersion = 0;
+  float headerHeight = 30;
+  float sideMargin = 5;
+  float bottomMargin = 5;
+  UILib::UITextFormat textFormat;
+  UILib::UITextMap textMap;
+
+  explicit DPViewer(PipelineManager* manager);
+  ~DPViewer() override = default;
+
+  void DrawPane() override;
+  int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
+
+  void Load(DPDetails* file);
+  static std::string PrintRecords(Datapack& container, int indent);
+  static std::string PrintRecord(Datapack& container, const DatapackBuffer& record, int indent);
+
+  void DrawHeader();
+  void DrawTextMap();
+  void DrawEmpty();
+
+  // Nested containers deeper than this are not followed: a crafted file could nest until the
+  // stack runs out.
+  static constexpr int kMaxDepth = DatapackMaxNestingDepth;
+  // Buffers show at most this many bytes in hexadecimal; a marker tells how many are left out.
+  static constexpr uint64_t kMaxHexBytes = 16384;
+
+ private:
+  static void AppendRecords(std::string& out, Datapack& container, int indent, int depth);
+  static void AppendRecord(std::string& out, Datapack& container, const DatapackBuffer& record, int indent, int depth);
+};
+
+}  // namespace AppCore

@@ -1,0 +1,61 @@
+// Writes a sample Datapack file: dpv_make_sample <path> [records]
+// Without a count it writes one record of each kind the viewer lists; with a count it writes
+// that many string records of about 100 bytes each (for load measurements).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "datapack/Datapack.h"
+
+static void AddSampleRecords(Datapack& dp) {
+  dp.AddString("title", "Datapack viewer sample");
+  dp.AddInt32("count", 5);
+  dp.AddInt8("negative", -1);
+  dp.AddUInt64("big", 18446744073709551615ull);
+  dp.AddFloat("ratio", 1.5f);
+  dp.AddDouble("pi", 3.141592653589793);
+  dp.AddInt32Vector("primes", {2, 3, 5, 7, 11, 13});
+  dp.AddStringVector("names", {"Ada", "Grace", "Edsger"});
+  dp.AddDoubleVector2D("matrix", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const unsigned char bytes[] = {0x0A, 0xFF, 0x10, 0x00, 0x7F};
+  dp.AddBuffer("bytes", bytes, sizeof(bytes));
+
+  Datapack inner(false);
+  inner.AddString("city", "Lisbon");
+  inner.AddFloatVector("position", {38.72f, -9.14f});
+  dp.AddStream("place", inner);
+
+  std::vector<Datapack> items;
+  for (int i = 0; i < 2; i++) {
+    Datapack item(false);
+    item.AddInt32("index", i);
+    item.AddString("label", "item " + std::to_string(i));
+    items.push_back(std::move(item));
+  }
+  dp.AddStreamVector("items", items);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s <path> [records]\n", argv[0]);
+    return 2;
+  }
+  Datapack dp(false);
+  if (argc > 2) {
+    long n = std::strtol(argv[2], nullptr, 10);
+    const std::string filler(64, 'x');
+    for (long i = 0; i < n; i++) {
+      char key[32];
+      snprintf(key, sizeof(key), "record_%08ld", i);
+      dp.AddString(key, filler + std::to_string(i));
+    }
+  } else {
+    AddSampleRecords(dp);
+  }
+  if (!dp.Save(argv[1])) {
+    fprintf(stderr, "could not write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,433 @@
+#!/usr/bin/python3
+"""End-to-end checks of the real program under Xvfb with lavapipe.
+Usage: e2e_gui.py <dpviewer> <scenario> [<workdir>]. Each scenario starts its own program."""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import dpv_x11 as x11  # noqa: E402
+
+TITLE = "Tallix Datapack Viewer"
+
+
+def fail(msg):
+    print("FAIL: " + msg)
+    sys.exit(1)
+
+
+# ---- fixtures, written with an independent writer of the file format ----
+
+def record(code, key, value):
+    k = key.encode()
+    return bytes([code]) + struct.pack("<Q", len(k)) + k + value
+
+
+def image(records):
+    n = len(records)
+    pos = 8 * n + 16
+    table = []
+    for r in records:
+        table.append(pos)
+        pos += len(r)
+    table.append(pos)
+    return struct.pack("<Q", n) + b"".join(struct.pack("<Q", p) for p in table) + b"".join(records)
+
+
+def write(path, records):
+    with open(path, "wb") as f:
+        f.write(image(records))
+
+
+FIXTURE = [record(5, "count", struct.pack("<i", 5)),
+           record(11, "name", b"viewer"),
+           record(52, "bytes", b"\x0a\xff\x10")]
+FIXTURE_TEXT = ('Key: "count", Type: dt_int32, Value Size: 4 bytes\n    5\n\n'
+                'Key: "name", Type: dt_string, Value Size: 6 bytes\n    "viewer"\n\n'
+                'Key: "bytes", Type: dt_buffer, Value Size: 3 bytes\n    [Buffer of Size 3 ]:\n0A FF 10 \n\n\n')
+
+
+# ---- the program ----
+
+VIEWERS = []
+
+
+class Viewer:
+    def __init__(self, exe, args=(), cwd=None, env=None):
+        self.lines = []
+        VIEWERS.append(self)
+        # Every run goes through the validation layers; their errors fail the scenario.
+        env = dict(env or os.environ)
+        env.setdefault("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation")
+        self.proc = subprocess.Popen([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd,
+                                     env=env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            line = raw.decode(errors="replace").rstrip("\n")
+            print("  | " + line)
+            self.lines.append(line)
+
+    def wait_line(self, text, timeout=60.0, start=0):
+        end = time.time() + timeout
+        while time.time() < end:
+            for i, line in enumerate(self.lines[start:], start):
+                if text in line:
+                    return i
+            if self.proc.poll() is not None and not self.reader.is_alive():
+                break
+            time.sleep(0.05)
+        fail("no console line %r (exit status %s)" % (text, self.proc.poll()))
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def close(self, d, win, timeout=20.0):
+        ev = x11.protocol.event.ClientMessage(window=win, client_type=d.intern_atom("WM_PROTOCOLS"),
+                                              data=(32, [d.intern_atom("WM_DELETE_WINDOW"), 0, 0, 0, 0]))
+        win.send_event(ev, event_mask=0)
+        d.flush()
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("the program did not end after its window was closed")
+
+
+def start(exe, args=(), cwd=None, env=None):
+    v = Viewer(exe, args, cwd, env)
+    v.wait_line("ReInit Complete: TUI")
+    d = x11.connect()
+    win = x11.find_window(d, TITLE)
+    time.sleep(0.5)
+    return v, d, win
+
+
+def answers(d, win, v):
+    """The program still runs and draws frames: hovering the help button shades it."""
+    w, _ = x11.window_size(win)
+    x11.move(d, win, w // 2, 300)
+    time.sleep(0.5)
+    plain = x11.pixels(d, win, w - 24, 3, 19, 19)
+    x11.move(d, win, w - 14, 12)
+    time.sleep(0.5)
+    shaded = x11.pixels(d, win, w - 24, 3, 19, 19)
+    x11.move(d, win, w // 2, 300)
+    return v.alive() and shaded != plain
+
+
+# ---- scenarios ----
+
+def s_startup(exe, work):
+    # Started by its bare name through PATH from another folder: resources are still found.
+    env = dict(os.environ, PATH=os.path.dirname(os.path.abspath(exe)) + os.pathsep + os.environ.get("PATH", ""))
+    v, d, win = start(os.path.basename(exe), cwd=work, env=env)
+    names = [l for l in v.lines if l.startswith("Adding TUI: ") or l.startswith("ReInit Complete")]
+    want = ["Adding TUI: TabBar", "Adding TUI: Viewer", "Adding TUI: Overlay", "ReInit Complete: TUI"]
+    if names != want:
+        fail("start-up lines %r" % names)
+    first = v.wait_line("Adding TUI: TabBar")
+    if not any(l.startswith("Init Vulkan") for l in v.lines[:first]):
+        fail("no 'Init Vulkan' line before the panes")
+    cls = win.get_wm_class()
+    if cls is None or "tallix.datapackviewer" not in cls:
+        fail("window class %r" % (cls,))
+    if v.close(d, win) != 0:
+        fail("exit status %s" % v.proc.returncode)
+
+
+def s_dx11(exe, work):
+    for arg in ("-dx11", "-DX11"):
+        p = subprocess.run([exe, arg], capture_output=True, timeout=60)
+        out = p.stdout.decode()
+        if "Runtime Error: Could not initialize DX11!, line 33" not in out:
+            fail("%s: output %r" % (arg, out))
+        if p.returncode == 0:
+            fail("%s: exit status 0 after a failed start" % arg)
+    # Any other spelling is ignored: the program starts on Vulkan.
+    v, d, win = start(exe, ["-Dx11", "--dx11"])
+    if v.close(d, win) != 0:
+        fail("exit status after -Dx11")
+
+
+def s_empty_view(exe, work):
+    v, d, win = start(exe)
+    time.sleep(1.0)
+    w, h = x11.window_size(win)
+    # Kept beside the test's working folder for a look by eye.
+    subprocess.run(["import", "-window", "root", os.path.join(os.getcwd(), "app_e2e_empty_view.png")], check=False)
+    bar = x11.pixels(d, win, 50, 10, 1, 1)[0]
+    if bar != (0x11, 0x8B, 0xF4):
+        fail("tab bar colour %r" % (bar,))
+    # The three centred rows: grey text above, the blue button below.
+    cx, cy = w // 2, 25 + (h - 25) // 2
+    block = x11.pixels(d, win, cx - 200, cy - 90, 400, 180)
+    grey = sum(1 for p in block[:400 * 110] if abs(p[0] - 0xAB) < 30 and p[0] == p[1] == p[2] and p[0] < 0xE0)
+    blue = sum(1 for p in block[400 * 110:] if p == (0x11, 0x8B, 0xF4))
+    white = sum(1 for p in block[400 * 110:] if p == (255, 255, 255))
+    if grey < 200:
+        fail("no invitation text (grey pixels %d)" % grey)
+    if blue < 1500:
+        fail("no Browse File button (blue pixels %d)" % blue)
+    if white < 100:
+        fail("no button caption or background (white pixels %d)" % white)
+    v.close(d, win)
+
+
+def clipboard():
+    p = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=10)
+    return p.stdout.decode(errors="replace")
+
+
+def copy_all(d, win):
+    w, h = x11.window_size(win)
+    x11.click(d, win, w // 2, h // 2)
+    time.sleep(0.3)
+    x11.key(d, "a", ["Control_L"])
+    time.sleep(0.3)
+    x11.key(d, "c", ["Control_L"])
+    time.sleep(0.5)
+    return clipboard()
+
+
+def s_drop(exe, work):
+    path = os.path.join(work, "fixture.dp")
+    write(path, FIXTURE)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    n = len(v.lines)
+    if not x11.xdnd_drop(d, win, path, w // 2, h // 2):
+        fail("the drop was not finished by the window")
+    v.wait_line("Adding TUI: DP1", 10, n)
+    time.sleep(0.5)
+    text = copy_all(d, win)
+    if text != FIXTURE_TEXT:
+        fail("copied text %r" % text)
+    # Dropping the same file again selects it; nothing new opens.
+    n = len(v.lines)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    time.sleep(1.0)
+    if any("Adding TUI" in l for l in v.lines[n:]):
+        fail("the open file was opened again")
+    v.close(d, win)
+
+
+def s_reload(exe, work):
+    path = os.path.join(work, "live.dp")
+    write(path, FIXTURE)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP1")
+    time.sleep(0.5)
+    copy_all(d, win)
+    # Rewritten on disk, no input: the new records show within a second.
+    before = x11.pixels(d, win, 10, 60, 400, 40)
+    write(path, [record(5, "added first", struct.pack("<i", 7))] + FIXTURE)
+    time.sleep(1.0)
+    if x11.pixels(d, win, 10, 60, 400, 40) == before:
+        fail("the first lines did not change within a second of the rewrite")
+    x11.key(d, "a", ["Control_L"])
+    x11.key(d, "c", ["Control_L"])
+    time.sleep(0.5)
+    if not clipboard().startswith('Key: "added first"'):
+        fail("the rewritten file was not shown")
+    # Truncated to nothing while shown, then deleted: no crash, the window answers.
+    os.truncate(path, 0)
+    time.sleep(1.0)
+    if not answers(d, win, v):
+        fail("the program ended after the file was truncated")
+    os.remove(path)
+    time.sleep(1.0)
+    if not answers(d, win, v):
+        fail("the program ended after the file was deleted")
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+def s_special(exe, work):
+    fifo = os.path.join(work, "pipe.dp")
+    os.mkfifo(fifo)
+    folder = os.path.join(work, "folder.dp")
+    os.mkdir(folder)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    for p in (fifo, folder, "/dev/zero"):
+        x11.xdnd_drop(d, win, p, w // 2, h // 2)
+        time.sleep(0.8)
+        if not answers(d, win, v):
+            fail("the program stopped after dropping %s" % p)
+    if any("Adding TUI: DP" in l for l in v.lines):
+        fail("a special file was opened")
+    v.close(d, win)
+
+
+def s_tabs(exe, work):
+    paths = []
+    for n in ("a.dp", "b.dp", "c.dp"):
+        p = os.path.join(work, n)
+        write(p, [record(11, "file", n.encode())])
+        paths.append(p)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    for i, p in enumerate(paths):
+        x11.xdnd_drop(d, win, p, w // 2, h // 2)
+        v.wait_line("Adding TUI: DP%d" % (i + 1))
+    time.sleep(0.5)
+
+    def shown():
+        t = copy_all(d, win)
+        for n in ("a.dp", "b.dp", "c.dp"):
+            if '"%s"' % n in t:
+                return n
+        return ""
+
+    if shown() != "c.dp":
+        fail("the last opened file is not shown")
+    # Tab geometry: each tab is its label width + 23, 5 apart, from x 5; close box 13 from its right.
+    # Close the first tab (a.dp) by its close box: c stays shown.
+    tabs = tab_boxes(d, win, 3)
+    n = len(v.lines)
+    x11.click(d, win, tabs[0][1] - 10, 12)
+    v.wait_line("Removing TUI: DP1", 10, n)
+    time.sleep(0.5)
+    if shown() != "c.dp":
+        fail("closing another tab moved the selection")
+    # Close the selected c (now second of two): its left neighbour b shows.
+    tabs = tab_boxes(d, win, 2)
+    n = len(v.lines)
+    x11.click(d, win, tabs[1][1] - 10, 12)
+    v.wait_line("Removing TUI: DP3", 10, n)
+    time.sleep(0.5)
+    if shown() != "b.dp":
+        fail("closing the selected tab did not select its left neighbour")
+    tabs = tab_boxes(d, win, 1)
+    n = len(v.lines)
+    x11.click(d, win, tabs[0][1] - 10, 12)
+    v.wait_line("Removing TUI: DP2", 10, n)
+    time.sleep(0.8)
+    # Back to the empty view: the blue button is centred again.
+    cx, cy = w // 2, 25 + (h - 25) // 2
+    blue = sum(1 for p in x11.pixels(d, win, cx - 200, cy + 20, 400, 70) if p == (0x11, 0x8B, 0xF4))
+    if blue < 1500:
+        fail("the empty view did not come back")
+    v.close(d, win)
+
+
+def tab_boxes(d, win, count):
+    """(left, right) of each tab, found from the tab bar's pixels on row 12: tabs are lighter
+    than the bar's blue."""
+    w, _ = x11.window_size(win)
+    row = x11.pixels(d, win, 0, 12, w, 1)
+    bar = (0x11, 0x8B, 0xF4)
+    boxes, inside, left = [], False, 0
+    for x in range(w - 40):
+        lit = row[x] != bar
+        if lit and not inside:
+            inside, left = True, x
+        elif not lit and inside:
+            # Text inside a selected tab is dark, not the bar's blue: only the blue ends a tab.
+            inside = False
+            boxes.append((left, x))
+    boxes = [b for b in boxes if b[1] - b[0] > 15]
+    if len(boxes) < count + 1:
+        fail("found tabs %r" % boxes)
+    return boxes[:count]
+
+
+def s_browse(exe, work):
+    """"Browse File" asks the desktop portal (a fake one on a private bus) and opens its answer."""
+    picked = "/tmp/picked file#.dp"  # what the fake portal answers
+    portal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blocks", "data", "fake_portal.py")
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    address, bus_pid = bus[0], int(bus[1])
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    ready = os.path.join(work, "ready")
+    fake = subprocess.Popen(["/usr/bin/python3", portal, "okay", os.path.join(work, "log"), ready], env=env)
+    try:
+        for _ in range(200):
+            if os.path.exists(ready):
+                break
+            time.sleep(0.05)
+        write(picked, FIXTURE)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        v, d, win = start(exe)
+        w, h = x11.window_size(win)
+        top = 25 + (h - 25 - 165) / 2
+        n = len(v.lines)
+        x11.click(d, win, w // 2, int(top + 110 + 27))
+        v.wait_line("Adding TUI: DP1", 15, n)
+        time.sleep(0.5)
+        text = copy_all(d, win)
+        if text != FIXTURE_TEXT:
+            fail("copied text %r" % text)
+        v.close(d, win)
+    finally:
+        fake.kill()
+        os.kill(bus_pid, signal.SIGTERM)
+        if os.path.exists(picked):
+            os.remove(picked)
+
+
+def s_resize(exe, work):
+    """A resized window lays out again: the tab bar spans the new width, its help button at the
+    new right end, and the shown file fills the rest."""
+    path = os.path.join(work, "fixture.dp")
+    write(path, FIXTURE)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP1")
+    win.configure(width=800, height=500)
+    d.sync()
+    time.sleep(1.5)
+    if x11.window_size(win) != (800, 500):
+        fail("the window was not resized: %r" % (x11.window_size(win),))
+    bar = (0x11, 0x8B, 0xF4)
+    if x11.pixels(d, win, 700, 12, 1, 1)[0] != bar:
+        fail("the tab bar does not span the new width")
+    help_icon = x11.pixels(d, win, 800 - 24, 3, 19, 19)
+    if all(p == bar for p in help_icon):
+        fail("no help button at the new right end")
+    # The text area's outline (0xABABAB) runs 5 from the new right edge.
+    column = x11.pixels(d, win, 800 - 6, 100, 1, 1)[0]
+    if column != (0xAB, 0xAB, 0xAB):
+        fail("the text area does not end at the new width (pixel %r)" % (column,))
+    if not answers(d, win, v):
+        fail("no frames after the resize")
+    v.close(d, win)
+
+
+SCENARIOS = {"resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+             "reload": s_reload, "special": s_special, "tabs": s_tabs}
+
+
+def main():
+    exe, name = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="dpv-e2e-")
+    try:
+        SCENARIOS[name](exe, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        for v in VIEWERS:
+            if v.alive():
+                v.proc.kill()
+    for v in VIEWERS:
+        v.reader.join(5)
+        errors = [l for l in v.lines if l.startswith("Error: {")]
+        if errors:
+            fail("validation errors: %r" % errors)
+    print("PASS: " + name)
+
+
+if __name__ == "__main__":
+    main()

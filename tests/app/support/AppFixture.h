@@ -1,0 +1,39 @@
+#pragma once
+// A headless application: state, pipeline manager and layout with its three permanent panes,
+// without a window or a GPU. Enough for the file handling and the layout.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/c_LayoutManager.h"
+#include "app/user_AppDataIO.h"
+#include "datapack/Datapack.h"
+#include "engine/c_PipelineManager.h"
+
+struct HeadlessApp {
+  AppCore::AppDataIO appData{"dpviewer"};
+  AppCore::PipelineManager pipelineManager{"Tallix Datapack Viewer", appData.engine};
+  AppCore::LayoutManager layout{&pipelineManager};
+
+  HeadlessApp() {
+    pipelineManager.SetLayoutManager(&layout);
+    appData.displaySize = ImVec2(1280, 720);
+    layout.InitLayouts();
+  }
+  ~HeadlessApp() { pipelineManager.SetLayoutManager(nullptr); }
+  // Name of the pane in the slot "Viewer" now.
+  std::string ShownPane() {
+    return layout.paneList.size() == 3 ? layout.paneList[1]->instanceName : std::string("?");
+  }
+};
+
+// A fresh folder under the temporary directory, removed with the object.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+  std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+// Writes a container with one int32 record per key (values 0, 1, ...).
+void WriteSample(const std::string& path, const std::vector<std::string>& keys);

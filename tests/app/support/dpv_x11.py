@@ -1,0 +1,170 @@
+"""X11 helpers for driving the viewer in end-to-end tests: find its window, drop a file on it
+through the XDND protocol (as a file manager would), click, type keys, read pixels."""
+import time
+import urllib.parse
+
+from Xlib import X, Xatom, display as xdisplay, protocol
+from Xlib.ext import xtest
+
+XDND_VERSION = 5
+
+
+def connect():
+    return xdisplay.Display()
+
+
+def _all_windows(win):
+    yield win
+    try:
+        children = win.query_tree().children
+    except Exception:
+        return
+    for c in children:
+        yield from _all_windows(c)
+
+
+def find_window(d, title, timeout=30.0):
+    """The top-level window whose name is `title`, once it is mapped."""
+    end = time.time() + timeout
+    while time.time() < end:
+        for w in _all_windows(d.screen().root):
+            try:
+                if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except Exception:
+                pass
+        time.sleep(0.1)
+    raise TimeoutError("no window named %r" % title)
+
+
+def window_origin(d, w):
+    g = w.translate_coords(d.screen().root, 0, 0)
+    return -g.x, -g.y
+
+
+def _client_message(d, target, atom, data):
+    ev = protocol.event.ClientMessage(window=target, client_type=d.intern_atom(atom), data=(32, data))
+    target.send_event(ev, event_mask=0)
+    d.flush()
+
+
+def _wait_client_message(d, source, atom, timeout, on_other=None):
+    want = d.intern_atom(atom)
+    end = time.time() + timeout
+    while time.time() < end:
+        while d.pending_events():
+            ev = d.next_event()
+            if ev.type == X.ClientMessage and ev.client_type == want:
+                return ev
+            if on_other:
+                on_other(ev)
+        time.sleep(0.01)
+    return None
+
+
+def xdnd_drop(d, target, path, x, y, timeout=10.0):
+    """Drops `path` on `target` at window-local (x, y). True when the target finished the drop."""
+    root = d.screen().root
+    source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    uri_list = d.intern_atom("text/uri-list")
+    selection = d.intern_atom("XdndSelection")
+    source.set_selection_owner(selection, X.CurrentTime)
+    ox, oy = window_origin(d, target)
+    rx, ry = ox + x, oy + y
+    payload = ("file://" + urllib.parse.quote(path) + "\r\n").encode()
+
+    def serve(ev):
+        if ev.type == X.SelectionRequest:
+            req = ev.requestor
+            prop = ev.property or ev.target
+            req.change_property(prop, ev.target, 8, payload)
+            notify = protocol.event.SelectionNotify(time=ev.time, requestor=req, selection=ev.selection,
+                                                    target=ev.target, property=prop)
+            req.send_event(notify)
+            d.flush()
+
+    sid = source.id
+    _client_message(d, target, "XdndEnter", [sid, XDND_VERSION << 24, uri_list, 0, 0])
+    _client_message(d, target, "XdndPosition", [sid, 0, (rx << 16) | ry, X.CurrentTime,
+                                                d.intern_atom("XdndActionCopy")])
+    status = _wait_client_message(d, source, "XdndStatus", timeout, serve)
+    if status is None or not (status.data[1][1] & 1):
+        source.destroy()
+        d.flush()
+        return False
+    _client_message(d, target, "XdndDrop", [sid, 0, X.CurrentTime, 0, 0])
+    finished = _wait_client_message(d, source, "XdndFinished", timeout, serve)
+    source.destroy()
+    d.flush()
+    return finished is not None
+
+
+def move(d, target, x, y):
+    ox, oy = window_origin(d, target)
+    xtest.fake_input(d, X.MotionNotify, x=ox + x, y=oy + y)
+    d.sync()
+
+
+def click(d, target, x, y, hold=0.05):
+    move(d, target, x, y)
+    time.sleep(0.1)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    d.sync()
+    time.sleep(hold)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+
+
+def key(d, keysym_name, modifiers=()):
+    """Presses and releases a key, holding the named modifier keys ("Control_L", ...)."""
+    from Xlib import XK
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
+    code = d.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+    for c in codes:
+        xtest.fake_input(d, X.KeyPress, c)
+        d.sync()
+        time.sleep(0.05)
+    xtest.fake_input(d, X.KeyPress, code)
+    d.sync()
+    time.sleep(0.05)
+    xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+    for c in reversed(codes):
+        time.sleep(0.05)
+        xtest.fake_input(d, X.KeyRelease, c)
+        d.sync()
+
+
+def pixels(d, target, x, y, w, h):
+    """RGB tuples of a window-local rectangle, row by row."""
+    ox, oy = window_origin(d, target)
+    img = d.screen().root.get_image(ox + x, oy + y, w, h, X.ZPixmap, 0xFFFFFFFF)
+    data = img.data
+    out = []
+    for i in range(0, w * h * 4, 4):
+        b, g, r = data[i], data[i + 1], data[i + 2]
+        out.append((r, g, b))
+    return out
+
+
+def window_size(target):
+    g = target.get_geometry()
+    return g.width, g.height
+
+
+def main(argv):
+    """dpv_x11.py drop <path> [title]: waits for the viewer's window and drops the file on it."""
+    if len(argv) < 3 or argv[1] != "drop":
+        print("usage: dpv_x11.py drop <path> [window title]")
+        return 2
+    import os
+    d = connect()
+    win = find_window(d, argv[3] if len(argv) > 3 else "Tallix Datapack Viewer")
+    time.sleep(0.5)
+    w, h = window_size(win)
+    return 0 if xdnd_drop(d, win, os.path.abspath(argv[2]), w // 2, h // 2) else 1
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit(main(sys.argv))
