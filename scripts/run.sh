@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target dpviewer dpv_make_sample
 
 if [ ! -x build/bin/dpviewer ]; then
   echo "run: the viewer program is not built yet"
