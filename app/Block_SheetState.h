@@ -223,7 +223,6 @@ class SheetStateBase : public virtual TUI_PaneBase {
   Blocks::FocusManager* Focus() const;
   // Both scan `starts` (prefix sums, one more entry than items) for the item holding v.
   static int64_t IndexAt(const std::vector<double>& starts, int64_t count, double v);
-  double RowTop(int64_t row) { return GetRowLengths(row); }
   void CutOutRange(std::vector<SheetRange>& ranges);
   void SetScrollFractionX() { scrollFractionX = overflowX > 0 ? std::clamp(scrollX / overflowX, 0.0, 1.0) : 0.0; }
   void SetScrollFractionY() { scrollFractionY = overflowY > 0 ? std::clamp(scrollY / overflowY, 0.0, 1.0) : 0.0; }

@@ -113,9 +113,10 @@ void DataSheet::SyncDimensions() {
   SD_UpdateZoom();
   if (!dirty || (rowCount == 0 && columnCount == 0)) return;
   double H = infoHeaderHeight;
-  viewWidth = w - rowLabelWidth;
-  viewHeight = h - columnHeaderHeight - H;
-  sheetRect = UILib::GetGlobalBB(0, float(H), w, float(h - H));
+  // A pane smaller than its headers has an empty cell area, not a negative one.
+  viewWidth = std::max(0.0, w - rowLabelWidth);
+  viewHeight = std::max(0.0, h - columnHeaderHeight - H);
+  sheetRect = UILib::GetGlobalBB(0, float(H), w, float(std::max(0.0, h - H)));
   cellsRect = UILib::GetGlobalBB(float(rowLabelWidth), float(H + columnHeaderHeight), float(viewWidth), float(viewHeight));
   columnsRect = UILib::GetGlobalBB(float(rowLabelWidth), float(H), float(viewWidth), float(columnHeaderHeight + viewHeight));
   rowRangeDirty = columnRangeDirty = true;
@@ -149,12 +150,11 @@ void DataSheet::UpdateViewDim() {
   } else {
     overflowX = scrollX = 0;
   }
-  if (rowCount == 0 || columnCount == 0) {
-    firstVisibleRow = endVisibleRow = firstVisibleColumn = endVisibleColumn = 0;
-    return;
-  }
-  SD_GetStartEndRowI();
-  SD_GetStartEndColI();
+  // An empty axis shows nothing: the ranges must not keep what an earlier table had.
+  if (rowCount == 0) firstVisibleRow = endVisibleRow = 0;
+  else SD_GetStartEndRowI();
+  if (columnCount == 0) firstVisibleColumn = endVisibleColumn = 0;
+  else SD_GetStartEndColI();
 }
 
 void DataSheet::UpdateFocus() {

@@ -152,7 +152,6 @@ BENCHMARK(BM_ScrollFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMilliseco
 
 // The model and cell-text work of one frame (no drawing) at a place in the table.
 void BM_SheetModelFrame(benchmark::State& state) {
-  Datapack dp(false);
   static MiniFrad table = BigTable();
   struct Sheet : AppCore::DataSheet {
     Sheet() : TUI_PaneBase(nullptr), SheetStateBase(nullptr, 1), DataSheet(nullptr) {}

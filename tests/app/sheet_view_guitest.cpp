@@ -227,6 +227,15 @@ TEST(SheetView, DropShowsTheGridAndTheToggleSwitchesPerTab) {
   v.Click(v.width - 30, 25 + 15);
   s = v.Shot("sheet_view_table_again.png");
   EXPECT_TRUE(PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
+
+  // Dragging the border between columns 1 and 2 in the header 60 px right widens column 1.
+  std::string w = " --window " + v.window + " ";
+  Sh("xdotool mousemove" + w + "335 68 sleep 0.4 mousedown 1 sleep 0.4 mousemove" + w + "365 68 sleep 0.4 mousemove" + w +
+     "395 68 sleep 0.4 mouseup 1 sleep 0.4 mousemove" + w + "600 400");
+  Pause(800);
+  s = v.Shot("sheet_view_resized.png");
+  EXPECT_TRUE(PipelineTest::Near(s.At(v.originX + 395, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
+  EXPECT_FALSE(PipelineTest::Near(s.At(v.originX + 335, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
 }
 
 TEST(SheetView, KeyboardSelectionAndCopyPasteExactly) {
