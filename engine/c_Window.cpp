@@ -232,17 +232,17 @@ void Window::MouseMoveEvent(GLFWwindow* window, double x, double y) {
   if (WindowBase* t = Target(window)) t->UpdateMousePosition(x, y);
 }
 
-static bool* ModifierFlag(UILib::InputStateData& is, int key) {
+static int32_t ModifierBit(int key) {
   switch (key) {
     case GLFW_KEY_LEFT_SHIFT:
-    case GLFW_KEY_RIGHT_SHIFT: return &is.Shift;
+    case GLFW_KEY_RIGHT_SHIFT: return UILib::KeyModShift;
     case GLFW_KEY_LEFT_CONTROL:
-    case GLFW_KEY_RIGHT_CONTROL: return &is.Ctrl;
+    case GLFW_KEY_RIGHT_CONTROL: return UILib::KeyModCtrl;
     case GLFW_KEY_LEFT_ALT:
-    case GLFW_KEY_RIGHT_ALT: return &is.Alt;
+    case GLFW_KEY_RIGHT_ALT: return UILib::KeyModAlt;
     case GLFW_KEY_LEFT_SUPER:
-    case GLFW_KEY_RIGHT_SUPER: return &is.Super;
-    default: return nullptr;
+    case GLFW_KEY_RIGHT_SUPER: return UILib::KeyModSuper;
+    default: return 0;
   }
 }
 
@@ -251,8 +251,9 @@ void Window::KeyEvent(GLFWwindow* window, int key, int scancode, int action, int
   if (!t || action == GLFW_REPEAT) return;
   UILib::InputStateData& is = t->inputState;
   bool press = action == GLFW_PRESS;
-  is.KeyEvents.push_back({press ? 1 : 2, key});
-  if (bool* flag = ModifierFlag(is, key)) *flag = press;
+  if (int32_t bit = ModifierBit(key)) is.QueuedMods = press ? (is.QueuedMods | bit) : (is.QueuedMods & ~bit);
+  // The modifier flags change when the frame takes this event from the queue.
+  is.KeyEvents.push_back({press ? 1 : 2, key, is.QueuedMods});
   if (!press && t->ready) t->RenderPipelines();
 }
 

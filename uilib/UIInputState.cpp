@@ -21,6 +21,22 @@ static void StepButton(MouseButtonData& b) {
   b.PrevDown = b.Down;
 }
 
+static void ApplyMods(InputStateData& is, const KeyEventData& e) {
+  if (e.mods < 0) return;
+  is.Shift = (e.mods & KeyModShift) != 0;
+  is.Ctrl = (e.mods & KeyModCtrl) != 0;
+  is.Alt = (e.mods & KeyModAlt) != 0;
+  is.Super = (e.mods & KeyModSuper) != 0;
+}
+
+// Drops the first n queued events; the modifiers become those of the last one dropped.
+static void TakeKeyEvents(InputStateData& is, size_t n) {
+  auto& q = is.KeyEvents;
+  if (n == 0) return;
+  ApplyMods(is, q[n - 1]);
+  q.erase(q.begin(), q.begin() + n);
+}
+
 // At most one key transition per frame: a held key is ended by whatever event comes next.
 static void StepKeys(InputStateData& is) {
   auto& q = is.KeyEvents;
@@ -29,7 +45,7 @@ static void StepKeys(InputStateData& is) {
     is.PrevKey = 0;
     is.KeyState = 0;
     is.KeyHeld = false;
-    q.clear();
+    TakeKeyEvents(is, q.size());
     is.FlushKeys = false;
     return;
   }
@@ -43,22 +59,22 @@ static void StepKeys(InputStateData& is) {
     is.Key = 0;
     is.KeyState = 2;
     is.KeyHeld = false;
-    if (q.front().first == 2) q.erase(q.begin());
+    if (q.front().action == 2) TakeKeyEvents(is, 1);
     return;
   }
   size_t i = 0;
-  while (i < q.size() && q[i].first != 1) i++;
+  while (i < q.size() && q[i].action != 1) i++;
   if (i == q.size()) {
-    q.clear();
+    TakeKeyEvents(is, q.size());
     is.PrevKey = is.Key;
     is.KeyState = 0;
     return;
   }
-  is.Key = q[i].second;
+  is.Key = q[i].key;
   is.PrevKey = 0;
   is.KeyState = 1;
   is.KeyHeld = true;
-  q.erase(q.begin(), q.begin() + i + 1);
+  TakeKeyEvents(is, i + 1);
 }
 
 void UIInputUpdate() {

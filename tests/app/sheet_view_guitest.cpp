@@ -135,14 +135,11 @@ struct Viewer {
     if (!mods.empty()) Sh("xdotool keyup " + mods);
     Pause(500);
   }
-  // The viewer takes one key transition per frame while modifier flags follow the keyboard
-  // at once, so modifiers are held down around the keys, each key in its own frames.
+  // Each key as one quick chord, the way a person types it (xdotool key ctrl+c).
   void Key(const std::string& keys, const std::string& mods = "") {
     std::string cmd = "xdotool";
-    if (!mods.empty()) cmd += " keydown " + mods + " sleep 0.5";
     std::istringstream list(keys);
-    for (std::string k; list >> k;) cmd += " key " + k + " sleep 0.6";
-    if (!mods.empty()) cmd += " keyup " + mods + " sleep 0.3";
+    for (std::string k; list >> k;) cmd += " key " + (mods.empty() ? k : mods + "+" + k) + " sleep 0.4";
     Sh(cmd);
     Pause(300);
   }

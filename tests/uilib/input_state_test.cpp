@@ -116,6 +116,33 @@ TEST_F(InputState, FlushKeysClearsEverything) {
   EXPECT_FALSE(is.FlushKeys);
 }
 
+// A chord typed faster than frames are drawn (Ctrl down, C down, C up, Ctrl up before the next
+// frame): the frame that hands out the C must still see Ctrl down, and Ctrl ends up released.
+TEST_F(InputState, ModifiersFollowTheEventsTakenFromTheQueue) {
+  const int ctrl = 341, c = 'C';
+  is.KeyEvents = {{1, ctrl, KeyModCtrl}, {1, c, KeyModCtrl}, {2, c, KeyModCtrl}, {2, ctrl, 0}};
+  Expect(ctrl, 0, 1, true);
+  EXPECT_TRUE(is.Ctrl);
+  Expect(0, ctrl, 2, false);
+  Expect(c, 0, 1, true);
+  EXPECT_TRUE(is.Ctrl);
+  EXPECT_FALSE(is.Shift);
+  Expect(0, c, 2, false);
+  Expect(0, 0, 0, false);
+  EXPECT_FALSE(is.Ctrl);
+  EXPECT_TRUE(is.KeyEvents.empty());
+}
+
+TEST_F(InputState, FlushedModifierReleaseIsNotLost) {
+  is.KeyEvents = {{1, 340, KeyModShift}};
+  UIInputUpdate();
+  EXPECT_TRUE(is.Shift);
+  is.KeyEvents = {{1, 'X', KeyModShift}, {2, 340, 0}};
+  is.FlushKeys = true;
+  UIInputUpdate();
+  EXPECT_FALSE(is.Shift);
+}
+
 TEST_F(InputState, DoubleClickClearedOnlyByRealMoves) {
   struct {
     double dx, dy;
