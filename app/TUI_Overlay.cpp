@@ -33,6 +33,7 @@ void Overlay::DrawUI() {
     else if (kind == 2)
       UILib::UIDrawPasswordInput();
   }
+  appData->tipManager.Draw();
   DrawComboList();
 }
 

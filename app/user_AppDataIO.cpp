@@ -21,6 +21,7 @@ static std::filesystem::path ProgramFile(const char* programPath) {
 AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath)) {
   exeDir = exePath.parent_path();
   focusManager.contextMenuRect = &contextMenuRect;
+  tipManager.focusManager = &focusManager;
   ADIO = this;
   scroller.ThumbColor = 0x65ABD6;
   scroller.HoverColor = 0x499DCF;

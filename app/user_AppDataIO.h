@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "blocks/FocusManager.h"
+#include "blocks/TipManager.h"
 #include "datapack/Datapack.h"
 #include "engine/c_EngineState.h"
 #include "foundation/CharBuffer.h"
@@ -62,6 +63,7 @@ class AppDataIO {
   int32_t& spriteImage = engine.spriteSheetIndex;
   ImVec2 spriteSheetSize = ImVec2(1024, 256);
   Blocks::FocusManager focusManager;
+  Blocks::TipManager tipManager;
   bool& useMemoryMap = engine.useMemoryMap;
   int32_t& framesInFlight = engine.framesInFlight;
   std::vector<int> themeColors = {0x061B42, 0x225EA8, 0x7FCDBB, 0xFFFFD9};

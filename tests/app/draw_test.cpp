@@ -167,3 +167,13 @@ TEST(PaneDrawing, ViewerToggleSwitchesToTheTable) {
   EXPECT_EQ(app.appData.files[0]->viewMode, 1);
   EXPECT_EQ(app.ShownPane(), "DF1");
 }
+
+// The overlay hosts the tooltip: a tip whose hover box the mouse has left is gone after a frame.
+TEST(PaneDrawing, OverlayHostsTheTooltip) {
+  DrawApp app;
+  app.appData.tipManager.SetToolTip("cell", "A tip", glm::vec2(50, 50), ImRect(40, 40, 60, 60));
+  app.Frame(ImVec2(50, 50));
+  EXPECT_EQ(app.appData.tipManager.kind, 0);
+  app.Frame(ImVec2(300, 300));
+  EXPECT_EQ(app.appData.tipManager.kind, -1);
+}
