@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/TUI_Viewer.h"
 #include "app/c_LayoutManager.h"
 #include "app/user_AppDataIO.h"
 #include "blocks/FocusManager.h"
@@ -313,21 +314,7 @@ bool DataSheet::GetCellData(int64_t column, int64_t row, std::string& text, int&
 
 void DataSheet::DrawInfoHeader() {
   infoRect = UILib::GetBB(x + infoMargin, y, w - 2 * infoMargin, infoHeaderHeight);
-  UILib::UIAddTextWithFontBB(infoRect, "Path: " + path, 0x000000, 0, glm::vec2(0, 0.5f));
-  if (!details || !details->hasTable) return;
-  int font = Blocks::GetGeneralFont("tab");
-  std::vector<std::string> labels = {"Text", "Table"};
-  int index = details->viewMode == 1 ? 1 : 0;
-  float total = 0;
-  for (const std::string& label : labels) total += UILib::UIGetTextWidth(label, font) + 28;
-  int before = index;
-  UILib::UIToggleButtons(w - total, 5, infoHeaderHeight - 10, 0x49A3D6, 5, labels, &index, 12, font);
-  if (index != before) {
-    details->viewMode = index;
-    if (LayoutManager* layout = GetAppLayout())
-      layout->SetCurrentView((index == 1 ? "DF" : "DP") + std::to_string(details->id));
-  }
-  UILib::UIAddTextWithFont(w - total - 40, 0, 40, infoHeaderHeight, "View:", 0x000000, font, glm::vec2(0, 0.5f));
+  DrawFileHeader(infoRect, w, path, details);
 }
 
 void DataSheet::DrawCornerBox() {

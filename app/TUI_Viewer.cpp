@@ -142,23 +142,27 @@ void DPViewer::DrawPane() {
 }
 
 void DPViewer::DrawHeader() {
-  ImRect box = UILib::GetBB(x + sideMargin, y, w - 2 * sideMargin, headerHeight);
+  DrawFileHeader(UILib::GetBB(x + sideMargin, y, w - 2 * sideMargin, headerHeight), w, path, details);
+}
+
+void DrawFileHeader(const ImRect& box, float paneWidth, const std::string& path, DPDetails* details) {
   UILib::UIAddTextWithFontBB(box, "Path: " + path, 0x000000, 0, glm::vec2(0, 0.5f));
   if (!details || !details->hasTable) return;
 
+  float height = box.GetHeight();
   int font = Blocks::GetGeneralFont("tab");
   std::vector<std::string> labels = {"Text", "Table"};
   int index = details->viewMode == 1 ? 1 : 0;
   float total = 0;
   for (const std::string& label : labels) total += UILib::UIGetTextWidth(label, font) + 28;
   int before = index;
-  UILib::UIToggleButtons(w - total, 5, headerHeight - 10, 0x49A3D6, 5, labels, &index, 12, font);
+  UILib::UIToggleButtons(paneWidth - total, 5, height - 10, 0x49A3D6, 5, labels, &index, 12, font);
   if (index != before) {
     details->viewMode = index;
     if (LayoutManager* layout = GetAppLayout())
       layout->SetCurrentView((index == 1 ? "DF" : "DP") + std::to_string(details->id));
   }
-  UILib::UIAddTextWithFont(w - total - 40, 0, 40, 30, "View:", 0x000000, font, glm::vec2(0, 0.5f));
+  UILib::UIAddTextWithFont(paneWidth - total - 40, 0, 40, height, "View:", 0x000000, font, glm::vec2(0, 0.5f));
 }
 
 void DPViewer::DrawTextMap() {

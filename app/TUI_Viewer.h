@@ -50,4 +50,8 @@ class DPViewer : public virtual TUI_PaneBase {
   static void AppendRecord(std::string& out, Datapack& container, const DatapackBuffer& record, int indent, int depth);
 };
 
+// The header both views of a file share: its path and, when the file holds a table, the
+// "Text" / "Table" toggle that puts the other view into the "Viewer" slot.
+void DrawFileHeader(const ImRect& box, float paneWidth, const std::string& path, DPDetails* details);
+
 }  // namespace AppCore
