@@ -1,12 +1,13 @@
 // Writes a sample Datapack file: dpv_make_sample <path> [records]
-// Without a count it writes one record of each kind the viewer lists; with a count it writes
-// that many string records of about 100 bytes each (for load measurements).
+// Without a count it writes one record of each kind the viewer lists and a small table; with a
+// count it writes that many string records of about 100 bytes each (for load measurements).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "datapack/Datapack.h"
+#include "tables/MiniFrad.h"
 
 static void AddSampleRecords(Datapack& dp) {
   dp.AddString("title", "Datapack viewer sample");
@@ -34,6 +35,20 @@ static void AddSampleRecords(Datapack& dp) {
     items.push_back(std::move(item));
   }
   dp.AddStreamVector("items", items);
+
+  std::vector<int32_t> kinds = {ck_Text, ck_Int, ck_Float, ck_BigInt, ck_DateTime};
+  std::vector<std::vector<std::string>> rows = {
+      {"Mercury", "0", "0.387", "57909050", "1974-03-29 20:47:00"},
+      {"Venus", "0", "0.723", "108208000", "1962-12-14 19:59:28"},
+      {"Earth", "1", "1.0", "149598023", ""},
+      {"Mars", "2", "1.524", "227939200", "1965-07-15 01:00:57"},
+      {"Jupiter", "95", "5.204", "778570000", "1973-12-04 02:25:00"},
+      {"Saturn", "146", "9.583", "1433530000", "1979-09-01 16:29:00"},
+      {"Uranus", "28", "19.19", "2870972000", "1986-01-24 17:59:47"},
+      {"Neptune", "16", "30.07", "4500000000", "1989-08-25 03:56:36"},
+  };
+  MiniFrad planets = MiniFrad::GenMiniFrad("Planets", kinds, rows, {"name", "moons", "au", "km", "first flyby"});
+  planets.AddToDatapack(dp);
 }
 
 int main(int argc, char** argv) {
