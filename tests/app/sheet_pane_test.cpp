@@ -46,17 +46,7 @@ struct SheetApp : HeadlessApp {
     In().Buttons[0].Down = down;
     UILib::UIInputUpdate();
     appData.PreRenderSetup();
-    ImGui::NewFrame();
-    std::vector<AppCore::TUI_PaneBase*> list = layout.paneList;
-    for (AppCore::TUI_PaneBase* pane : list) {
-      ImGuiContext& g = *GImGui;
-      int vars = g.StyleVarStack.Size, colours = g.ColorStack.Size, windows = g.CurrentWindowStack.Size;
-      pane->DrawPane();
-      EXPECT_EQ(g.StyleVarStack.Size, vars) << pane->instanceName;
-      EXPECT_EQ(g.ColorStack.Size, colours) << pane->instanceName;
-      EXPECT_EQ(g.CurrentWindowStack.Size, windows) << pane->instanceName;
-    }
-    ImGui::EndFrame();
+    DrawPanes();
     appData.PostRenderSetup();
   }
   void Click(ImVec2 at, bool shift = false) {

@@ -21,6 +21,9 @@ struct HeadlessApp {
     layout.InitLayouts();
   }
   ~HeadlessApp() { pipelineManager.SetLayoutManager(nullptr); }
+  // One Dear ImGui frame in which every pane of the current list draws, in order; each must
+  // leave the style, colour and window stacks as it found them.
+  void DrawPanes();
   // Name of the pane in the slot "Viewer" now.
   std::string ShownPane() {
     return layout.paneList.size() == 3 ? layout.paneList[1]->instanceName : std::string("?");
