@@ -1,5 +1,7 @@
 #include "app/TUI_TabBar.h"
 
+#include <algorithm>
+
 #include "app/user_AppDataIO.h"
 #include "blocks/Block_NFD.h"
 #include "blocks/FontManager.h"
@@ -33,6 +35,24 @@ void TabBar::DrawHelpButton() {
   UILib::UIAddShadeButton(square, {0x000000, 0xAFAFAF}, {0.1f, 0.25f}, 0, 0);
 }
 
+// Each tab is as wide as its name; when they would run under the help button, all of them
+// shrink alike (down to a floor) and their names are clipped.
+std::vector<float> TabBar::TabWidths(int font, float scale) const {
+  std::vector<float> widths;
+  float total = 0;
+  for (const DPDetails* file : appData->files) {
+    widths.push_back(UILib::UIGetTextWidth(file->name, font, scale) + 23);
+    total += widths.back() + 5;
+  }
+  const float helpButton = h - 6 + 10, plusTab = 17;
+  const float room = w - 5 - plusTab - helpButton;
+  if (total > room && total > 0) {
+    const float factor = room / total, floor = 30;
+    for (float& width : widths) width = std::max(std::min(width, floor), (width + 5) * factor - 5);
+  }
+  return widths;
+}
+
 void TabBar::DrawPane() {
   StartPane();
   UILib::UIDrawBB(rect, 0x118BF4);
@@ -47,10 +67,11 @@ void TabBar::DrawPane() {
     const bool down = UILib::DragStart();
     int closeRequest = -1, selectRequest = -1;
 
+    const std::vector<float> widths = TabWidths(font, scale);
     for (size_t i = 0; i < appData->files.size(); i++) {
       const std::string& name = appData->files[i]->name;
       const bool selected = int(i) == appData->selected;
-      const float tw = UILib::UIGetTextWidth(name, font, scale) + 23;
+      const float tw = widths[i];
       ImRect tab = UILib::GetBB(cx, y + 5, tw, th);
       ImRect cross = UILib::GetBB(tab.Max.x - 13, y + 5 + cy, 7, 7);
       ImRect hit(cross.Min.x - 2, cross.Min.y - 2, cross.Max.x + 2, cross.Max.y + 2);
@@ -58,7 +79,7 @@ void TabBar::DrawPane() {
       if (down && In(mousePos, tab)) (overHit ? closeRequest : selectRequest) = int(i);
 
       UILib::UIDrawAlphaRoundCornerBB(tab, 0xFFFFFF, selected ? 1.0f : 0.2f, 3, "0011");
-      ImRect label(tab.Min.x + 5, tab.Min.y, tab.Max.x, tab.Max.y);
+      ImRect label(tab.Min.x + 5, tab.Min.y, tab.Max.x - 15, tab.Max.y);
       UILib::UIAddTextWithFontBB(label, name, selected ? 0x000000 : 0xFFFFFF, font, glm::vec2(0, 0.5f), scale);
       if (selected) {
         UILib::UIDrawAlphaRoundBB(hit, 0x000000, overHit ? 0.15f : 0.07f, 2);

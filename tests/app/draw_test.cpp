@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TUI_Overlay.h"
+#include "app/TUI_TabBar.h"
 #include "app/TUI_Viewer.h"
 #include "blocks/FontManager.h"
 #include "foundation/ch_ThreadPool.h"
@@ -74,6 +75,32 @@ TEST(PaneDrawing, TabsSelectAndCloseByTheirBoxes) {
   ASSERT_EQ(app.appData.files.size(), 1u);
   EXPECT_EQ(app.appData.files[0]->name, "first.dp");
   EXPECT_EQ(app.appData.selected, 0);
+}
+
+// Many open files: the tabs shrink alike so that they and the "+" tab stay left of the help
+// button, and every tab can still be selected.
+TEST(PaneDrawing, ManyTabsShrinkToStayClearOfTheHelpButton) {
+  DrawApp app;
+  for (int i = 0; i < 25; i++) {
+    std::string name = "a-rather-long-file-name-" + std::to_string(i) + ".dp";
+    WriteSample(app.dir.File(name), {"k"});
+    ASSERT_TRUE(app.appData.OpenDP(app.dir.File(name)));
+  }
+  app.Frame();
+  auto* bar = dynamic_cast<AppCore::TabBar*>(app.layout.GetPTM()->GetTUI("TabBar"));
+  ASSERT_NE(bar, nullptr);
+  int font = 0;
+  float scale = 1;
+  Blocks::GetFontIndAndScale(0, 17, 0, font, scale);
+  std::vector<float> widths = bar->TabWidths(font, scale);
+  ASSERT_EQ(widths.size(), 25u);
+  float right = 5;
+  for (float w : widths) right += w + 5;
+  EXPECT_LE(right + 17, 1280 - 25 + 1);  // the "+" tab ends before the help button
+  EXPECT_GT(widths[0], 20);
+
+  app.Click(ImVec2(5 + widths[0] + 5 + 8, 12));  // the second tab's label
+  EXPECT_EQ(app.appData.selected, 1);
 }
 
 TEST(PaneDrawing, ViewerReprintsAfterTheFileChangedAndSurvivesItsTruncation) {
