@@ -58,8 +58,9 @@ void SheetStateBase::SD_ShiftClickSel() {
 }
 
 void SheetStateBase::SD_UpdateSelDrag() {
-  if (dragKind != 0 || cellRects.empty()) return;
-  if (LeftHeld()) {
+  if (dragKind != 0) return;
+  // A selection emptied under the drag (Escape, a reload) ends the drag with it.
+  if (!cellRects.empty() && LeftHeld()) {
     dragTarget = SD_GPosToCord(mousePos);
     SD_ClipCoord(dragTarget);
     cellRects.back().c1 = dragTarget.col;
@@ -68,7 +69,7 @@ void SheetStateBase::SD_UpdateSelDrag() {
     SD_ScrollToTargetCell(dragTarget);
     return;
   }
-  SD_OrderRect(cellRects.back());
+  if (!cellRects.empty()) SD_OrderRect(cellRects.back());
   if (dragOp == 2) SD_DeselectDragRect();
   dragOp = 0;
   dragKind = -1;
@@ -174,9 +175,9 @@ void SheetStateBase::SD_ShiftClickCol() {
 }
 
 void SheetStateBase::SD_UpdateColDrag() {
-  if (dragKind != 1 || columnRanges.empty()) return;
+  if (dragKind != 1) return;
   pendingColumns.clear();
-  if (LeftHeld()) {
+  if (!columnRanges.empty() && LeftHeld()) {
     int64_t col = SD_GPosToCord(mousePos).col;
     dragRange.second = col;
     columnRanges.back() = {std::min(dragRange.first, col), std::max(dragRange.first, col)};
@@ -222,9 +223,9 @@ void SheetStateBase::SD_ShiftClickRow() {
 }
 
 void SheetStateBase::SD_UpdateRowDrag() {
-  if (dragKind != 2 || rowRanges.empty()) return;
+  if (dragKind != 2) return;
   pendingRows.clear();
-  if (LeftHeld()) {
+  if (!rowRanges.empty() && LeftHeld()) {
     int64_t row = std::max<int64_t>(SD_GPosToCord(mousePos).row, 0);
     dragRange.second = row;
     rowRanges.back() = {std::min(dragRange.first, row), std::max(dragRange.first, row)};

@@ -379,7 +379,10 @@ void DataSheet::DrawSelection() {
 
 void DataSheet::DrawScrollers() {
   Blocks::FocusManager* f = Focus();
-  if (!f->HasMFocus(1, instanceName) && !f->HasMFocus(22, instanceName)) return;
+  // A drag under way keeps its bars even when the press came without a hover frame before it,
+  // or its release would never be seen.
+  bool dragging = vScrollDrag || hScrollDrag;
+  if (!dragging && !f->HasMFocus(1, instanceName) && !f->HasMFocus(22, instanceName)) return;
   if (!verticalOverflow) vScrollEvent = 0;
   if (!horizontalOverflow) hScrollEvent = 0;
   if (verticalOverflow) {

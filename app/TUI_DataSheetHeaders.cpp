@@ -136,7 +136,8 @@ namespace AppCore {
 static bool In(ImVec2 p, const ImRect& r) { return UILib::VecInBB(glm::vec2(p.x, p.y), r); }
 
 void DataSheet::GetColumnDim() {
-  if (columnCount == 0 || columnDragBoxes.empty()) return;
+  // A resize under way is still ended when its column went away with a reload.
+  if (resizeColumn < 0 && (columnCount == 0 || columnDragBoxes.empty())) return;
   Blocks::FocusManager* f = Focus();
   const std::string name = "columnResize" + std::to_string(sheetId);
   if (resizeColumn >= 0) {
@@ -171,7 +172,7 @@ void DataSheet::GetColumnDim() {
 }
 
 void DataSheet::GetRowDim() {
-  if (rowDragBoxes.empty()) return;
+  if (resizeRow < 0 && rowDragBoxes.empty()) return;
   Blocks::FocusManager* f = Focus();
   const std::string name = "rowResize" + std::to_string(sheetId);
   const std::string headName = "headRowResize" + std::to_string(sheetId);

@@ -31,9 +31,10 @@ static bool ReadAt(int fd, uint64_t* value, uint64_t offset) {
 }
 
 bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image) {
-  // Non-blocking, so that a FIFO without a writer cannot hold the program in open().
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only regular files are opened: opening a device can act on it. The open is non-blocking
+  // and checked again, so a path swapped for a FIFO in between cannot hold the program.
   struct stat st = {};
+  int fd = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     printf("Failed to open file: %s\n", path.c_str());
     fflush(stdout);
@@ -67,7 +68,8 @@ bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out) {
   CharBuffer image;
   if (!ReadDatapackImage(path, image)) return false;
   Datapack container(true);
-  container.LoadStream(image.data, image.size);
+  // Positions past the end stop the load part-way: that is a failed read, not fewer records.
+  if (!container.LoadStream(image.data, image.size)) return false;
   // The old records view the old bytes: they go first.
   out.container = std::move(container);
   out.image = std::move(image);

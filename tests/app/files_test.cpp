@@ -219,3 +219,33 @@ TEST(OpenFiles, FilesWithATableGetASheetPaneAndShowItFirst) {
   app.appData.CloseDP(0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Removing TUI: DF1\nRemoving TUI: DP1\n");
 }
+
+// An image whose size matches its last position but whose other positions run past its end:
+// the re-read fails part-way and must not replace the records on screen.
+TEST(Reload, AnImageThatFailsToLoadPartWayKeepsTheOldRecords) {
+  HeadlessApp app;
+  TempDir dir;
+  std::string path = dir.File("live.dp");
+  WriteSample(path, {"one", "two"});
+  ASSERT_TRUE(app.appData.OpenDP(path));
+  AppCore::DPDetails& d = *app.appData.files[0];
+
+  WriteSample(path, {"a", "b", "c"});
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint64_t far = uint64_t(std::filesystem::file_size(path)) + 100;
+    f.seekp(16);  // the second of the four positions
+    f.write(reinterpret_cast<const char*>(&far), 8);
+  }
+  SetMTime(path, std::chrono::seconds(5));
+  app.appData.PreRenderSetup();
+  EXPECT_EQ(d.version, 1u);
+  ASSERT_EQ(d.container.records.size(), 2u);
+  EXPECT_EQ(std::string(d.container.GetRecord(uint64_t(1))->GetKey()), "two");
+
+  // The same damage is refused when the file is opened afresh.
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(app.appData.OpenDP(dir.path.string() + "/./live.dp"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(app.appData.files.size(), 1u);
+}

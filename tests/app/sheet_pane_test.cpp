@@ -158,3 +158,86 @@ TEST(SheetPane, EscapeClearsTheSelection) {
   app.Key(256);
   EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
 }
+
+// Escape empties the selection while a drag is still shaping it: the drag ends with it, and the
+// next press selects again.
+TEST(SheetPane, EscapeDuringADragLeavesTheMouseWorking) {
+  SheetApp app;
+  app.Frame(app.CellAt(0, 0), true);
+  app.Frame(app.CellAt(1, 1), true);
+  app.In().KeyEvents.push_back({1, 256});
+  app.In().KeyEvents.push_back({2, 256});
+  app.Frame(app.CellAt(1, 2), true);
+  EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
+  app.Frame(app.CellAt(1, 2), false);
+  app.Frame(app.CellAt(1, 2), false);
+  EXPECT_EQ(app.sheet->dragKind, -1);
+  app.Click(app.CellAt(2, 3));
+  EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{2, 3}));
+  EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{2, 3, 2, 3}}));
+
+  // The same with a column drag on the headers.
+  const ImVec2 header(35 + 75, 25 + 30 + 13);
+  app.Frame(header, true);
+  app.In().KeyEvents.push_back({1, 256});
+  app.In().KeyEvents.push_back({2, 256});
+  app.Frame(header, true);
+  app.Frame(header, false);
+  app.Frame(header, false);
+  EXPECT_EQ(app.sheet->dragKind, -1);
+  app.Click(app.CellAt(1, 4));
+  EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{1, 4, 1, 4}}));
+}
+
+// The file loses its table while a column border is being dragged: releasing the button still
+// ends the resize and hands the focus back, so presses and drops work again.
+TEST(SheetPane, AResizeEndsWhenTheTableGoesAwayUnderIt) {
+  SheetApp app;
+  const ImVec2 border(35 + 150, 25 + 30 + 13);
+  app.Frame(border, false);
+  app.Frame(border, true);
+  ASSERT_EQ(app.sheet->resizeColumn, 1);
+  ASSERT_EQ(app.appData.focusManager.GetFocusType(), 27);
+
+  Datapack plain(false);
+  plain.AddString("note", "no table any more");
+  ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
+  app.Frame(border, true);
+  ASSERT_EQ(app.sheet->columnCount, 0);
+  app.Frame(border, false);
+  EXPECT_EQ(app.sheet->resizeColumn, -1);
+  EXPECT_NE(app.appData.focusManager.GetFocusType(), 27);
+
+  // The same for a row border.
+  Datapack table(false);
+  ASSERT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int}, {{"1"}, {"2"}, {"3"}}, {"n"}).AddToDatapack(table));
+  ASSERT_TRUE(table.Save(app.dir.File("t.dp")));
+  app.Frame(ImVec2(600, 400));
+  ASSERT_EQ(app.sheet->rowCount, 3);
+  const ImVec2 rowBorder(17, 25 + 30 + 26 + 20);
+  app.Frame(rowBorder, false);
+  app.Frame(rowBorder, true);
+  ASSERT_EQ(app.sheet->resizeRow, 1);
+  ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
+  app.Frame(rowBorder, true);
+  ASSERT_EQ(app.sheet->rowCount, 0);
+  app.Frame(rowBorder, false);
+  EXPECT_EQ(app.sheet->resizeRow, -1);
+  EXPECT_NE(app.appData.focusManager.GetFocusType(), 28);
+}
+
+// A press on the scroll bar in the very frame the mouse arrives there (no hover frame before
+// it): releasing the button ends the drag and hands the focus back.
+TEST(SheetPane, AScrollBarPressWithoutHoverEndsOnRelease) {
+  SheetApp app(1000);
+  app.Frame(ImVec2(600, 400));
+  const ImVec2 thumb(1280 - 6, 25 + 30 + 26 + 5);
+  app.Frame(thumb, true);
+  app.Frame(ImVec2(1280 - 6, 300), true);
+  app.Frame(ImVec2(1280 - 6, 300), true);
+  EXPECT_GT(app.sheet->scrollFractionY, 0.0);  // the thumb was taken
+  app.Frame(ImVec2(1280 - 6, 300), false);
+  app.Frame(ImVec2(1280 - 6, 300), false);
+  EXPECT_NE(app.appData.focusManager.GetFocusType(), 33);
+  EXPECT_FALSE(app.sheet->vScrollDrag);
+}
