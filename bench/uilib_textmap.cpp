@@ -112,6 +112,33 @@ void BM_DrawFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DrawFrame)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// One frame of a listing whose vector record prints as one long line, scrolled to that line's
+// end (and the mouse dragging a selection over it): the cost must not grow with the line.
+void BM_DrawLongLineScrolled(benchmark::State& state)
+{
+  UI();
+  std::string text = "Key: \"values\", Type: dt_float64_vec\n    { ";
+  for (int i = 0; i < (int)state.range(0); i++)
+    text += "0.125, ";
+  text += "0.5 }\n";
+  UITextMap map(UITextMap::ReadOnly, text, Format(), Box);
+  map.SetScrollX(1.0f);
+  map.focused = true;
+  ImRect box = Box;
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 800));
+    ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    map.Draw(box, box);
+    benchmark::DoNotOptimize(map.GetActiveChar(glm::vec2(600.0f, 20.0f)));
+    ImGui::End();
+    ImGui::EndFrame();
+  }
+  state.counters["line_chars"] = (double)text.size();
+}
+BENCHMARK(BM_DrawLongLineScrolled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

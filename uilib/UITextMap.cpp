@@ -239,13 +239,17 @@ void UITextMap::Layout()
   std::vector<int> removed;       // input index of every dropped hyphen
   std::vector<int> hyphenBefore;  // index, without old hyphens, of the record each new hyphen precedes
 
+  // Line tops add up in double: summed in float they drift once past 2^24 px (a listing of a
+  // million lines), and the lines would no longer be where scrolling and hit tests look.
+  double lineTop = 0.0;
   auto closeLine = [&]() {
     contentWidth = std::max(contentWidth, cur.width);
     lines.push_back(cur);
     minLineHeight = std::min(minLineHeight, cur.height);
     maxLineHeight = std::max(maxLineHeight, cur.height);
     LineData next;
-    next.y = cur.y + cur.height;
+    lineTop += cur.height;
+    next.y = (float)lineTop;
     next.first = outCount;
     cur = next;
     x = 0.0f;
@@ -717,13 +721,17 @@ int UITextMap::GetActiveChar(glm::vec2 pos) const
   } else if (x > (chars[e - 2].x + chars[e - 1].x) * 0.5f) {
     result = e - 1;
   } else {
-    result = e - 1;
-    for (int k = f + 1; k < e; k++) {
-      if ((chars[k - 1].x + chars[k].x) * 0.5f > x) {
-        result = k - 1;
-        break;
-      }
+    // The first record whose midpoint with the next lies past x, found by search: x only grows
+    // along a line, and a long line must not cost its length per mouse move.
+    int lo = f + 1, hi = e;
+    while (lo < hi) {
+      int k = lo + (hi - lo) / 2;
+      if ((chars[k - 1].x + chars[k].x) * 0.5f > x)
+        hi = k;
+      else
+        lo = k + 1;
     }
+    result = lo - 1;
   }
   int n = (int)chars.size();
   while (result < n - 1 && IsSynthetic(chars[result]))

@@ -133,7 +133,13 @@ void UITextMap::DrawChars()
     const float left = LineLeft(l);
     const float lineTop = top + line.y;
     const float h = line.height;
-    for (int i = line.first; i < line.first + line.count; i++) {
+    // Records left of the box are skipped by search (x only grows along a line): a long line
+    // scrolled sideways costs what is shown, not what lies before it.
+    const int end = line.first + line.count;
+    const int from = (int)(std::partition_point(chars.begin() + line.first, chars.begin() + end,
+                                                [&](const CharData& c) { return left + c.x < minX; }) -
+                           chars.begin());
+    for (int i = from; i < end; i++) {
       const CharData& c = chars[i];
       if (c.textIndex == -1 && c.ch < 32)
         continue;
@@ -206,13 +212,16 @@ void UITextMap::ScrollStep(const ImRect& area)
   const float bw = box.GetWidth(), bh = box.GetHeight();
   const bool needV = contentHeight > bh;
   const bool needH = format.wrap == UITextWrap_None && contentWidth > bw;
+  // A bar whose track is no longer than the bar is thick has no travel for its thumb: it is
+  // not drawn (a drag on it would divide by zero); the wheel still scrolls.
   if (needH) {
-    if (needV)
+    if (needV && bh - scrollBarWidth > scrollBarWidth)
       UIAddScrollerV(box.Max.x - scrollBarWidth, box.Min.y, scrollBarWidth, bh - scrollBarWidth, contentHeight,
                      &scrollFracY, &dragScrollV, *scroller, &scrollEventV, false);
-    UIAddScrollerH(box.Min.x, box.Max.y - scrollBarWidth, needV ? bw - scrollBarWidth : bw, scrollBarWidth,
-                   contentWidth, &scrollFracX, &dragScrollH, *scroller, &scrollEventH, false);
-  } else if (needV) {
+    if ((needV ? bw - scrollBarWidth : bw) > scrollBarWidth)
+      UIAddScrollerH(box.Min.x, box.Max.y - scrollBarWidth, needV ? bw - scrollBarWidth : bw, scrollBarWidth,
+                     contentWidth, &scrollFracX, &dragScrollH, *scroller, &scrollEventH, false);
+  } else if (needV && bh > scrollBarWidth) {
     UIAddScrollerV(box.Max.x - scrollBarWidth, box.Min.y, scrollBarWidth, bh, contentHeight, &scrollFracY,
                    &dragScrollV, *scroller, &scrollEventV, false);
   }

@@ -296,3 +296,106 @@ TEST_F(TextMapMouse, AutoSizeHandsItsBoxBack)
 }
 
 } // namespace
+
+namespace {
+
+// A box no taller than the scroll bar is thick leaves the thumb no room to travel: holding
+// the button on it must not turn the scroll position into NaN (which crashed the drawing).
+TEST_F(TextMapMouse, BoxNoTallerThanTheBarKeepsItsScrollPosition)
+{
+    struct Case {
+        const char* line;
+        float height;  // 10: the vertical bar alone; 20: above a horizontal bar
+    };
+    const Case cases[] = {{"line\n", 10}, {"a line far wider than the box is, so it needs a horizontal bar too\n", 20}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 50; i++)
+            text += c.line;
+        box = ImRect(10, 10, 410, 10 + c.height);
+        Make(text, TM::ReadOnly);
+        ui.MouseMove(405, 15);
+        ui.MouseDown();
+        Frame();
+        Frame();  // held on the bar without moving
+        ui.MouseUp();
+        Frame();
+        EXPECT_FALSE(std::isnan(map->scrollFracY)) << c.height;
+        EXPECT_FALSE(std::isnan(map->offsetY)) << c.height;
+        EXPECT_EQ(map->firstVisibleLine, 0) << c.height;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A long line scrolled sideways draws the glyphs that cover the box, from its left edge on,
+// and a click on it finds the record under the mouse.
+TEST_F(TextMapMouse, LongLineScrolledSidewaysDrawsWhatCoversTheBox)
+{
+    ui.MouseMove(-100, -100);  // no scroll bars
+    std::string line;
+    for (int i = 0; i < 5000; i++)
+        line += (char)('a' + i % 26);
+    Make("head\n" + line, TM::ReadOnly);
+    map->SetScrollX(0.5f);
+    const float left = map->LineLeft(1);
+    Frame();
+    float minX = FLT_MAX, maxX = -FLT_MAX;
+    for (int i = 0; i < ui.VtxCount(); i++) {
+        if (ui.Vtx(i).pos.y < Y(1) - 6)
+            continue;  // glyphs of the first line
+        minX = std::min(minX, ui.Vtx(i).pos.x);
+        maxX = std::max(maxX, ui.Vtx(i).pos.x);
+    }
+    EXPECT_LE(minX, box.Min.x);
+    EXPECT_GE(maxX, box.Max.x);
+    EXPECT_LE(ui.VtxCount(), 4 * (4 + 400 / 7 + 6));
+
+    // The record under the mouse, all along the box: the first whose midpoint with the next
+    // lies past the mouse, as a walk along the line finds it.
+    const TM::LineData& l = map->lines[1];
+    for (float x = box.Min.x; x < box.Max.x; x += 1.3f) {
+        int expected = l.first + l.count - 1;
+        for (int k = l.first + 1; k < l.first + l.count; k++)
+            if ((map->chars[k - 1].x + map->chars[k].x) * 0.5f > x - left) {
+                expected = k - 1;
+                break;
+            }
+        EXPECT_EQ(map->GetActiveChar(glm::vec2(x, Y(1))), expected) << x;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A listing taller than a float counts exactly (2^24 px: about 1.3 million lines here) still
+// puts every line where the scroll position and the hit tests expect it: its end shows.
+TEST_F(TextMapMouse, ListingTallerThanFloatPrecisionShowsItsEnd)
+{
+    ui.MouseMove(-100, -100);
+    const int lines = 1400000;
+    std::string text;
+    text.reserve((size_t)lines * 2 + 8);
+    for (int i = 0; i < lines; i++)
+        text += "a\n";
+    text += "end";
+    Make(text, TM::ReadOnly);
+    ASSERT_EQ(map->lineCount, lines + 1);
+    EXPECT_NEAR(map->lines.back().y, 13.0 * lines, 2.0);
+    map->SetScrollY(1.0f);
+    Frame();
+    float minY = FLT_MAX, maxY = -FLT_MAX;
+    for (int i = 0; i < ui.VtxCount(); i++) {
+        minY = std::min(minY, ui.Vtx(i).pos.y);
+        maxY = std::max(maxY, ui.Vtx(i).pos.y);
+    }
+    ASSERT_GT(ui.VtxCount(), 4 * 3) << "the last lines are drawn";
+    EXPECT_GE(maxY, box.Max.y - 13 - 2);
+    EXPECT_LE(maxY, box.Max.y + 2);
+    EXPECT_EQ(map->GetActiveLine(box.Max.y - 6), lines);
+}
+
+} // namespace
