@@ -81,8 +81,6 @@ class PipelineManager : public VkPipelineBase, public DXBase, public WindowBase 
   int32_t GetBackEnd() const { return backEnd; }
   const std::vector<std::string>& GetPollNames() const { return pollNames; }
 
-  // Fence waits that could otherwise hang the program give up after this long.
-  static constexpr uint64_t kFenceTimeoutNs = 10'000'000'000ull;
   static constexpr int kMessagesPerFrame = 6;
 
  protected:

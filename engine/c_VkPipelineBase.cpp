@@ -113,7 +113,7 @@ void VkPipelineBase::OneTimeSubmit(QueueParameters queue, const std::function<vo
   cb.end();
   vk::UniqueFence fence = CreateFence(false);
   queue.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 1, &cb), fence.get());
-  vk::Result r = device->waitForFences(fence.get(), VK_FALSE, UINT64_MAX);
+  vk::Result r = device->waitForFences(fence.get(), VK_FALSE, kFenceTimeoutNs);
   if (r == vk::Result::eTimeout) throw std::runtime_error("Waiting for a fence takes too long!");
 }
 

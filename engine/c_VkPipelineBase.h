@@ -29,6 +29,9 @@ struct FrameResourcesData {
 
 class VkPipelineBase : public VulkanBase {
  public:
+  // Fence waits that could otherwise hang the program give up after this long.
+  static constexpr uint64_t kFenceTimeoutNs = 10'000'000'000ull;
+
   std::vector<std::unique_ptr<FrameResourcesData>> frameResources;
 
   explicit VkPipelineBase(bool& readyFlag);

@@ -2,6 +2,8 @@
 // presses, keys, the wheel and Ctrl+C, and draws the selection in its colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/TUI_DataSheet.h"
 #include "blocks/FontManager.h"
 #include "foundation/ch_ThreadPool.h"
@@ -240,4 +242,24 @@ TEST(SheetPane, AScrollBarPressWithoutHoverEndsOnRelease) {
   app.Frame(ImVec2(1280 - 6, 300), false);
   EXPECT_NE(app.appData.focusManager.GetFocusType(), 33);
   EXPECT_FALSE(app.sheet->vScrollDrag);
+}
+
+// A pane so short that its cell area is no taller than a scroll bar: pressing and holding where
+// the bar would be leaves the scroll position a number and ends the drag on release.
+TEST(SheetPane, PressInACellAreaShorterThanAScrollBar) {
+  SheetApp app(1000);
+  app.appData.displaySize = ImVec2(1280, 25 + 30 + 26 + 8);
+  app.pipelineManager.GetDisplayState()->DisplaySize = app.appData.displaySize;
+  ImGui::GetIO().DisplaySize = app.appData.displaySize;
+  app.layout.UpdateCurrentDim();
+  app.Frame(ImVec2(600, 85));
+  const ImVec2 bar(1280 - 5, 25 + 30 + 26 + 4);
+  app.Frame(bar);
+  app.Frame(bar, true);
+  app.Frame(bar, true);
+  app.Frame(bar, true);
+  EXPECT_FALSE(std::isnan(app.sheet->scrollFractionY));
+  app.Frame(bar, false);
+  EXPECT_FALSE(app.sheet->vScrollDrag);
+  app.Frame(ImVec2(600, 85));
 }
