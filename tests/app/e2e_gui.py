@@ -294,26 +294,22 @@ def s_tabs(exe, work):
         fail("the last opened file is not shown")
     # Tab geometry: each tab is its label width + 23, 5 apart, from x 5; close box 13 from its right.
     # Close the first tab (a.dp) by its close box: c stays shown.
-    tabs = tab_boxes(d, win, 3)
-    n = len(v.lines)
-    x11.click(d, win, tabs[0][1] - 10, 12)
-    v.wait_line("Removing TUI: DP1", 10, n)
-    time.sleep(0.5)
+    def close(open_tabs, index, pane):
+        tabs = tab_boxes(d, win, open_tabs)
+        n = len(v.lines)
+        x11.click(d, win, tabs[index][1] - 10, 12)
+        v.wait_line("Removing TUI: " + pane, 10, n)
+        time.sleep(0.5)
+
+    close(3, 0, "DP1")
     if shown() != "c.dp":
         fail("closing another tab moved the selection")
     # Close the selected c (now second of two): its left neighbour b shows.
-    tabs = tab_boxes(d, win, 2)
-    n = len(v.lines)
-    x11.click(d, win, tabs[1][1] - 10, 12)
-    v.wait_line("Removing TUI: DP3", 10, n)
-    time.sleep(0.5)
+    close(2, 1, "DP3")
     if shown() != "b.dp":
         fail("closing the selected tab did not select its left neighbour")
-    tabs = tab_boxes(d, win, 1)
-    n = len(v.lines)
-    x11.click(d, win, tabs[0][1] - 10, 12)
-    v.wait_line("Removing TUI: DP2", 10, n)
-    time.sleep(0.8)
+    close(1, 0, "DP2")
+    time.sleep(0.3)
     # Back to the empty view: the blue button is centred again.
     cx, cy = w // 2, 25 + (h - 25) // 2
     blue = sum(1 for p in x11.pixels(d, win, cx - 200, cy + 20, 400, 70) if p == (0x11, 0x8B, 0xF4))
