@@ -13,75 +13,77 @@
 #include "tables/MiniFrad.h"
 #include "uilib/UITextMap.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 struct DPDetails;
 
-class DataSheet : public virtual SheetStateBase {
- public:
-  DPDetails* details = nullptr;
-  std::filesystem::file_time_type loadedFileTime{};
-  uint64_t loadedVersion = 0;  // the details' version last tried
-  MiniFrad table;
-  ImRect infoRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-  float infoHeaderHeight = 30.0f;
-  float infoMargin = 5.0f;
-  UILib::UITextFormat headerFormat;
-  UILib::UITextMap headerTextMap;
-  UILib::UITextFormat cellFormat;
-  UILib::UITextMap cellTextMap;
-  std::vector<ImRect> columnDragBoxes;
-  std::vector<int64_t> columnDragIndices;
-  std::vector<ImRect> rowDragBoxes;
-  std::vector<int64_t> rowDragIndices;
-  CharBuffer cellBuffer;
-  IO_Datetimes::DateTimeSpec defaultDateFormat;
-  IO_Datetimes::DateTime dateScratch;
+class DataSheet : public virtual SheetStateBase
+{
+public:
+    DPDetails* details = nullptr;
+    std::filesystem::file_time_type loadedFileTime{};
+    uint64_t loadedVersion = 0;  // the details' version last tried
+    MiniFrad table;
+    ImRect infoRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    float infoHeaderHeight = 30.0f;
+    float infoMargin = 5.0f;
+    UILib::UITextFormat headerFormat;
+    UILib::UITextMap headerTextMap;
+    UILib::UITextFormat cellFormat;
+    UILib::UITextMap cellTextMap;
+    std::vector<ImRect> columnDragBoxes;
+    std::vector<int64_t> columnDragIndices;
+    std::vector<ImRect> rowDragBoxes;
+    std::vector<int64_t> rowDragIndices;
+    CharBuffer cellBuffer;
+    IO_Datetimes::DateTimeSpec defaultDateFormat;
+    IO_Datetimes::DateTime dateScratch;
 
-  explicit DataSheet(PipelineManager* manager);
-  ~DataSheet() override = default;
+    explicit DataSheet(PipelineManager* manager);
+    ~DataSheet() override = default;
 
-  void InitPane() override {}
-  void DrawPane() override;
-  int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
-  void UpdateDimensions(float x, float y, float w, float h) override;
-  double GetRowHeights(int64_t row) override { return rowHeight; }
-  double GetRowLengths(int64_t n) override { return double(n) * rowHeight; }
+    void InitPane() override {}
+    void DrawPane() override;
+    int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
+    void UpdateDimensions(float x, float y, float w, float h) override;
+    double GetRowHeights(int64_t row) override { return rowHeight; }
+    double GetRowLengths(int64_t n) override { return double(n) * rowHeight; }
 
-  void Load(DPDetails* file);
-  void DrawSheet();
+    void Load(DPDetails* file);
+    void DrawSheet();
 
-  // Frame steps, in drawing order.
-  void DrawInfoHeader();
-  void SyncDimensions();
-  void UpdateViewDim();
-  void UpdateFocus();
-  void UpdateEvents();
-  bool UpdateClipboard();
-  void DrawColumnHeaders();
-  void DrawRowLabels();
-  void DrawCornerBox();
-  void DrawContent();
-  void DrawSelection();
-  void DrawScrollers();
+    // Frame steps, in drawing order.
+    void DrawInfoHeader();
+    void SyncDimensions();
+    void UpdateViewDim();
+    void UpdateFocus();
+    void UpdateEvents();
+    bool UpdateClipboard();
+    void DrawColumnHeaders();
+    void DrawRowLabels();
+    void DrawCornerBox();
+    void DrawContent();
+    void DrawSelection();
+    void DrawScrollers();
 
-  // Hover and presses on column and row borders, header cells and row labels.
-  void GetColumnDim();
-  void GetRowDim();
+    // Hover and presses on column and row borders, header cells and row labels.
+    void GetColumnDim();
+    void GetRowDim();
 
-  void AddColDragBox(int64_t index, float x);
-  void AddRowDragBox(int64_t index, float y);
+    void AddColDragBox(int64_t index, float x);
+    void AddRowDragBox(int64_t index, float y);
 
-  // The text the grid shows for a cell; false (text empty, colour 0) when it cannot be read.
-  // colour -1 stands for the default.
-  bool GetCellData(int64_t column, int64_t row, std::string& text, int& colour);
-  // The text a copy puts on the clipboard for (row, column).
-  std::string CopyCellText(uint64_t row, uint64_t column);
-  // Bytes outside 0x20..0x7F as "[XX]".
-  static void MakePrintable(std::string& text);
+    // The text the grid shows for a cell; false (text empty, colour 0) when it cannot be read.
+    // colour -1 stands for the default.
+    bool GetCellData(int64_t column, int64_t row, std::string& text, int& colour);
+    // The text a copy puts on the clipboard for (row, column).
+    std::string CopyCellText(uint64_t row, uint64_t column);
+    // Bytes outside 0x20..0x7F as "[XX]".
+    static void MakePrintable(std::string& text);
 
- private:
-  void ClearTable();
+private:
+    void ClearTable();
 };
 
 }  // namespace AppCore

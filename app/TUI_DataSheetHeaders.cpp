@@ -9,221 +9,277 @@
 #include "uilib/UILibShapes.h"
 #include "uilib/UILibText.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-void DataSheet::AddColDragBox(int64_t index, float x) {
-  if (index == 0) return;
-  columnDragBoxes.push_back(UILib::GetCenteredBB(x, infoHeaderHeight + 0.5f * float(columnHeaderHeight), 10,
-                                                 float(columnHeaderHeight)));
-  columnDragIndices.push_back(index);
+void DataSheet::AddColDragBox(int64_t index, float x)
+{
+    if (index == 0) return;
+    columnDragBoxes.push_back(UILib::GetCenteredBB(x, infoHeaderHeight + 0.5f * float(columnHeaderHeight), 10,
+                                                   float(columnHeaderHeight)));
+    columnDragIndices.push_back(index);
 }
 
-void DataSheet::AddRowDragBox(int64_t index, float y) {
-  if (index == 0) return;
-  rowDragBoxes.push_back(UILib::GetGlobalBB(0, y - 3, float(rowLabelWidth), 6));
-  rowDragIndices.push_back(index);
+void DataSheet::AddRowDragBox(int64_t index, float y)
+{
+    if (index == 0) return;
+    rowDragBoxes.push_back(UILib::GetGlobalBB(0, y - 3, float(rowLabelWidth), 6));
+    rowDragIndices.push_back(index);
 }
 
 // "TEXT,1024" for text columns, the type's name for the others.
-static std::string TypeLabel(const MiniFrad& t, size_t c) {
-  int32_t type = c < t.ColTypes.size() ? t.ColTypes[c] : 0;
-  if (!IsValidColumnKind(type)) return "";
-  std::string label = column_types_lookup[size_t(type)].name;
-  if (label == "TEXT" && c < t.ColSizes.size()) label += "," + std::to_string(t.ColSizes[c]);
-  return label;
+static std::string TypeLabel(const MiniFrad& t, size_t c)
+{
+    int32_t type = c < t.ColTypes.size() ? t.ColTypes[c] : 0;
+    if (!IsValidColumnKind(type)) return "";
+    std::string label = column_types_lookup[size_t(type)].name;
+    if (label == "TEXT" && c < t.ColSizes.size()) label += "," + std::to_string(t.ColSizes[c]);
+    return label;
 }
 
-void DataSheet::DrawColumnHeaders() {
-  columnDragBoxes.clear();
-  columnDragIndices.clear();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(columnsRect.Min, columnsRect.Max, true);
-  headerTextMap.noMouseSelect = true;
-  headerTextMap.noScroll = true;
-  headerTextMap.manageFocus = false;
-  headerFormat.underline = false;
-  headerFormat.alignX = headerFormat.alignY = 0.5f;
-  headerFormat.fonts = {{fontIndex, fontScale, 0}, {fontIndex, 0.9f * fontScale, 0x888888}};
+void DataSheet::DrawColumnHeaders()
+{
+    columnDragBoxes.clear();
+    columnDragIndices.clear();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(columnsRect.Min, columnsRect.Max, true);
+    headerTextMap.noMouseSelect = true;
+    headerTextMap.noScroll = true;
+    headerTextMap.manageFocus = false;
+    headerFormat.underline = false;
+    headerFormat.alignX = headerFormat.alignY = 0.5f;
+    headerFormat.fonts = {{fontIndex, fontScale, 0}, {fontIndex, 0.9f * fontScale, 0x888888}};
 
-  const float H = infoHeaderHeight;
-  const float hh = float(columnHeaderHeight);
-  const float yV = H + hh + float(viewHeight);
-  // Far below the view the content's end does not matter; keep it a sane float.
-  const float yC = float(std::min(double(H) + contentHeight + columnHeaderHeight, double(yV) + 1.0));
-  const int64_t lastIndex = std::min(endVisibleColumn, int64_t(columnStarts.size()) - 1);
-  std::vector<UILib::UITextMap::CharData> chars;
-  for (int64_t i = firstVisibleColumn; i <= lastIndex && columnCount > 0; i++) {
-    float x = float(columnStarts[size_t(i)] - scrollX + rowLabelWidth);
-    if (verticalOverflow) {
-      UILib::UIAddLine(x, H, x, yV, 0xC0C0C0, 1.0f);
-    } else {
-      UILib::UIAddLine(x, H, x, yC, 0xC0C0C0, 1.0f);
-      UILib::UIAddLine(x, yC, x, yV, 0xEBEBEB, 1.0f);
-    }
-    if (i != endVisibleColumn && i < columnCount) {
-      size_t c = size_t(i);
-      float width = float(columnWidths[c]);
-      ImRect cell = UILib::GetGlobalBB(x, H, width, hh);
-      float textLeft = UILib::GetGlobalBB(x, H, 23 * zoom, hh).Max.x;
-      UILib::UIAddGradientFade(x, H, width, hh, 0xF3F3F3, true);
-      UILib::UIDrawAlphaBB(cell, 0x5F9B98, 0.08f);
-      dl->PushClipRect(cell.Min, cell.Max, true);
-      ImRect box(textLeft + 2, cell.Min.y + 1, cell.Max.x - 1, cell.Max.y - 1);
-      std::string title = c < table.ColFormat.size() && !table.ColFormat[c].DisplayName.empty()
-                              ? table.ColFormat[c].DisplayName
-                              : (c < table.ColNames.size() ? table.ColNames[c] : std::string());
-      std::string type = TypeLabel(table, c);
-      headerFormat.fonts[0].color = 0;
-      headerFormat.fonts[1].color = 0x888888;
-      headerFormat.wrap = columnHeaderHeight > 26 ? UILib::UITextWrap_Char : UILib::UITextWrap_None;
-      chars.clear();
-      for (unsigned char ch : title) chars.push_back({ch, 0});
-      chars.push_back({' ', 0});
-      for (unsigned char ch : type) chars.push_back({ch, 1});
-      if (box.GetWidth() > 0) {
-        headerFormat.alignX = headerFormat.alignY = 0.5f;
-        headerTextMap.Set(chars, box, headerFormat);
-        if (columnHeaderHeight <= 26 && !headerTextMap.lines.empty() && headerTextMap.lines[0].width > box.GetWidth()) {
-          headerFormat.alignX = 0;
-          headerTextMap.UpdateFormat(headerFormat);
-        } else if (headerTextMap.contentHeight > box.GetHeight()) {
-          headerFormat.alignY = 0;
-          headerTextMap.UpdateFormat(headerFormat);
+    const float H = infoHeaderHeight;
+    const float hh = float(columnHeaderHeight);
+    const float yV = H + hh + float(viewHeight);
+    // Far below the view the content's end does not matter; keep it a sane float.
+    const float yC = float(std::min(double(H) + contentHeight + columnHeaderHeight, double(yV) + 1.0));
+    const int64_t lastIndex = std::min(endVisibleColumn, int64_t(columnStarts.size()) - 1);
+    std::vector<UILib::UITextMap::CharData> chars;
+    for (int64_t i = firstVisibleColumn; i <= lastIndex && columnCount > 0; i++)
+    {
+        float x = float(columnStarts[size_t(i)] - scrollX + rowLabelWidth);
+        if (verticalOverflow)
+        {
+            UILib::UIAddLine(x, H, x, yV, 0xC0C0C0, 1.0f);
         }
-        headerTextMap.Draw(box, box);
-      }
-      dl->PopClipRect();
+        else
+        {
+            UILib::UIAddLine(x, H, x, yC, 0xC0C0C0, 1.0f);
+            UILib::UIAddLine(x, yC, x, yV, 0xEBEBEB, 1.0f);
+        }
+        if (i != endVisibleColumn && i < columnCount)
+        {
+            size_t c = size_t(i);
+            float width = float(columnWidths[c]);
+            ImRect cell = UILib::GetGlobalBB(x, H, width, hh);
+            float textLeft = UILib::GetGlobalBB(x, H, 23 * zoom, hh).Max.x;
+            UILib::UIAddGradientFade(x, H, width, hh, 0xF3F3F3, true);
+            UILib::UIDrawAlphaBB(cell, 0x5F9B98, 0.08f);
+            dl->PushClipRect(cell.Min, cell.Max, true);
+            ImRect box(textLeft + 2, cell.Min.y + 1, cell.Max.x - 1, cell.Max.y - 1);
+            std::string title = c < table.ColFormat.size() && !table.ColFormat[c].DisplayName.empty()
+                                    ? table.ColFormat[c].DisplayName
+                                    : (c < table.ColNames.size() ? table.ColNames[c] : std::string());
+            std::string type = TypeLabel(table, c);
+            headerFormat.fonts[0].color = 0;
+            headerFormat.fonts[1].color = 0x888888;
+            headerFormat.wrap = columnHeaderHeight > 26 ? UILib::UITextWrap_Char : UILib::UITextWrap_None;
+            chars.clear();
+            for (unsigned char ch : title) chars.push_back({ch, 0});
+            chars.push_back({' ', 0});
+            for (unsigned char ch : type) chars.push_back({ch, 1});
+            if (box.GetWidth() > 0)
+            {
+                headerFormat.alignX = headerFormat.alignY = 0.5f;
+                headerTextMap.Set(chars, box, headerFormat);
+                if (columnHeaderHeight <= 26 && !headerTextMap.lines.empty() &&
+                    headerTextMap.lines[0].width > box.GetWidth())
+                {
+                    headerFormat.alignX = 0;
+                    headerTextMap.UpdateFormat(headerFormat);
+                }
+                else if (headerTextMap.contentHeight > box.GetHeight())
+                {
+                    headerFormat.alignY = 0;
+                    headerTextMap.UpdateFormat(headerFormat);
+                }
+                headerTextMap.Draw(box, box);
+            }
+            dl->PopClipRect();
+        }
+        AddColDragBox(i, x);
     }
-    AddColDragBox(i, x);
-  }
-  Focus()->ClearMFocus(20, std::to_string(sheetId));
-  dl->PopClipRect();
+    Focus()->ClearMFocus(20, std::to_string(sheetId));
+    dl->PopClipRect();
 }
 
-void DataSheet::DrawRowLabels() {
-  const float H = infoHeaderHeight;
-  const float top = H + float(columnHeaderHeight);
-  double y = double(firstVisibleRow) * rowHeight - scrollY + top;
-  UILib::UIAddLine(float(rowLabelWidth), H, float(rowLabelWidth), top + float(viewHeight), 0xC0C0C0, 1.0f);
-  ImRect area = UILib::GetGlobalBB(0, top, w, float(viewHeight));
-  rowDragBoxes.clear();
-  rowDragIndices.clear();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(area.Min, area.Max, true);
-  float right = float(contentWidth + rowLabelWidth);
-  for (int64_t r = firstVisibleRow; r <= endVisibleRow && rowCount > 0; r++, y += rowHeight) {
-    float fy = float(y);
-    if (horizontalOverflow) {
-      UILib::UIAddLine(0, fy, w, fy, 0xC0C0C0, 1.0f);
-    } else {
-      UILib::UIAddLine(0, fy, right, fy, 0xC0C0C0, 1.0f);
-      UILib::UIAddLine(right, fy, w, fy, 0xEBEBEB, 1.0f);
+void DataSheet::DrawRowLabels()
+{
+    const float H = infoHeaderHeight;
+    const float top = H + float(columnHeaderHeight);
+    double y = double(firstVisibleRow) * rowHeight - scrollY + top;
+    UILib::UIAddLine(float(rowLabelWidth), H, float(rowLabelWidth), top + float(viewHeight), 0xC0C0C0, 1.0f);
+    ImRect area = UILib::GetGlobalBB(0, top, w, float(viewHeight));
+    rowDragBoxes.clear();
+    rowDragIndices.clear();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(area.Min, area.Max, true);
+    float right = float(contentWidth + rowLabelWidth);
+    for (int64_t r = firstVisibleRow; r <= endVisibleRow && rowCount > 0; r++, y += rowHeight)
+    {
+        float fy = float(y);
+        if (horizontalOverflow)
+        {
+            UILib::UIAddLine(0, fy, w, fy, 0xC0C0C0, 1.0f);
+        }
+        else
+        {
+            UILib::UIAddLine(0, fy, right, fy, 0xC0C0C0, 1.0f);
+            UILib::UIAddLine(right, fy, w, fy, 0xEBEBEB, 1.0f);
+        }
+        if (r != endVisibleRow)
+        {
+            UILib::UIAddGradientFade(0, fy, float(rowLabelWidth), float(rowHeight), 0xF3F3F3, false);
+            UILib::UIAddTextWithFont(0, fy, float(rowLabelWidth), float(rowHeight), std::to_string(r + 1),
+                                     0x000000, fontIndex, glm::vec2(0.5f, 0.5f), fontScale);
+        }
+        AddRowDragBox(r, fy);
     }
-    if (r != endVisibleRow) {
-      UILib::UIAddGradientFade(0, fy, float(rowLabelWidth), float(rowHeight), 0xF3F3F3, false);
-      UILib::UIAddTextWithFont(0, fy, float(rowLabelWidth), float(rowHeight), std::to_string(r + 1), 0x000000,
-                               fontIndex, glm::vec2(0.5f, 0.5f), fontScale);
-    }
-    AddRowDragBox(r, fy);
-  }
-  dl->PopClipRect();
+    dl->PopClipRect();
 }
 
 }  // namespace AppCore
 
-namespace AppCore {
+namespace AppCore
+{
 
 static bool In(ImVec2 p, const ImRect& r) { return UILib::VecInBB(glm::vec2(p.x, p.y), r); }
 
-void DataSheet::GetColumnDim() {
-  // A resize under way is still ended when its column went away with a reload.
-  if (resizeColumn < 0 && (columnCount == 0 || columnDragBoxes.empty())) return;
-  Blocks::FocusManager* f = Focus();
-  const std::string name = "columnResize" + std::to_string(sheetId);
-  if (resizeColumn >= 0) {
-    if (UILib::MouseDown()) {
-      SD_UpdateColResize();
-    } else {
-      resizeColumn = -1;
-      f->RevertToPane(27, name);
+void DataSheet::GetColumnDim()
+{
+    // A resize under way is still ended when its column went away with a reload.
+    if (resizeColumn < 0 && (columnCount == 0 || columnDragBoxes.empty())) return;
+    Blocks::FocusManager* f = Focus();
+    const std::string name = "columnResize" + std::to_string(sheetId);
+    if (resizeColumn >= 0)
+    {
+        if (UILib::MouseDown())
+        {
+            SD_UpdateColResize();
+        }
+        else
+        {
+            resizeColumn = -1;
+            f->RevertToPane(27, name);
+        }
     }
-  } else if (f->ClickOK(80) &&
-             In(mousePos, UILib::GetBB(sheetRect.Min.x + float(rowLabelWidth), sheetRect.Min.y, float(viewWidth),
-                                       float(columnHeaderHeight)))) {
-    bool pressed = UILib::DragStart();
-    for (size_t i = 0; i < columnDragBoxes.size(); i++) {
-      if (!In(mousePos, columnDragBoxes[i])) continue;
-      if (pressed) {
-        SD_StartColResize(columnDragIndices[i]);
-        f->SetFocus(27, name);
-      }
-      if (UILib::MouseDown()) break;
-      f->SetMFocus(15, name);
-      return;
+    else if (f->ClickOK(80) &&
+             In(mousePos, UILib::GetBB(sheetRect.Min.x + float(rowLabelWidth), sheetRect.Min.y,
+                                       float(viewWidth), float(columnHeaderHeight))))
+    {
+        bool pressed = UILib::DragStart();
+        for (size_t i = 0; i < columnDragBoxes.size(); i++)
+        {
+            if (!In(mousePos, columnDragBoxes[i])) continue;
+            if (pressed)
+            {
+                SD_StartColResize(columnDragIndices[i]);
+                f->SetFocus(27, name);
+            }
+            if (UILib::MouseDown()) break;
+            f->SetMFocus(15, name);
+            return;
+        }
+        bool onBorder = false;
+        for (const ImRect& box : columnDragBoxes) onBorder = onBorder || In(mousePos, box);
+        if (!onBorder && pressed && f->MouseOK(10))
+        {
+            if (UILib::UILibIS->Shift)
+                SD_ShiftClickCol();
+            else
+                SD_StartColDrag();
+        }
     }
-    bool onBorder = false;
-    for (const ImRect& box : columnDragBoxes) onBorder = onBorder || In(mousePos, box);
-    if (!onBorder && pressed && f->MouseOK(10)) {
-      if (UILib::UILibIS->Shift) SD_ShiftClickCol();
-      else SD_StartColDrag();
-    }
-  }
-  f->ClearMFocus(15, name);
+    f->ClearMFocus(15, name);
 }
 
-void DataSheet::GetRowDim() {
-  if (resizeRow < 0 && rowDragBoxes.empty()) return;
-  Blocks::FocusManager* f = Focus();
-  const std::string name = "rowResize" + std::to_string(sheetId);
-  const std::string headName = "headRowResize" + std::to_string(sheetId);
-  if (resizeRow > 0) {
-    if (UILib::MouseDown()) {
-      SD_UpdateRowResize();
-    } else {
-      resizeRow = -1;
-      f->RevertToPane(28, name);
-    }
-  } else if (resizeRow == 0) {
-    if (UILib::MouseDown()) {
-      SD_UpdateHeaderRowResize();
-    } else {
-      resizeRow = -1;
-      f->RevertToPane(28, headName);
-    }
-  } else if (f->ClickOK(80)) {
-    ImRect edge = UILib::GetBB(sheetRect.Min.x, sheetRect.Min.y + float(columnHeaderHeight) - 3,
-                               float(viewWidth + rowLabelWidth), 6);
-    ImRect labels = UILib::GetBB(sheetRect.Min.x, edge.Max.y, float(rowLabelWidth), float(viewHeight));
-    bool pressed = UILib::DragStart();
-    if (In(mousePos, labels)) {
-      for (size_t i = 0; i < rowDragBoxes.size(); i++) {
-        if (!In(mousePos, rowDragBoxes[i])) continue;
-        if (pressed) {
-          SD_StartRowResize(rowDragIndices[i]);
-          f->SetFocus(28, name);
+void DataSheet::GetRowDim()
+{
+    if (resizeRow < 0 && rowDragBoxes.empty()) return;
+    Blocks::FocusManager* f = Focus();
+    const std::string name = "rowResize" + std::to_string(sheetId);
+    const std::string headName = "headRowResize" + std::to_string(sheetId);
+    if (resizeRow > 0)
+    {
+        if (UILib::MouseDown())
+        {
+            SD_UpdateRowResize();
         }
-        if (UILib::MouseDown()) break;
-        f->SetMFocus(16, name);
-        return;
-      }
-      bool onBorder = false;
-      for (const ImRect& box : rowDragBoxes) onBorder = onBorder || In(mousePos, box);
-      if (!onBorder && pressed && mousePos.x <= sheetRect.Min.x + float(rowLabelWidth)) {
-        if (UILib::UILibIS->Shift) SD_ShiftClickRow();
-        else SD_StartRowDrag();
-      }
-    } else if (In(mousePos, edge)) {
-      if (pressed) {
-        SD_StartHeaderRowResize();
-        f->SetFocus(28, headName);
-      }
-      if (!UILib::MouseDown()) {
-        f->SetMFocus(16, name);
-        return;
-      }
+        else
+        {
+            resizeRow = -1;
+            f->RevertToPane(28, name);
+        }
     }
-  }
-  f->ClearMFocus(16, name);
+    else if (resizeRow == 0)
+    {
+        if (UILib::MouseDown())
+        {
+            SD_UpdateHeaderRowResize();
+        }
+        else
+        {
+            resizeRow = -1;
+            f->RevertToPane(28, headName);
+        }
+    }
+    else if (f->ClickOK(80))
+    {
+        ImRect edge = UILib::GetBB(sheetRect.Min.x, sheetRect.Min.y + float(columnHeaderHeight) - 3,
+                                   float(viewWidth + rowLabelWidth), 6);
+        ImRect labels = UILib::GetBB(sheetRect.Min.x, edge.Max.y, float(rowLabelWidth), float(viewHeight));
+        bool pressed = UILib::DragStart();
+        if (In(mousePos, labels))
+        {
+            for (size_t i = 0; i < rowDragBoxes.size(); i++)
+            {
+                if (!In(mousePos, rowDragBoxes[i])) continue;
+                if (pressed)
+                {
+                    SD_StartRowResize(rowDragIndices[i]);
+                    f->SetFocus(28, name);
+                }
+                if (UILib::MouseDown()) break;
+                f->SetMFocus(16, name);
+                return;
+            }
+            bool onBorder = false;
+            for (const ImRect& box : rowDragBoxes) onBorder = onBorder || In(mousePos, box);
+            if (!onBorder && pressed && mousePos.x <= sheetRect.Min.x + float(rowLabelWidth))
+            {
+                if (UILib::UILibIS->Shift)
+                    SD_ShiftClickRow();
+                else
+                    SD_StartRowDrag();
+            }
+        }
+        else if (In(mousePos, edge))
+        {
+            if (pressed)
+            {
+                SD_StartHeaderRowResize();
+                f->SetFocus(28, headName);
+            }
+            if (!UILib::MouseDown())
+            {
+                f->SetMFocus(16, name);
+                return;
+            }
+        }
+    }
+    f->ClearMFocus(16, name);
 }
 
 }  // namespace AppCore

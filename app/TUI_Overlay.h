@@ -5,28 +5,31 @@
 #include "app/TUI_PaneBase.h"
 #include "blocks/FocusManager.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-class Overlay : public virtual TUI_PaneBase {
- public:
-  explicit Overlay(PipelineManager* manager);
-  ~Overlay() override = default;
+class Overlay : public virtual TUI_PaneBase
+{
+public:
+    explicit Overlay(PipelineManager* manager);
+    ~Overlay() override = default;
 
-  int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
-  void DrawPane() override;
-  void StartPane() override;
-  void FinishPane() override;
+    int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
+    void DrawPane() override;
+    void StartPane() override;
+    void FinishPane() override;
 
-  void DrawUI();
-  void FileDrop();
-  void DrawMouseCursor();
-  void DrawComboList();
+    void DrawUI();
+    void FileDrop();
+    void DrawMouseCursor();
+    void DrawComboList();
 };
 
 // The cursor row that the focus selects: type and custom cursor name.
-struct CursorChoice {
-  int type = 1;
-  std::string name;
+struct CursorChoice
+{
+    int type = 1;
+    std::string name;
 };
 CursorChoice ChooseCursor(Blocks::FocusManager& focus);
 

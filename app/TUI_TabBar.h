@@ -5,21 +5,23 @@
 
 #include "app/TUI_PaneBase.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-class TabBar : public virtual TUI_PaneBase {
- public:
-  explicit TabBar(PipelineManager* manager);
-  ~TabBar() override = default;
+class TabBar : public virtual TUI_PaneBase
+{
+public:
+    explicit TabBar(PipelineManager* manager);
+    ~TabBar() override = default;
 
-  void DrawPane() override;
-  int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
+    void DrawPane() override;
+    int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
 
-  // Width of each file's tab, in the order of the open files.
-  std::vector<float> TabWidths(int font, float scale) const;
+    // Width of each file's tab, in the order of the open files.
+    std::vector<float> TabWidths(int font, float scale) const;
 
- private:
-  void DrawHelpButton();
+private:
+    void DrawHelpButton();
 };
 
 }  // namespace AppCore

@@ -9,45 +9,48 @@
 #include "datapack/Datapack.h"
 #include "uilib/UITextMap.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 struct DPDetails;
 
-class DPViewer : public virtual TUI_PaneBase {
- public:
-  DPDetails* details = nullptr;
-  std::string path;
-  std::filesystem::file_time_type loadedTime{};
-  uint64_t loadedVersion = 0;
-  float headerHeight = 30;
-  float sideMargin = 5;
-  float bottomMargin = 5;
-  UILib::UITextFormat textFormat;
-  UILib::UITextMap textMap;
+class DPViewer : public virtual TUI_PaneBase
+{
+public:
+    DPDetails* details = nullptr;
+    std::string path;
+    std::filesystem::file_time_type loadedTime{};
+    uint64_t loadedVersion = 0;
+    float headerHeight = 30;
+    float sideMargin = 5;
+    float bottomMargin = 5;
+    UILib::UITextFormat textFormat;
+    UILib::UITextMap textMap;
 
-  explicit DPViewer(PipelineManager* manager);
-  ~DPViewer() override = default;
+    explicit DPViewer(PipelineManager* manager);
+    ~DPViewer() override = default;
 
-  void DrawPane() override;
-  int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
+    void DrawPane() override;
+    int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
 
-  void Load(DPDetails* file);
-  static std::string PrintRecords(Datapack& container, int indent);
-  static std::string PrintRecord(Datapack& container, const DatapackBuffer& record, int indent);
+    void Load(DPDetails* file);
+    static std::string PrintRecords(Datapack& container, int indent);
+    static std::string PrintRecord(Datapack& container, const DatapackBuffer& record, int indent);
 
-  void DrawHeader();
-  void DrawTextMap();
-  void DrawEmpty();
+    void DrawHeader();
+    void DrawTextMap();
+    void DrawEmpty();
 
-  // Nested containers deeper than this are not followed: a crafted file could nest until the
-  // stack runs out.
-  static constexpr int kMaxDepth = DatapackMaxNestingDepth;
-  // Buffers show at most this many bytes in hexadecimal; a marker tells how many are left out.
-  static constexpr uint64_t kMaxHexBytes = 16384;
+    // Nested containers deeper than this are not followed: a crafted file could nest until the
+    // stack runs out.
+    static constexpr int kMaxDepth = DatapackMaxNestingDepth;
+    // Buffers show at most this many bytes in hexadecimal; a marker tells how many are left out.
+    static constexpr uint64_t kMaxHexBytes = 16384;
 
- private:
-  static void AppendRecords(std::string& out, Datapack& container, int indent, int depth);
-  static void AppendRecord(std::string& out, Datapack& container, const DatapackBuffer& record, int indent, int depth);
+private:
+    static void AppendRecords(std::string& out, Datapack& container, int indent, int depth);
+    static void AppendRecord(std::string& out, Datapack& container, const DatapackBuffer& record, int indent,
+                             int depth);
 };
 
 // The header both views of a file share: its path and, when the file holds a table, the

@@ -8,44 +8,46 @@
 #include "app/c_PaneTreeManager.h"
 #include "engine/c_PipelineManager.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 class AppDataIO;
 
-class LayoutManager : public LayoutInterface {
- public:
-  PipelineManager* pipelineManager = nullptr;
-  AppDataIO* appData = nullptr;
-  std::string layoutName;
-  PaneTree* currentTree = nullptr;
-  std::vector<TUI_PaneBase*> paneList;
-  PaneTreeManager paneTreeManager;
+class LayoutManager : public LayoutInterface
+{
+public:
+    PipelineManager* pipelineManager = nullptr;
+    AppDataIO* appData = nullptr;
+    std::string layoutName;
+    PaneTree* currentTree = nullptr;
+    std::vector<TUI_PaneBase*> paneList;
+    PaneTreeManager paneTreeManager;
 
-  explicit LayoutManager(PipelineManager* manager);
-  ~LayoutManager() override = default;
+    explicit LayoutManager(PipelineManager* manager);
+    ~LayoutManager() override = default;
 
-  void Init(size_t frameCount) override;
-  void InitStyles();
-  void InitLayouts();
-  void SetCurrentLayout(std::string name);
-  void SetCurrentLayout(int position);
-  void SetCurrentView(const std::string& paneName);
-  void UpdateCurrentDim() override;
-  void UpdateCurrentLayout();
-  void Render(CurrentFrameData& frame) override;
-  void OnWindowSizeChanged_Pre() override;
-  void OnWindowSizeChanged_Post() override;
+    void Init(size_t frameCount) override;
+    void InitStyles();
+    void InitLayouts();
+    void SetCurrentLayout(std::string name);
+    void SetCurrentLayout(int position);
+    void SetCurrentView(const std::string& paneName);
+    void UpdateCurrentDim() override;
+    void UpdateCurrentLayout();
+    void Render(CurrentFrameData& frame) override;
+    void OnWindowSizeChanged_Pre() override;
+    void OnWindowSizeChanged_Post() override;
 
-  PaneTreeManager* GetPTM() { return &paneTreeManager; }
-  std::vector<TUI_PaneInterface*> GetAllTUIVector() override;
-  TUI_PipelineBase* GetTUIPipeline() override { return paneTreeManager.GetTUIPipeline(); }
+    PaneTreeManager* GetPTM() { return &paneTreeManager; }
+    std::vector<TUI_PaneInterface*> GetAllTUIVector() override;
+    TUI_PipelineBase* GetTUIPipeline() override { return paneTreeManager.GetTUIPipeline(); }
 
-  void PreRenderSetup() override;
-  void PostRenderSetup() override;
-  void ClearClipboard() override;
+    void PreRenderSetup() override;
+    void PostRenderSetup() override;
+    void ClearClipboard() override;
 
- private:
-  void Relayout();
+private:
+    void Relayout();
 };
 
 // The application's layout manager, reached through the pipeline manager.

@@ -10,32 +10,39 @@
 #include "engine/c_Window.h"
 #include "foundation/ch_ThreadPool.h"
 
-int main(int argc, char** argv) {
-  ch_ThreadPool pool(ch_ThreadPool::DefaultWorkerCount());
-  SetTPOOL(&pool);
-  AppCore::AppDataIO appData(argc > 0 ? argv[0] : "");
-  if (argc > 1 && (std::strcmp(argv[1], "-dx11") == 0 || std::strcmp(argv[1], "-DX11") == 0)) appData.useDX11 = 1;
+int main(int argc, char** argv)
+{
+    ch_ThreadPool pool(ch_ThreadPool::DefaultWorkerCount());
+    SetTPOOL(&pool);
+    AppCore::AppDataIO appData(argc > 0 ? argv[0] : "");
+    if (argc > 1 && (std::strcmp(argv[1], "-dx11") == 0 || std::strcmp(argv[1], "-DX11") == 0))
+        appData.useDX11 = 1;
 
-  try {
-    AppCore::Window window;
-    AppCore::PipelineManager pipelineManager("Tallix Datapack Viewer", appData.engine);
-    AppCore::LayoutManager layout(&pipelineManager);
-    pipelineManager.SetLayoutManager(&layout);
-    window.Create("Tallix", 0, 0);
-    pipelineManager.InitPipelines(window.GetParameters());
-    window.RenderingLoop(pipelineManager);
-    pipelineManager.SetLayoutManager(nullptr);
-  } catch (const std::runtime_error& e) {
-    // A failed start or frame is a failed run, whatever the console says.
-    printf("Runtime Error: %s, line %d\n", e.what(), 33);
-    fflush(stdout);
+    try
+    {
+        AppCore::Window window;
+        AppCore::PipelineManager pipelineManager("Tallix Datapack Viewer", appData.engine);
+        AppCore::LayoutManager layout(&pipelineManager);
+        pipelineManager.SetLayoutManager(&layout);
+        window.Create("Tallix", 0, 0);
+        pipelineManager.InitPipelines(window.GetParameters());
+        window.RenderingLoop(pipelineManager);
+        pipelineManager.SetLayoutManager(nullptr);
+    }
+    catch (const std::runtime_error& e)
+    {
+        // A failed start or frame is a failed run, whatever the console says.
+        printf("Runtime Error: %s, line %d\n", e.what(), 33);
+        fflush(stdout);
+        pool.JoinThreads();
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        printf("Exception: %s, line %d\n", e.what(), 35);
+        fflush(stdout);
+        return -1;
+    }
     pool.JoinThreads();
-    return 1;
-  } catch (const std::exception& e) {
-    printf("Exception: %s, line %d\n", e.what(), 35);
-    fflush(stdout);
-    return -1;
-  }
-  pool.JoinThreads();
-  return 0;
+    return 0;
 }

@@ -17,31 +17,34 @@
 #include "foundation/CharBuffer.h"
 #include "uilib/UILibContext.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 // What the watch last saw of a file on disk.
-struct FileStamp {
-  std::filesystem::file_time_type time{};
-  uint64_t size = 0;
-  bool ok = false;  // false: the file could not be looked at
-  bool operator==(const FileStamp&) const = default;
+struct FileStamp
+{
+    std::filesystem::file_time_type time{};
+    uint64_t size = 0;
+    bool ok = false;  // false: the file could not be looked at
+    bool operator==(const FileStamp&) const = default;
 };
 FileStamp ReadFileStamp(const std::filesystem::path& path);
 
 // One open Datapack file.
-struct DPDetails {
-  uint64_t id = 0;
-  std::string name;
-  std::filesystem::path path;
-  std::filesystem::file_time_type time{};  // last-write time of the contents now loaded
-  // The file's bytes, read into memory: the container's records view them. A mapping of the
-  // file itself could shrink under the records when another program truncates it.
-  CharBuffer image;
-  Datapack container{true};
-  bool hasTable = false;
-  int viewMode = 0;
-  uint64_t version = 0;  // counts successful loads; panes reprint when it moves
-  FileStamp seen;        // the stamp the last load attempt was made for
+struct DPDetails
+{
+    uint64_t id = 0;
+    std::string name;
+    std::filesystem::path path;
+    std::filesystem::file_time_type time{};  // last-write time of the contents now loaded
+    // The file's bytes, read into memory: the container's records view them. A mapping of the
+    // file itself could shrink under the records when another program truncates it.
+    CharBuffer image;
+    Datapack container{true};
+    bool hasTable = false;
+    int viewMode = 0;
+    uint64_t version = 0;  // counts successful loads; panes reprint when it moves
+    FileStamp seen;        // the stamp the last load attempt was made for
 };
 
 // Reads a regular file whole into `image` and checks that it is a Datapack image. FIFOs,
@@ -51,54 +54,55 @@ bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image);
 // Reads and loads into a new container; `out` is touched only on success.
 bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out);
 
-class AppDataIO {
- public:
-  // Settings and reports shared with the engine live in `engine`; the names below alias them.
-  EngineAppState engine;
+class AppDataIO
+{
+public:
+    // Settings and reports shared with the engine live in `engine`; the names below alias them.
+    EngineAppState engine;
 
-  std::filesystem::path exePath;
-  std::filesystem::path& exeDir = engine.appDirectory;
-  ImVec2& displaySize = engine.displaySize;
-  float& uiScale = engine.uiScale;
-  int32_t& spriteImage = engine.spriteSheetIndex;
-  ImVec2 spriteSheetSize = ImVec2(1024, 256);
-  Blocks::FocusManager focusManager;
-  Blocks::TipManager tipManager;
-  bool& useMemoryMap = engine.useMemoryMap;
-  int32_t& framesInFlight = engine.framesInFlight;
-  std::vector<int> themeColors = {0x061B42, 0x225EA8, 0x7FCDBB, 0xFFFFD9};
-  std::vector<int> themeExtras = {-1, -1};
-  float themeBlend = 0.1f;
-  std::string colorPickOwner;
-  UILib::UIFormatScroller scroller;
-  ImRect contextMenuRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-  int32_t& gpuChoice = engine.gpuSelection;
-  bool& disableGpuCompute = engine.disableGPUCOM;
-  std::string& gpuName = engine.gpuName;
-  double& vramGiB = engine.gpuMemoryGB;
-  int32_t& useDX11 = engine.useDirectX;
-  std::vector<DPDetails*> files;
-  int selected = -1;
-  std::string lastPath;
-  CharBuffer clipboard;
+    std::filesystem::path exePath;
+    std::filesystem::path& exeDir = engine.appDirectory;
+    ImVec2& displaySize = engine.displaySize;
+    float& uiScale = engine.uiScale;
+    int32_t& spriteImage = engine.spriteSheetIndex;
+    ImVec2 spriteSheetSize = ImVec2(1024, 256);
+    Blocks::FocusManager focusManager;
+    Blocks::TipManager tipManager;
+    bool& useMemoryMap = engine.useMemoryMap;
+    int32_t& framesInFlight = engine.framesInFlight;
+    std::vector<int> themeColors = {0x061B42, 0x225EA8, 0x7FCDBB, 0xFFFFD9};
+    std::vector<int> themeExtras = {-1, -1};
+    float themeBlend = 0.1f;
+    std::string colorPickOwner;
+    UILib::UIFormatScroller scroller;
+    ImRect contextMenuRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    int32_t& gpuChoice = engine.gpuSelection;
+    bool& disableGpuCompute = engine.disableGPUCOM;
+    std::string& gpuName = engine.gpuName;
+    double& vramGiB = engine.gpuMemoryGB;
+    int32_t& useDX11 = engine.useDirectX;
+    std::vector<DPDetails*> files;
+    int selected = -1;
+    std::string lastPath;
+    CharBuffer clipboard;
 
-  explicit AppDataIO(const char* programPath);
-  ~AppDataIO();
-  AppDataIO(const AppDataIO&) = delete;
-  AppDataIO& operator=(const AppDataIO&) = delete;
+    explicit AppDataIO(const char* programPath);
+    ~AppDataIO();
+    AppDataIO(const AppDataIO&) = delete;
+    AppDataIO& operator=(const AppDataIO&) = delete;
 
-  void PreRenderSetup();
-  void PostRenderSetup();
+    void PreRenderSetup();
+    void PostRenderSetup();
 
-  // Open files.
-  bool OpenDP(const std::string& pathText);
-  void SelectDP(int index);
-  void CloseDP(int index);
-  void ReloadChangedFiles();
+    // Open files.
+    bool OpenDP(const std::string& pathText);
+    void SelectDP(int index);
+    void CloseDP(int index);
+    void ReloadChangedFiles();
 
- private:
-  uint64_t openCounter = 0;
-  void ShowFile(DPDetails& details);
+private:
+    uint64_t openCounter = 0;
+    void ShowFile(DPDetails& details);
 };
 
 extern AppDataIO* ADIO;

@@ -13,144 +13,171 @@
 #include "app/c_LayoutManager.h"
 #include "app/user_AppDataIO.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-FileStamp ReadFileStamp(const std::filesystem::path& path) {
-  FileStamp stamp;
-  std::error_code ec;
-  stamp.time = std::filesystem::last_write_time(path, ec);
-  if (ec) return stamp;
-  stamp.size = std::filesystem::file_size(path, ec);
-  if (ec) stamp.size = 0;
-  stamp.ok = true;
-  return stamp;
+FileStamp ReadFileStamp(const std::filesystem::path& path)
+{
+    FileStamp stamp;
+    std::error_code ec;
+    stamp.time = std::filesystem::last_write_time(path, ec);
+    if (ec) return stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec) stamp.size = 0;
+    stamp.ok = true;
+    return stamp;
 }
 
-static bool ReadAt(int fd, uint64_t* value, uint64_t offset) {
-  return ::pread(fd, value, 8, off_t(offset)) == 8;
+static bool ReadAt(int fd, uint64_t* value, uint64_t offset)
+{
+    return ::pread(fd, value, 8, off_t(offset)) == 8;
 }
 
-bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image) {
-  // Only regular files are opened: opening a device can act on it. The open is non-blocking
-  // and checked again, so a path swapped for a FIFO in between cannot hold the program.
-  struct stat st = {};
-  int fd = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    printf("Failed to open file: %s\n", path.c_str());
-    fflush(stdout);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  uint64_t size = uint64_t(st.st_size);
-  // A file whose last position entry does not give its size is refused before its bytes are
-  // read: a large file dropped by mistake costs two small reads, not its size in memory.
-  uint64_t n = 0, last = 0;
-  bool ok = size >= 16 && ReadAt(fd, &n, 0) && n <= (size - 16) / 8 && ReadAt(fd, &last, 8 * n + 8) && last == size;
-  if (ok) {
-    try {
-      image.Resize(size);
-    } catch (const std::bad_alloc&) {
-      ok = false;
+bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image)
+{
+    // Only regular files are opened: opening a device can act on it. The open is non-blocking
+    // and checked again, so a path swapped for a FIFO in between cannot hold the program.
+    struct stat st = {};
+    int fd = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                 ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                 : -1;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        printf("Failed to open file: %s\n", path.c_str());
+        fflush(stdout);
+        if (fd >= 0) ::close(fd);
+        return false;
     }
-  }
-  uint64_t done = 0;
-  while (ok && done < size) {
-    ssize_t got = ::pread(fd, image.data + done, size - done, off_t(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) ok = false;  // an error, or the file shrank while it was read
-    else done += uint64_t(got);
-  }
-  ::close(fd);
-  return ok && Datapack::ValidateStream(image.data, size);
+    uint64_t size = uint64_t(st.st_size);
+    // A file whose last position entry does not give its size is refused before its bytes are
+    // read: a large file dropped by mistake costs two small reads, not its size in memory.
+    uint64_t n = 0, last = 0;
+    bool ok = size >= 16 && ReadAt(fd, &n, 0) && n <= (size - 16) / 8 && ReadAt(fd, &last, 8 * n + 8) &&
+              last == size;
+    if (ok)
+    {
+        try
+        {
+            image.Resize(size);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ok = false;
+        }
+    }
+    uint64_t done = 0;
+    while (ok && done < size)
+    {
+        ssize_t got = ::pread(fd, image.data + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+            ok = false;  // an error, or the file shrank while it was read
+        else
+            done += uint64_t(got);
+    }
+    ::close(fd);
+    return ok && Datapack::ValidateStream(image.data, size);
 }
 
-bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out) {
-  CharBuffer image;
-  if (!ReadDatapackImage(path, image)) return false;
-  Datapack container(true);
-  // Positions past the end stop the load part-way: that is a failed read, not fewer records.
-  if (!container.LoadStream(image.data, image.size)) return false;
-  // The old records view the old bytes: they go first.
-  out.container = std::move(container);
-  out.image = std::move(image);
-  out.version++;
-  return true;
+bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out)
+{
+    CharBuffer image;
+    if (!ReadDatapackImage(path, image)) return false;
+    Datapack container(true);
+    // Positions past the end stop the load part-way: that is a failed read, not fewer records.
+    if (!container.LoadStream(image.data, image.size)) return false;
+    // The old records view the old bytes: they go first.
+    out.container = std::move(container);
+    out.image = std::move(image);
+    out.version++;
+    return true;
 }
 
 static std::string PaneName(const char* prefix, uint64_t id) { return prefix + std::to_string(id); }
 
-bool AppDataIO::OpenDP(const std::string& pathText) {
-  std::filesystem::path p(pathText);
-  for (size_t i = 0; i < files.size(); i++)
-    if (files[i]->path == p) {
-      SelectDP(int(i));
-      return true;
+bool AppDataIO::OpenDP(const std::string& pathText)
+{
+    std::filesystem::path p(pathText);
+    for (size_t i = 0; i < files.size(); i++)
+        if (files[i]->path == p)
+        {
+            SelectDP(int(i));
+            return true;
+        }
+
+    auto owned = std::make_unique<DPDetails>();
+    DPDetails* details = owned.get();
+    details->seen = ReadFileStamp(p);
+    if (!LoadDatapackFile(p, *details)) return false;
+    details->name = p.filename().string();
+    details->path = p;
+    details->time = details->seen.time;
+    details->id = ++openCounter;
+
+    LayoutManager* layout = GetAppLayout();
+    if (layout)
+        if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details->id)))
+            viewer->Load(details);
+    // A table with rows gets its own pane and is shown first; the sheet loads its own table.
+    MiniFrad probe;
+    if (probe.Load(&details->container, true) && probe.NbRows > 0)
+    {
+        details->hasTable = true;
+        details->viewMode = 1;
+        if (layout)
+            if (DataSheet* sheet = layout->GetPTM()->AddTUI<DataSheet>(PaneName("DF", details->id)))
+                sheet->Load(details);
     }
 
-  auto owned = std::make_unique<DPDetails>();
-  DPDetails* details = owned.get();
-  details->seen = ReadFileStamp(p);
-  if (!LoadDatapackFile(p, *details)) return false;
-  details->name = p.filename().string();
-  details->path = p;
-  details->time = details->seen.time;
-  details->id = ++openCounter;
-
-  LayoutManager* layout = GetAppLayout();
-  if (layout)
-    if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details->id))) viewer->Load(details);
-  // A table with rows gets its own pane and is shown first; the sheet loads its own table.
-  MiniFrad probe;
-  if (probe.Load(&details->container, true) && probe.NbRows > 0) {
-    details->hasTable = true;
-    details->viewMode = 1;
-    if (layout)
-      if (DataSheet* sheet = layout->GetPTM()->AddTUI<DataSheet>(PaneName("DF", details->id))) sheet->Load(details);
-  }
-
-  files.push_back(owned.release());
-  SelectDP(int(files.size()) - 1);
-  return true;
+    files.push_back(owned.release());
+    SelectDP(int(files.size()) - 1);
+    return true;
 }
 
-void AppDataIO::SelectDP(int index) {
-  selected = index;
-  LayoutManager* layout = GetAppLayout();
-  if (index < 0 || size_t(index) >= files.size()) {
-    selected = -1;
-    if (layout) layout->SetCurrentView("");
-    return;
-  }
-  const DPDetails& d = *files[size_t(index)];
-  if (layout) layout->SetCurrentView(PaneName(d.viewMode == 1 ? "DF" : "DP", d.id));
+void AppDataIO::SelectDP(int index)
+{
+    selected = index;
+    LayoutManager* layout = GetAppLayout();
+    if (index < 0 || size_t(index) >= files.size())
+    {
+        selected = -1;
+        if (layout) layout->SetCurrentView("");
+        return;
+    }
+    const DPDetails& d = *files[size_t(index)];
+    if (layout) layout->SetCurrentView(PaneName(d.viewMode == 1 ? "DF" : "DP", d.id));
 }
 
-void AppDataIO::CloseDP(int index) {
-  if (index < 0 || size_t(index) >= files.size()) return;
-  DPDetails* d = files[size_t(index)];
-  if (LayoutManager* layout = GetAppLayout()) {
-    if (d->hasTable) layout->GetPTM()->RemoveTUI(PaneName("DF", d->id));
-    layout->GetPTM()->RemoveTUI(PaneName("DP", d->id));
-  }
-  delete d;
-  files.erase(files.begin() + index);
-  // The selection stays on its file; a closed selected tab hands it to its left neighbour,
-  // else to the new first tab.
-  if (selected > index)
-    selected--;
-  else if (selected == index)
-    selected = index > 0 ? index - 1 : (files.empty() ? -1 : 0);
-  SelectDP(selected);
+void AppDataIO::CloseDP(int index)
+{
+    if (index < 0 || size_t(index) >= files.size()) return;
+    DPDetails* d = files[size_t(index)];
+    if (LayoutManager* layout = GetAppLayout())
+    {
+        if (d->hasTable) layout->GetPTM()->RemoveTUI(PaneName("DF", d->id));
+        layout->GetPTM()->RemoveTUI(PaneName("DP", d->id));
+    }
+    delete d;
+    files.erase(files.begin() + index);
+    // The selection stays on its file; a closed selected tab hands it to its left neighbour,
+    // else to the new first tab.
+    if (selected > index)
+        selected--;
+    else if (selected == index)
+        selected = index > 0 ? index - 1 : (files.empty() ? -1 : 0);
+    SelectDP(selected);
 }
 
-void AppDataIO::ReloadChangedFiles() {
-  for (DPDetails* d : files) {
-    FileStamp now = ReadFileStamp(d->path);
-    // A file that cannot be looked at keeps its last contents until it can be again.
-    if (!now.ok || now == d->seen) continue;
-    d->seen = now;
-    if (LoadDatapackFile(d->path, *d)) d->time = now.time;
-  }
+void AppDataIO::ReloadChangedFiles()
+{
+    for (DPDetails* d : files)
+    {
+        FileStamp now = ReadFileStamp(d->path);
+        // A file that cannot be looked at keeps its last contents until it can be again.
+        if (!now.ok || now == d->seen) continue;
+        d->seen = now;
+        if (LoadDatapackFile(d->path, *d)) d->time = now.time;
+    }
 }
 
 }  // namespace AppCore

@@ -20,168 +20,201 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int64_t kRows = 10'000'000;
 
 // id INT, name TEXT, ratio FLOAT, big BIG INT, when DATETIME, filled directly in the cell block;
 // the text cells point into a small heap of 1000 names.
-MiniFrad BigTable() {
-  MiniFrad t;
-  t.Set(kRows, {"id", "name", "ratio", "big", "when"}, {ck_Int, ck_Text, ck_Float, ck_BigInt, ck_DateTime},
-        {4, 12, 4, 8, 8});
-  std::string heap;
-  for (int i = 0; i < 1000; i++) {
-    char name[16];
-    snprintf(name, sizeof name, "name%06d", i);
-    heap += name;
-  }
-  t.ResizeCMint(heap.size());
-  memcpy(t.cMint, heap.data(), heap.size());
-  for (int64_t r = 0; r < kRows; r++) {
-    int32_t id = int32_t(r);
-    memcpy(t.GetCTilePtr(r, 0), &id, 4);
-    uint64_t offset = uint64_t(r % 1000) * 10;
-    uint16_t length = 10;
-    memcpy(t.GetCTilePtr(r, 1, 0), &offset, 8);
-    memcpy(t.GetCTilePtr(r, 1, 1), &length, 2);
-    float ratio = float(r) * 0.25f;
-    memcpy(t.GetCTilePtr(r, 2), &ratio, 4);
-    int64_t big = r * 1000003;
-    memcpy(t.GetCTilePtr(r, 3), &big, 8);
-    int64_t when = 1'700'000'000'000'000'000 + r * 1'000'000'000;
-    memcpy(t.GetCTilePtr(r, 4), &when, 8);
-  }
-  t.ColSizes[1] = 10;
-  return t;
+MiniFrad BigTable()
+{
+    MiniFrad t;
+    t.Set(kRows, {"id", "name", "ratio", "big", "when"}, {ck_Int, ck_Text, ck_Float, ck_BigInt, ck_DateTime},
+          {4, 12, 4, 8, 8});
+    std::string heap;
+    for (int i = 0; i < 1000; i++)
+    {
+        char name[16];
+        snprintf(name, sizeof name, "name%06d", i);
+        heap += name;
+    }
+    t.ResizeCMint(heap.size());
+    memcpy(t.cMint, heap.data(), heap.size());
+    for (int64_t r = 0; r < kRows; r++)
+    {
+        int32_t id = int32_t(r);
+        memcpy(t.GetCTilePtr(r, 0), &id, 4);
+        uint64_t offset = uint64_t(r % 1000) * 10;
+        uint16_t length = 10;
+        memcpy(t.GetCTilePtr(r, 1, 0), &offset, 8);
+        memcpy(t.GetCTilePtr(r, 1, 1), &length, 2);
+        float ratio = float(r) * 0.25f;
+        memcpy(t.GetCTilePtr(r, 2), &ratio, 4);
+        int64_t big = r * 1000003;
+        memcpy(t.GetCTilePtr(r, 3), &big, 8);
+        int64_t when = 1'700'000'000'000'000'000 + r * 1'000'000'000;
+        memcpy(t.GetCTilePtr(r, 4), &when, 8);
+    }
+    t.ColSizes[1] = 10;
+    return t;
 }
 
-const std::string& BigFile() {
-  static std::string path = [] {
-    fs::path p = fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp");
-    Datapack dp(false);
-    dp.AddString("title", "ten million rows");
-    BigTable().AddToDatapack(dp);
-    dp.Save(p.string());
-    std::atexit([] { std::error_code ec; fs::remove(fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp"), ec); });
-    return p.string();
-  }();
-  return path;
+const std::string& BigFile()
+{
+    static std::string path = []
+    {
+        fs::path p = fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp");
+        Datapack dp(false);
+        dp.AddString("title", "ten million rows");
+        BigTable().AddToDatapack(dp);
+        dp.Save(p.string());
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                fs::remove(
+                    fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp"), ec);
+            });
+        return p.string();
+    }();
+    return path;
 }
 
-struct App {
-  AppCore::AppDataIO appData{"bench"};
-  AppCore::Window window;
-  std::unique_ptr<AppCore::PipelineManager> pm;
-  std::unique_ptr<AppCore::LayoutManager> layout;
+struct App
+{
+    AppCore::AppDataIO appData{"bench"};
+    AppCore::Window window;
+    std::unique_ptr<AppCore::PipelineManager> pm;
+    std::unique_ptr<AppCore::LayoutManager> layout;
 
-  App() {
-    appData.exeDir = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-    if (const char* dir = getenv("DPV_RUNTIME_DIR")) appData.exeDir = dir;
-    pm = std::make_unique<AppCore::PipelineManager>("Tallix Datapack Viewer", appData.engine);
-    layout = std::make_unique<AppCore::LayoutManager>(pm.get());
-    pm->SetLayoutManager(layout.get());
-    window.Create("Tallix", 1280, 900);
-    pm->InitPipelines(window.GetParameters());
-    for (int i = 0; i < 3; i++) Frame();
-  }
-  ~App() {
-    while (!appData.files.empty()) appData.CloseDP(0);
-    pm->GetDevice().waitIdle();
-    pm->SetLayoutManager(nullptr);
-    layout.reset();
-  }
-  void Frame() {
-    glfwPollEvents();
-    pm->RenderPipelines();
-  }
-  // Drops the file the way the window layer does and draws until the grid has drawn.
-  AppCore::DataSheet* Drop(const std::string& path) {
-    UILib::UILibIS->DroppedPath = path;
-    Frame();  // the overlay opens the file; its panes draw from the next frame
-    Frame();
-    if (appData.files.empty()) return nullptr;
-    return dynamic_cast<AppCore::DataSheet*>(layout->GetPTM()->GetTUI("DF" + std::to_string(appData.files.back()->id)));
-  }
+    App()
+    {
+        appData.exeDir = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+        if (const char* dir = getenv("DPV_RUNTIME_DIR")) appData.exeDir = dir;
+        pm = std::make_unique<AppCore::PipelineManager>("Tallix Datapack Viewer", appData.engine);
+        layout = std::make_unique<AppCore::LayoutManager>(pm.get());
+        pm->SetLayoutManager(layout.get());
+        window.Create("Tallix", 1280, 900);
+        pm->InitPipelines(window.GetParameters());
+        for (int i = 0; i < 3; i++) Frame();
+    }
+    ~App()
+    {
+        while (!appData.files.empty()) appData.CloseDP(0);
+        pm->GetDevice().waitIdle();
+        pm->SetLayoutManager(nullptr);
+        layout.reset();
+    }
+    void Frame()
+    {
+        glfwPollEvents();
+        pm->RenderPipelines();
+    }
+    // Drops the file the way the window layer does and draws until the grid has drawn.
+    AppCore::DataSheet* Drop(const std::string& path)
+    {
+        UILib::UILibIS->DroppedPath = path;
+        Frame();  // the overlay opens the file; its panes draw from the next frame
+        Frame();
+        if (appData.files.empty()) return nullptr;
+        return dynamic_cast<AppCore::DataSheet*>(
+            layout->GetPTM()->GetTUI("DF" + std::to_string(appData.files.back()->id)));
+    }
 };
 
-App& GetApp() {
-  static App app;
-  return app;
+App& GetApp()
+{
+    static App app;
+    return app;
 }
 
-void BM_DropToFirstFrame(benchmark::State& state) {
-  const std::string& path = BigFile();
-  App& app = GetApp();
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    AppCore::DataSheet* sheet = app.Drop(path);
-    app.pm->GetDevice().waitIdle();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    if (!sheet || sheet->rowCount != kRows) state.SkipWithError("the grid did not open");
-    app.appData.CloseDP(0);
-    app.Frame();
-  }
+void BM_DropToFirstFrame(benchmark::State& state)
+{
+    const std::string& path = BigFile();
+    App& app = GetApp();
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        AppCore::DataSheet* sheet = app.Drop(path);
+        app.pm->GetDevice().waitIdle();
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (!sheet || sheet->rowCount != kRows) state.SkipWithError("the grid did not open");
+        app.appData.CloseDP(0);
+        app.Frame();
+    }
 }
 BENCHMARK(BM_DropToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Frames while the view moves by a few rows each frame around a place in the table, with the
 // whole table selected (so selection drawing is measured too).
-void BM_ScrollFrame(benchmark::State& state) {
-  App& app = GetApp();
-  AppCore::DataSheet* sheet = app.Drop(BigFile());
-  if (!sheet) return state.SkipWithError("the grid did not open");
-  sheet->SD_SetActiveCell({0, 0});
-  sheet->cellRects = {{0, 0, sheet->columnCount - 1, sheet->rowCount - 1}};
-  sheet->selectAll = true;
-  double place = double(state.range(0)) / 100.0;
-  double step = 3.0 * 20 / sheet->overflowY;
-  int k = 0;
-  for (auto _ : state) {
-    sheet->scrollFractionY = std::clamp(place + (k++ % 8 - 4) * step, 0.0, 1.0);
+void BM_ScrollFrame(benchmark::State& state)
+{
+    App& app = GetApp();
+    AppCore::DataSheet* sheet = app.Drop(BigFile());
+    if (!sheet) return state.SkipWithError("the grid did not open");
+    sheet->SD_SetActiveCell({0, 0});
+    sheet->cellRects = {{0, 0, sheet->columnCount - 1, sheet->rowCount - 1}};
+    sheet->selectAll = true;
+    double place = double(state.range(0)) / 100.0;
+    double step = 3.0 * 20 / sheet->overflowY;
+    int k = 0;
+    for (auto _ : state)
+    {
+        sheet->scrollFractionY = std::clamp(place + (k++ % 8 - 4) * step, 0.0, 1.0);
+        app.Frame();
+    }
+    app.pm->GetDevice().waitIdle();
+    state.counters["row"] = double(sheet->firstVisibleRow);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    app.appData.CloseDP(0);
     app.Frame();
-  }
-  app.pm->GetDevice().waitIdle();
-  state.counters["row"] = double(sheet->firstVisibleRow);
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  app.appData.CloseDP(0);
-  app.Frame();
 }
-BENCHMARK(BM_ScrollFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ScrollFrame)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The model and cell-text work of one frame (no drawing) at a place in the table.
-void BM_SheetModelFrame(benchmark::State& state) {
-  static MiniFrad table = BigTable();
-  struct Sheet : AppCore::DataSheet {
-    Sheet() : TUI_PaneBase(nullptr), SheetStateBase(nullptr, 1), DataSheet(nullptr) {}
-  } sheet;
-  sheet.table = std::move(table);
-  sheet.table.Loaded = true;
-  sheet.rowCount = sheet.table.NbRows;
-  sheet.columnCount = sheet.table.NbCols;
-  sheet.columnWidths.assign(size_t(sheet.columnCount), 150.0);
-  sheet.SD_UpdateColumnLengths();
-  sheet.viewWidth = 1245;
-  sheet.viewHeight = 820;
-  sheet.cellsRect = ImRect(35, 81, 1280, 901);
-  double place = double(state.range(0)) / 100.0;
-  std::string text;
-  int colour = 0, k = 0;
-  size_t chars = 0;
-  for (auto _ : state) {
-    sheet.scrollFractionY = std::clamp(place + (k++ % 8 - 4) * 1e-7, 0.0, 1.0);
-    sheet.UpdateViewDim();
-    for (int64_t r = sheet.firstVisibleRow; r < sheet.endVisibleRow; r++)
-      for (int64_t c = sheet.firstVisibleColumn; c < sheet.endVisibleColumn; c++) {
-        sheet.GetCellData(c, r, text, colour);
-        chars += text.size();
-      }
-    sheet.SD_GPosToCord(ImVec2(400, 500));
-  }
-  benchmark::DoNotOptimize(chars);
-  state.counters["row"] = double(sheet.firstVisibleRow);
-  table = std::move(sheet.table);
+void BM_SheetModelFrame(benchmark::State& state)
+{
+    static MiniFrad table = BigTable();
+    struct Sheet : AppCore::DataSheet
+    {
+        Sheet() : TUI_PaneBase(nullptr), SheetStateBase(nullptr, 1), DataSheet(nullptr) {}
+    } sheet;
+    sheet.table = std::move(table);
+    sheet.table.Loaded = true;
+    sheet.rowCount = sheet.table.NbRows;
+    sheet.columnCount = sheet.table.NbCols;
+    sheet.columnWidths.assign(size_t(sheet.columnCount), 150.0);
+    sheet.SD_UpdateColumnLengths();
+    sheet.viewWidth = 1245;
+    sheet.viewHeight = 820;
+    sheet.cellsRect = ImRect(35, 81, 1280, 901);
+    double place = double(state.range(0)) / 100.0;
+    std::string text;
+    int colour = 0, k = 0;
+    size_t chars = 0;
+    for (auto _ : state)
+    {
+        sheet.scrollFractionY = std::clamp(place + (k++ % 8 - 4) * 1e-7, 0.0, 1.0);
+        sheet.UpdateViewDim();
+        for (int64_t r = sheet.firstVisibleRow; r < sheet.endVisibleRow; r++)
+            for (int64_t c = sheet.firstVisibleColumn; c < sheet.endVisibleColumn; c++)
+            {
+                sheet.GetCellData(c, r, text, colour);
+                chars += text.size();
+            }
+        sheet.SD_GPosToCord(ImVec2(400, 500));
+    }
+    benchmark::DoNotOptimize(chars);
+    state.counters["row"] = double(sheet.firstVisibleRow);
+    table = std::move(sheet.table);
 }
 BENCHMARK(BM_SheetModelFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -30,35 +30,43 @@ struct BenchFile
         std::vector<int32_t> ints(24);
         std::vector<double> doubles(12);
         std::vector<std::string> strings = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta"};
-        std::vector<std::vector<int16_t>> rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17}};
+        std::vector<std::vector<int16_t>> rows = {
+            {1, 2, 3, 4, 5, 6}, {7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17}};
         std::string text(40, 'x');
         char block[160];
-        for (char& c : block)
-            c = (char)rng();
+        for (char& c : block) c = (char)rng();
         for (uint64_t i = 0; i < kRecords; i++)
         {
             std::string key = Key(i);
             switch (i % 8)
             {
-            case 0: dp.AddInt64(key, (int64_t)rng() * 977); break;
-            case 1: dp.AddDouble(key, rng() / 3.0); break;
-            case 2:
-                text[i % 40] = char('a' + i % 26);
-                dp.AddString(key, text);
-                break;
-            case 3:
-                for (int32_t& v : ints)
-                    v = (int32_t)rng() % 100000;
-                dp.AddInt32Vector(key, ints);
-                break;
-            case 4:
-                for (double& v : doubles)
-                    v = rng() / 7.0;
-                dp.AddDoubleVector(key, doubles);
-                break;
-            case 5: dp.AddStringVector(key, strings); break;
-            case 6: dp.AddInt16Vector2D(key, rows); break;
-            case 7: dp.AddBuffer(key, block, sizeof(block)); break;
+                case 0:
+                    dp.AddInt64(key, (int64_t)rng() * 977);
+                    break;
+                case 1:
+                    dp.AddDouble(key, rng() / 3.0);
+                    break;
+                case 2:
+                    text[i % 40] = char('a' + i % 26);
+                    dp.AddString(key, text);
+                    break;
+                case 3:
+                    for (int32_t& v : ints) v = (int32_t)rng() % 100000;
+                    dp.AddInt32Vector(key, ints);
+                    break;
+                case 4:
+                    for (double& v : doubles) v = rng() / 7.0;
+                    dp.AddDoubleVector(key, doubles);
+                    break;
+                case 5:
+                    dp.AddStringVector(key, strings);
+                    break;
+                case 6:
+                    dp.AddInt16Vector2D(key, rows);
+                    break;
+                case 7:
+                    dp.AddBuffer(key, block, sizeof(block));
+                    break;
             }
         }
         dp.Save(path);
@@ -82,8 +90,7 @@ static void BM_ValidateAndRead(benchmark::State& state)
         Datapack dp(true);
         bool read = dp.Read(f.path);
         benchmark::DoNotOptimize(valid && read);
-        if (dp.records.size() != kRecords)
-            state.SkipWithError("wrong record count");
+        if (dp.records.size() != kRecords) state.SkipWithError("wrong record count");
     }
     state.SetBytesProcessed(state.iterations() * f.bytes);
     state.counters["file_MB"] = f.bytes / 1e6;
@@ -108,12 +115,10 @@ static void BM_KeyLookup(benchmark::State& state)
     dp.Read(File().path);
     std::vector<std::string> keys;
     std::mt19937 rng(3);
-    for (int i = 0; i < 4096; i++)
-        keys.push_back(Key(rng() % kRecords));
+    for (int i = 0; i < 4096; i++) keys.push_back(Key(rng() % kRecords));
     dp.HasRecord(keys[0]);
     size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dp.GetRecord(keys[i++ & 4095]));
+    for (auto _ : state) benchmark::DoNotOptimize(dp.GetRecord(keys[i++ & 4095]));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeyLookup);
@@ -126,8 +131,7 @@ static void BM_TextRendering(benchmark::State& state)
     for (auto _ : state)
     {
         textBytes = 0;
-        for (DatapackBuffer& r : dp.records)
-            textBytes += DatapackValueText(r, 4).size();
+        for (DatapackBuffer& r : dp.records) textBytes += DatapackValueText(r, 4).size();
     }
     // Throughput over the file's bytes; the text made per pass is reported beside it.
     state.SetBytesProcessed(state.iterations() * File().bytes);
@@ -140,8 +144,7 @@ static void BM_Save(benchmark::State& state)
     Datapack dp(true);
     dp.Read(File().path);
     std::string out = File().dir + "/saved.dp";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dp.Save(out));
+    for (auto _ : state) benchmark::DoNotOptimize(dp.Save(out));
     state.SetBytesProcessed(state.iterations() * dp.GetStreamSize());
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
@@ -157,8 +160,7 @@ static void BM_CompressedRoundTrip(benchmark::State& state)
         n = dp.GetCompressedStream(packed.data());
         Datapack back(true);
         back.LoadCompressedStream(packed.data(), n);
-        if (back.records.size() != kRecords)
-            state.SkipWithError("round trip lost records");
+        if (back.records.size() != kRecords) state.SkipWithError("round trip lost records");
     }
     state.SetBytesProcessed(state.iterations() * dp.GetStreamSize());
     state.counters["ratio"] = (double)dp.GetStreamSize() / n;

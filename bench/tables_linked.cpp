@@ -11,7 +11,8 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace
+{
 constexpr int64_t Rows = 10000000;
 
 std::string TextOf(int64_t r) { return "row" + std::to_string(r); }
@@ -19,8 +20,10 @@ std::string TextOf(int64_t r) { return "row" + std::to_string(r); }
 // Writes the table file once per row count; returns its path.
 std::string TableFile(int64_t rows)
 {
-    std::string path = (std::filesystem::temp_directory_path() / ("dpv_bench_table_" + std::to_string(rows) + ".dp")).string();
-    static std::set<std::string> made; // written afresh by each run of the program
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("dpv_bench_table_" + std::to_string(rows) + ".dp"))
+            .string();
+    static std::set<std::string> made;  // written afresh by each run of the program
     if (made.count(path)) return path;
 
     MiniFrad t;
@@ -40,7 +43,8 @@ std::string TableFile(int64_t rows)
     Datapack dp(false);
     if (!dp.PreAllocate({}, path) || !t.LinkToDatapack(dp, "")) return "";
     uint64_t at = 0;
-    for (int64_t r = 0; r < rows; ++r) {
+    for (int64_t r = 0; r < rows; ++r)
+    {
         int32_t i = (int32_t)r;
         int64_t b = r * 1000003;
         float f = (float)r * 0.25f;
@@ -63,7 +67,8 @@ std::string TableFile(int64_t rows)
     return path;
 }
 
-struct Opened {
+struct Opened
+{
     Datapack dp{true};
     MiniFrad table;
 };
@@ -79,7 +84,8 @@ std::unique_ptr<Opened> Open(int64_t rows)
 void BM_ReadAndLoadLinked(benchmark::State& state)
 {
     std::string path = TableFile(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Datapack dp(true);
         MiniFrad t;
         bool ok = dp.Read(path) && t.Load(&dp, true);
@@ -93,7 +99,8 @@ void BM_LoadLinked(benchmark::State& state)
     std::string path = TableFile(state.range(0));
     Datapack dp(true);
     if (!dp.Read(path)) state.SkipWithError("read failed");
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MiniFrad t;
         if (!t.Load(&dp, true)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(t.cTile);
@@ -103,20 +110,22 @@ void BM_LoadLinked(benchmark::State& state)
 void BM_ColumnToText(benchmark::State& state)
 {
     std::unique_ptr<Opened> o = Open(Rows);
-    if (!o) {
+    if (!o)
+    {
         state.SkipWithError("load failed");
         return;
     }
     int64_t col = state.range(0);
     std::vector<std::string> out((size_t)Rows);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         o->table.ToStringVector(out, col, 0, nullptr);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * Rows);
     state.SetLabel(column_types_lookup[o->table.ColTypes[col]].name);
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ReadAndLoadLinked)->Arg(1000000)->Arg(Rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadLinked)->Arg(1000000)->Arg(Rows)->Unit(benchmark::kMicrosecond);

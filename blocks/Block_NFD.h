@@ -11,7 +11,8 @@
 std::string DrawOpenFileDialog(const std::string& filterSpec, const std::string& defaultPath);
 std::string DrawSaveFileDialog(const std::string& filterSpec, const std::string& defaultPath);
 
-namespace Blocks {
+namespace Blocks
+{
 
 // What the two dialogs ask the portal for.
 PortalRequest OpenDialogRequest(const std::string& filterSpec, const std::string& defaultPath);

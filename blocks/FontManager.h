@@ -10,7 +10,8 @@
 // Family 0 UI (Open Sans), 1 code (monospaced); style 0 Regular, 1 Bold, 2 Italic, 3 Bold Italic.
 #include <string>
 
-namespace Blocks {
+namespace Blocks
+{
 
 inline constexpr float FontBucketSizes[8] = {10, 15, 17, 20, 24, 30, 40, 60};
 inline constexpr int FontCount = 69;
@@ -29,9 +30,10 @@ int BaseFontB();
 int GetGeneralFont(const std::string& role);
 
 // One embedded face: the compressed bytes handed to the atlas.
-struct EmbeddedFace {
-  const unsigned char* data;
-  unsigned int size;
+struct EmbeddedFace
+{
+    const unsigned char* data;
+    unsigned int size;
 };
 // Faces by family and style: [family * 4 + style].
 const EmbeddedFace* GetEmbeddedFaces();

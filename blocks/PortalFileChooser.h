@@ -4,27 +4,36 @@
 #include <string>
 #include <vector>
 
-namespace Blocks {
+namespace Blocks
+{
 
-struct PortalFilter {
-  std::string name;
-  std::vector<std::string> patterns;  // globs such as "*.csv"
+struct PortalFilter
+{
+    std::string name;
+    std::vector<std::string> patterns;  // globs such as "*.csv"
 };
 
-struct PortalRequest {
-  bool save = false;
-  std::string title;
-  std::vector<PortalFilter> filters;
-  std::string folder;  // suggested folder; empty: none
-  std::string name;    // save: suggested file name; empty: none
+struct PortalRequest
+{
+    bool save = false;
+    std::string title;
+    std::vector<PortalFilter> filters;
+    std::string folder;  // suggested folder; empty: none
+    std::string name;    // save: suggested file name; empty: none
 };
 
-enum class PortalResult { Okay, Cancel, Error };
+enum class PortalResult
+{
+    Okay,
+    Cancel,
+    Error
+};
 
-struct PortalOutcome {
-  PortalResult result = PortalResult::Error;
-  std::string path;   // Okay: the chosen file
-  std::string error;  // Error: what went wrong, for the console
+struct PortalOutcome
+{
+    PortalResult result = PortalResult::Error;
+    std::string path;   // Okay: the chosen file
+    std::string error;  // Error: what went wrong, for the console
 };
 
 // Shows the dialog and waits until the user closes it, the portal fails or goes away, or the

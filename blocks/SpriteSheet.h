@@ -1,10 +1,12 @@
 #pragma once
 // Regions of the base sprite sheet "Data/BaseSprites.png" (x, y, width, height in sheet pixels).
 // The sheet is drawn at build time (scripts/tools/draw_resources.cpp) from these same numbers.
-namespace Blocks {
+namespace Blocks
+{
 
-struct SpriteRect {
-  float x, y, w, h;
+struct SpriteRect
+{
+    float x, y, w, h;
 };
 
 inline constexpr float SpriteSheetWidth = 1024.0f;

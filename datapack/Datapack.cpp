@@ -1,6 +1,9 @@
 #include "datapack/Datapack.h"
 
-Datapack::Datapack(bool viewRecords) : view(viewRecords), storageMode(viewRecords ? ViewRecords : OwnedRecords) {}
+Datapack::Datapack(bool viewRecords)
+    : view(viewRecords), storageMode(viewRecords ? ViewRecords : OwnedRecords)
+{
+}
 
 void Datapack::Reset()
 {
@@ -29,11 +32,9 @@ Datapack Datapack::GetCopy() const
 
 void Datapack::CopyEntry(Datapack& source, const std::string& key)
 {
-    if (view)
-        return;
+    if (view) return;
     DatapackBuffer* from = source.GetRecord(key);
-    if (!from)
-        return;
+    if (!from) return;
     if (storageMode == ImageInBuffer || storageMode == ImageInFile)
     {
         DatapackBuffer* to = GetRecord(key);
@@ -44,10 +45,9 @@ void Datapack::CopyEntry(Datapack& source, const std::string& key)
         }
     }
     DatapackBuffer copy(false);
-    if (!copy.Resize(from->size))
-        return;
+    if (!copy.Resize(from->size)) return;
     DPCopy(copy.data, from->data, from->size);
-    AddRecord(copy); // a refused copy is freed with it
+    AddRecord(copy);  // a refused copy is freed with it
 }
 
 //-----------------------------------------------------------------------------
@@ -56,8 +56,7 @@ void Datapack::CopyEntry(Datapack& source, const std::string& key)
 
 void Datapack::IndexKeys()
 {
-    if (!keyIndexPending)
-        return;
+    if (!keyIndexPending) return;
     keyIndexPending = false;
     // Later records win: a key stored twice is found at its last record.
     for (size_t i = 0; i < records.size(); i++)
@@ -68,29 +67,25 @@ DatapackBuffer* Datapack::FindRecord(const std::string& key)
 {
     IndexKeys();
     auto it = keyIndex.find(key);
-    if (it == keyIndex.end() || it->second < 0 || (uint64_t)it->second >= records.size())
-        return nullptr;
+    if (it == keyIndex.end() || it->second < 0 || (uint64_t)it->second >= records.size()) return nullptr;
     return &records[it->second];
 }
 
 DatapackBuffer* Datapack::AddRecord(DatapackBuffer& record)
 {
-    if (!record.IsWellFormed())
-        return nullptr;
+    if (!record.IsWellFormed()) return nullptr;
     std::string key(record.GetKey());
     // Records handed in here are not part of a stored image: the image no longer describes them.
     bool detaches = storageMode == ImageInBuffer || storageMode == ImageInFile;
     if (DatapackBuffer* old = FindRecord(key))
     {
-        if (old == &record)
-            return old;
+        if (old == &record) return old;
         imageSize = imageSize - old->size + record.size;
         *old = std::move(record);
         imageDetached |= detaches;
         return old;
     }
-    if (!record.IsValid())
-        return nullptr;
+    if (!record.IsValid()) return nullptr;
     imageSize += record.size + 8;
     imageDetached |= detaches;
     keyIndex.insert_or_assign(std::move(key), (int64_t)records.size());
@@ -103,15 +98,11 @@ DatapackBuffer* Datapack::GetRecord(uint64_t index)
     return index < records.size() ? &records[index] : nullptr;
 }
 
-DatapackBuffer* Datapack::GetRecord(const std::string& key)
-{
-    return FindRecord(key);
-}
+DatapackBuffer* Datapack::GetRecord(const std::string& key) { return FindRecord(key); }
 
 std::string Datapack::GetRecordKey(uint64_t index) const
 {
-    if (index >= records.size())
-        return {};
+    if (index >= records.size()) return {};
     return std::string(records[index].GetKey());
 }
 
@@ -128,10 +119,7 @@ uint64_t Datapack::GetRecordValueSize(const std::string& key)
     return r ? r->GetValueSize() : 0;
 }
 
-bool Datapack::HasRecord(const std::string& key)
-{
-    return FindRecord(key) != nullptr;
-}
+bool Datapack::HasRecord(const std::string& key) { return FindRecord(key) != nullptr; }
 
 DatapackBuffer* Datapack::FindTyped(const std::string& key, DatapackDataType code)
 {

@@ -20,15 +20,15 @@ using DatapackAllocEntry = std::tuple<std::string, DatapackDataType, uint64_t>;
 class Datapack
 {
 public:
-    bool view = false;                 // loads make views; typed adds, copies and pre-allocation do nothing
-    int storageMode = OwnedRecords;    // a DatapackStorageMode
-    AppCore::CharBuffer imageBuffer;   // the image in mode 2, the inflated image after a compressed load
+    bool view = false;                // loads make views; typed adds, copies and pre-allocation do nothing
+    int storageMode = OwnedRecords;   // a DatapackStorageMode
+    AppCore::CharBuffer imageBuffer;  // the image in mode 2, the inflated image after a compressed load
     AppCore::FileEngine fileEngine{true};
     std::vector<DatapackBuffer> records;
     // Key -> record index; after a load it is filled on the first lookup by key, so that
     // reading a large file only walks its position table.
     std::map<std::string, int64_t> keyIndex;
-    uint64_t imageSize = 16;           // 16 + 8 * records + sum of record sizes
+    uint64_t imageSize = 16;  // 16 + 8 * records + sum of record sizes
 
     explicit Datapack(bool view = false);
     Datapack(Datapack&&) noexcept = default;
@@ -66,7 +66,8 @@ public:
     // Serializing
     uint64_t GetPosList(std::vector<uint64_t>& positions) const;
     void GetStream(char* out) const;
-    bool Save(const std::string& path); // through a temporary file beside path; the old file survives a failure
+    bool Save(
+        const std::string& path);  // through a temporary file beside path; the old file survives a failure
     void GetStreamView(char* out, uint64_t offset, uint64_t length) const;
 
     // Compressed image: raw size (uint64), then one zlib stream of the image
@@ -78,8 +79,10 @@ public:
     bool ReadCompressed(const std::string& path);
 
     // Pre-allocation and in-place writing
-    static uint64_t GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& entries, std::vector<std::string>& keys,
-                                          std::vector<DatapackDataType>& codes, std::vector<uint64_t>& recordSizes,
+    static uint64_t GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& entries,
+                                          std::vector<std::string>& keys,
+                                          std::vector<DatapackDataType>& codes,
+                                          std::vector<uint64_t>& recordSizes,
                                           std::vector<uint64_t>& positions);
     static uint64_t GetPreAllocateSize(const std::vector<DatapackAllocEntry>& entries);
     bool PreAllocate(const std::vector<DatapackAllocEntry>& entries, const std::string& path);
@@ -184,28 +187,36 @@ public:
     void LogRecords(int indent, bool compact);
 
 private:
-    bool keyIndexPending = false; // records were loaded but their keys not yet indexed
-    bool imageDetached = false;   // owned records joined an image (modes 2, 3): in-place writing is over
+    bool keyIndexPending = false;  // records were loaded but their keys not yet indexed
+    bool imageDetached = false;    // owned records joined an image (modes 2, 3): in-place writing is over
 
     void IndexKeys();
     DatapackBuffer* FindRecord(const std::string& key);
     bool LoadImage(char* data, uint64_t length, bool asViews);
     void DropFileViews();
-    void LayOut(char* storage, const std::vector<std::string>& keys, const std::vector<DatapackDataType>& codes,
-                const std::vector<uint64_t>& recordSizes, const std::vector<uint64_t>& positions);
+    void LayOut(char* storage, const std::vector<std::string>& keys,
+                const std::vector<DatapackDataType>& codes, const std::vector<uint64_t>& recordSizes,
+                const std::vector<uint64_t>& positions);
     char* StorageData();
     uint64_t StorageSize();
     bool GrowStorage(uint64_t newSize);
     bool ImageMatchesRecords(const char* storage, uint64_t storageSize) const;
     bool InPlaceReady();
 
-    template <typename Fill> void AddValue(const std::string& key, DatapackDataType code, uint64_t valueSize, Fill fill);
-    template <typename T> void AddScalar(const std::string& key, DatapackDataType code, const T& value);
-    template <typename T> bool GetScalar(const std::string& key, DatapackDataType code, T& out);
-    template <typename T> void AddVector(const std::string& key, DatapackDataType code, const std::vector<T>& values);
-    template <typename T> bool GetVector(const std::string& key, DatapackDataType code, std::vector<T>& out);
-    template <typename T> void AddVector2D(const std::string& key, DatapackDataType code, const std::vector<std::vector<T>>& rows);
-    template <typename T> bool GetVector2D(const std::string& key, DatapackDataType code, std::vector<std::vector<T>>& out);
+    template <typename Fill>
+    void AddValue(const std::string& key, DatapackDataType code, uint64_t valueSize, Fill fill);
+    template <typename T>
+    void AddScalar(const std::string& key, DatapackDataType code, const T& value);
+    template <typename T>
+    bool GetScalar(const std::string& key, DatapackDataType code, T& out);
+    template <typename T>
+    void AddVector(const std::string& key, DatapackDataType code, const std::vector<T>& values);
+    template <typename T>
+    bool GetVector(const std::string& key, DatapackDataType code, std::vector<T>& out);
+    template <typename T>
+    void AddVector2D(const std::string& key, DatapackDataType code, const std::vector<std::vector<T>>& rows);
+    template <typename T>
+    bool GetVector2D(const std::string& key, DatapackDataType code, std::vector<std::vector<T>>& out);
     DatapackBuffer* FindTyped(const std::string& key, DatapackDataType code);
     void LogRecordAt(DatapackBuffer& record, int indent, bool compact, int depth);
     void LogRecordsAt(int indent, bool compact, int depth);

@@ -24,9 +24,9 @@ static uint64_t PlaceRecords(std::vector<DatapackBuffer>& records, char* s, uint
     return p;
 }
 
-uint64_t Datapack::GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& entries, std::vector<std::string>& keys,
-                                         std::vector<DatapackDataType>& codes, std::vector<uint64_t>& recordSizes,
-                                         std::vector<uint64_t>& positions)
+uint64_t Datapack::GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& entries,
+                                         std::vector<std::string>& keys, std::vector<DatapackDataType>& codes,
+                                         std::vector<uint64_t>& recordSizes, std::vector<uint64_t>& positions)
 {
     keys.clear();
     codes.clear();
@@ -35,13 +35,12 @@ uint64_t Datapack::GetPreAllocateDetails(const std::vector<DatapackAllocEntry>& 
     std::unordered_map<std::string, size_t> seen;
     for (const auto& [key, code, valueSize] : entries)
     {
-        if (key.empty() || code == dt_none || code >= dt_last)
-            continue;
+        if (key.empty() || code == dt_none || code >= dt_last) continue;
         uint64_t width = ScalarWidth(code, valueSize);
-        if (width == 0)
-            continue;
+        if (width == 0) continue;
         // A size that cannot be laid out makes the whole layout impossible (UINT64_MAX below).
-        uint64_t size = width > UINT64_MAX - 64 - key.size() ? UINT64_MAX : width + key.size() + DatapackRecordHeader;
+        uint64_t size =
+            width > UINT64_MAX - 64 - key.size() ? UINT64_MAX : width + key.size() + DatapackRecordHeader;
         auto [it, added] = seen.try_emplace(key, keys.size());
         if (!added)
         {
@@ -71,13 +70,13 @@ uint64_t Datapack::GetPreAllocateSize(const std::vector<DatapackAllocEntry>& ent
     return GetPreAllocateDetails(entries, keys, codes, sizes, positions);
 }
 
-void Datapack::LayOut(char* storage, const std::vector<std::string>& keys, const std::vector<DatapackDataType>& codes,
-                      const std::vector<uint64_t>& recordSizes, const std::vector<uint64_t>& positions)
+void Datapack::LayOut(char* storage, const std::vector<std::string>& keys,
+                      const std::vector<DatapackDataType>& codes, const std::vector<uint64_t>& recordSizes,
+                      const std::vector<uint64_t>& positions)
 {
     uint64_t n = keys.size();
     DPWriteU64(storage, n);
-    for (uint64_t i = 0; i <= n; i++)
-        DPWriteU64(storage + 8 + 8 * i, positions[i]);
+    for (uint64_t i = 0; i <= n; i++) DPWriteU64(storage + 8 + 8 * i, positions[i]);
     records.reserve(n);
     for (uint64_t i = 0; i < n; i++)
     {
@@ -89,20 +88,17 @@ void Datapack::LayOut(char* storage, const std::vector<std::string>& keys, const
 
 bool Datapack::PreAllocate(const std::vector<DatapackAllocEntry>& entries, const std::string& path)
 {
-    if (view)
-        return false;
+    if (view) return false;
     Reset();
     std::vector<std::string> keys;
     std::vector<DatapackDataType> codes;
     std::vector<uint64_t> sizes, positions;
     uint64_t total = GetPreAllocateDetails(entries, keys, codes, sizes, positions);
-    if (total == UINT64_MAX)
-        return false;
+    if (total == UINT64_MAX) return false;
     char* storage;
     if (!path.empty())
     {
-        if (!fileEngine.NewFile(path, total))
-            return false;
+        if (!fileEngine.NewFile(path, total)) return false;
         storageMode = ImageInFile;
         storage = fileEngine.data;
     }
@@ -118,15 +114,13 @@ bool Datapack::PreAllocate(const std::vector<DatapackAllocEntry>& entries, const
 
 bool Datapack::PreAllocate(const std::vector<DatapackAllocEntry>& entries, char* memory, uint64_t& length)
 {
-    if (view)
-        return false;
+    if (view) return false;
     Reset();
     std::vector<std::string> keys;
     std::vector<DatapackDataType> codes;
     std::vector<uint64_t> sizes, positions;
     uint64_t total = GetPreAllocateDetails(entries, keys, codes, sizes, positions);
-    if (!memory || total == UINT64_MAX || length < total)
-        return false;
+    if (!memory || total == UINT64_MAX || length < total) return false;
     storageMode = ImageInCallerMemory;
     LayOut(memory, keys, codes, sizes, positions);
     return true;
@@ -138,19 +132,15 @@ bool Datapack::PreAllocate(const std::vector<DatapackAllocEntry>& entries, char*
 
 char* Datapack::StorageData()
 {
-    if (storageMode == ImageInBuffer)
-        return imageBuffer.data;
-    if (storageMode == ImageInFile && fileEngine.mmFile.fd >= 0)
-        return fileEngine.data;
+    if (storageMode == ImageInBuffer) return imageBuffer.data;
+    if (storageMode == ImageInFile && fileEngine.mmFile.fd >= 0) return fileEngine.data;
     return nullptr;
 }
 
 uint64_t Datapack::StorageSize()
 {
-    if (storageMode == ImageInBuffer)
-        return imageBuffer.size;
-    if (storageMode == ImageInFile && fileEngine.mmFile.fd >= 0)
-        return fileEngine.mmFile.fileSize;
+    if (storageMode == ImageInBuffer) return imageBuffer.size;
+    if (storageMode == ImageInFile && fileEngine.mmFile.fd >= 0) return fileEngine.mmFile.fileSize;
     return 0;
 }
 
@@ -161,21 +151,22 @@ bool Datapack::GrowStorage(uint64_t newSize)
         imageBuffer.Resize(newSize);
         return true;
     }
-    return storageMode == ImageInFile && fileEngine.mmFile.fd >= 0 && fileEngine.ResizeFile(newSize) && fileEngine.data;
+    return storageMode == ImageInFile && fileEngine.mmFile.fd >= 0 && fileEngine.ResizeFile(newSize) &&
+           fileEngine.data;
 }
 
 // The stored count and position table describe exactly the records, each a view at its position.
 bool Datapack::ImageMatchesRecords(const char* storage, uint64_t storageSize) const
 {
     uint64_t n = records.size();
-    if (!storage || storageSize < 16 || storageSize != imageSize || DPReadU64(storage) != n || n > (storageSize - 16) / 8)
+    if (!storage || storageSize < 16 || storageSize != imageSize || DPReadU64(storage) != n ||
+        n > (storageSize - 16) / 8)
         return false;
     uint64_t p = 8 * n + 16;
     for (uint64_t i = 0; i < n; i++)
     {
         const DatapackBuffer& r = records[i];
-        if (r.owns || DPReadU64(storage + 8 + 8 * i) != p || r.data != storage + p)
-            return false;
+        if (r.owns || DPReadU64(storage + 8 + 8 * i) != p || r.data != storage + p) return false;
         p += r.size;
     }
     return DPReadU64(storage + 8 + 8 * n) == p && p == storageSize;
@@ -185,10 +176,8 @@ bool Datapack::ImageMatchesRecords(const char* storage, uint64_t storageSize) co
 // still be the records' image (owned fall-back records end in-place writing).
 bool Datapack::InPlaceReady()
 {
-    if (storageMode != ImageInBuffer && storageMode != ImageInFile)
-        return false;
-    if (records.empty())
-        return storageMode == ImageInBuffer || fileEngine.mmFile.fd >= 0;
+    if (storageMode != ImageInBuffer && storageMode != ImageInFile) return false;
+    if (records.empty()) return storageMode == ImageInBuffer || fileEngine.mmFile.fd >= 0;
     const char* s = StorageData();
     return !imageDetached && s && StorageSize() == imageSize && DPReadU64(s) == records.size();
 }
@@ -201,37 +190,31 @@ int64_t Datapack::WriteAlloc(const std::string& key, DatapackDataType code, uint
 {
     IndexKeys();
     auto it = keyIndex.find(key);
-    if (it != keyIndex.end())
-        return ResizeAllocation(it->second, code, valueSize) ? it->second : -1;
+    if (it != keyIndex.end()) return ResizeAllocation(it->second, code, valueSize) ? it->second : -1;
     return NewAllocation(key, code, valueSize) ? (int64_t)records.size() - 1 : -1;
 }
 
 bool Datapack::NewAllocation(const std::string& key, DatapackDataType code, uint64_t valueSize)
 {
     valueSize = ScalarWidth(code, valueSize);
-    if (view || code >= dt_last)
-        return false;
+    if (view || code >= dt_last) return false;
     uint64_t head = DatapackRecordHeader + key.size();
-    if (valueSize > UINT64_MAX / 2 - head)
-        return false;
+    if (valueSize > UINT64_MAX / 2 - head) return false;
     if (storageMode == OwnedRecords)
     {
         DatapackBuffer record(key, code, valueSize);
         return AddRecord(record) != nullptr;
     }
-    if (!InPlaceReady())
-        return false;
+    if (!InPlaceReady()) return false;
     IndexKeys();
     uint64_t n = records.size();
     uint64_t recordSize = head + valueSize;
     uint64_t oldSize = n ? imageSize : 16;
     uint64_t total = oldSize + recordSize + 8;
-    if (!GrowStorage(total))
-        return false;
+    if (!GrowStorage(total)) return false;
     char* s = StorageData();
     uint64_t first = 8 * n + 16;
-    if (oldSize > first)
-        memmove(s + first + 8, s + first, oldSize - first);
+    if (oldSize > first) memmove(s + first + 8, s + first, oldSize - first);
     uint64_t p = PlaceRecords(records, s, first + 8);
     DPWriteU64(s + 8 + 8 * (n + 1), total);
     DPWriteU64(s, n + 1);
@@ -245,14 +228,11 @@ bool Datapack::ResizeAllocation(int64_t index, DatapackDataType code, uint64_t v
 {
     valueSize = ScalarWidth(code, valueSize);
     // A view container's records may lie in a read-only mapping: it never writes.
-    if (view || index < 0 || (uint64_t)index >= records.size() || code >= dt_last)
-        return false;
+    if (view || index < 0 || (uint64_t)index >= records.size() || code >= dt_last) return false;
     DatapackBuffer& record = records[index];
-    if (!record.IsWellFormed())
-        return false;
+    if (!record.IsWellFormed()) return false;
     uint64_t head = DatapackRecordHeader + record.GetKeyLength();
-    if (valueSize > UINT64_MAX / 2 - head)
-        return false;
+    if (valueSize > UINT64_MAX / 2 - head) return false;
     uint64_t newSize = head + valueSize;
     if (newSize == record.size)
     {
@@ -263,21 +243,18 @@ bool Datapack::ResizeAllocation(int64_t index, DatapackDataType code, uint64_t v
     if (storageMode == OwnedRecords || record.owns)
     {
         uint64_t oldSize = record.size;
-        if (!record.Resize(newSize))
-            return false;
+        if (!record.Resize(newSize)) return false;
         record.data[0] = (char)code;
         imageSize = imageSize - oldSize + newSize;
         return true;
     }
-    if (!InPlaceReady())
-        return false;
+    if (!InPlaceReady()) return false;
     std::vector<uint64_t> pos;
     uint64_t n = GetPosList(pos);
     uint64_t tailStart = pos[index + 1];
     uint64_t total = imageSize - record.size + newSize;
     std::vector<char> tail(StorageData() + tailStart, StorageData() + imageSize);
-    if (!GrowStorage(total))
-        return false;
+    if (!GrowStorage(total)) return false;
     char* s = StorageData();
     uint64_t newTail = tailStart - record.size + newSize;
     DPCopy(s + newTail, tail.data(), tail.size());

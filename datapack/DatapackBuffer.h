@@ -11,13 +11,14 @@
 #include <vector>
 
 // Element types of vector values: the ten numeric types, and std::string for text.
-template <typename T> constexpr bool DPIsText = std::is_same_v<T, std::string>;
+template <typename T>
+constexpr bool DPIsText = std::is_same_v<T, std::string>;
 
 struct DatapackBuffer
 {
-    char* data = nullptr; // first byte of the record (the type code)
-    uint64_t size = 0;    // total record bytes: header, key and value
-    bool owns = false;    // data came from malloc/realloc here and is freed here
+    char* data = nullptr;  // first byte of the record (the type code)
+    uint64_t size = 0;     // total record bytes: header, key and value
+    bool owns = false;     // data came from malloc/realloc here and is freed here
 
     explicit DatapackBuffer(bool view = false);
     // Owning record with its header written and valueSize uninitialised value bytes.
@@ -39,16 +40,22 @@ struct DatapackBuffer
     uint8_t GetType() const { return (data && size > 0) ? (uint8_t)data[0] : (uint8_t)dt_none; }
     uint64_t GetKeyLength() const { return (data && size >= DatapackRecordHeader) ? DPReadU64(data + 1) : 0; }
     // Header and key fit: size >= 9 and K <= size - 9 (never K + 9, which wraps).
-    bool IsWellFormed() const { return data && size >= DatapackRecordHeader && DPReadU64(data + 1) <= size - DatapackRecordHeader; }
+    bool IsWellFormed() const
+    {
+        return data && size >= DatapackRecordHeader && DPReadU64(data + 1) <= size - DatapackRecordHeader;
+    }
     bool IsValid() const { return IsWellFormed() && (uint8_t)data[0] <= dt_json; }
     std::string_view GetKey() const;  // empty for a record that is not well-formed
     char* GetValue() const;           // null for a record that is not well-formed
     uint64_t GetValueSize() const;    // 0 for a record that is not well-formed
 
     // Vector values (one instance per element type: the ten numeric types and std::string).
-    template <typename T> bool SetVectorValue(std::vector<T> values);
-    template <typename T> bool SetVector2DValue(std::vector<std::vector<T>> rows);
-    template <typename T> bool GetVector2DValue(std::vector<std::vector<T>>& out) const;
+    template <typename T>
+    bool SetVectorValue(std::vector<T> values);
+    template <typename T>
+    bool SetVector2DValue(std::vector<std::vector<T>> rows);
+    template <typename T>
+    bool GetVector2DValue(std::vector<std::vector<T>>& out) const;
 
     bool IsVectorType() const;
     bool IsVector2DType() const;
@@ -60,20 +67,24 @@ struct DatapackBuffer
     void* GetVectorElem(uint64_t row, uint64_t column) const;
 
     // Value text (one instance per element type, chosen by the caller from the type code).
-    template <typename T> std::string ValueToString() const;
-    template <typename T> std::string VectorValueToString() const;
-    template <typename T> std::string Vector2DValueToString(int32_t indent) const;
+    template <typename T>
+    std::string ValueToString() const;
+    template <typename T>
+    std::string VectorValueToString() const;
+    template <typename T>
+    std::string Vector2DValueToString(int32_t indent) const;
 
     // Decodes a 2-D value, keeping the rows (and the elements of the last row) that fit
     // inside the value; false when anything stored reaches past it.
-    template <typename T> bool DecodeVector2D(std::vector<std::vector<T>>& out) const;
+    template <typename T>
+    bool DecodeVector2D(std::vector<std::vector<T>>& out) const;
 };
 
 // Item vectors (codes 28, 54, 55): count n, offsets off[0..n], item bytes.
 struct DatapackItemTable
 {
-    const char* offsets = nullptr; // n + 1 uint64 entries
-    const char* items = nullptr;   // first item byte
+    const char* offsets = nullptr;  // n + 1 uint64 entries
+    const char* items = nullptr;    // first item byte
     uint64_t count = 0;
     uint64_t itemBytes = 0;
 
@@ -82,7 +93,11 @@ struct DatapackItemTable
     // Every offset is at most the next one and the last is within the item bytes.
     bool OffsetsRise() const;
     // Offsets i and i + 1 rise and stay within the item bytes (i < count).
-    bool ItemFits(uint64_t i) const { uint64_t a = Offset(i), b = Offset(i + 1); return a <= b && b <= itemBytes; }
+    bool ItemFits(uint64_t i) const
+    {
+        uint64_t a = Offset(i), b = Offset(i + 1);
+        return a <= b && b <= itemBytes;
+    }
     uint64_t Offset(uint64_t i) const { return DPReadU64(offsets + 8 * i); }
     uint64_t ItemSize(uint64_t i) const { return Offset(i + 1) - Offset(i); }
     const char* Item(uint64_t i) const { return items + Offset(i); }
@@ -99,8 +114,7 @@ struct DatapackItemTable
         {
             DPWriteU64(value + 8 + 8 * i, at);
             uint64_t size = itemSize(i);
-            if (size)
-                writeItem(i, first + at);
+            if (size) writeItem(i, first + at);
             at += size;
         }
         DPWriteU64(value + 8 + 8 * n, at);
@@ -109,6 +123,5 @@ struct DatapackItemTable
 
 inline void DPCopy(void* dst, const void* src, uint64_t n)
 {
-    if (n)
-        memcpy(dst, src, n);
+    if (n) memcpy(dst, src, n);
 }

@@ -20,10 +20,8 @@
 
 bool Datapack::LoadStream(char* data, uint64_t length)
 {
-    if (!data || length < 8)
-        return false;
-    if (!view)
-        storageMode = OwnedRecords;
+    if (!data || length < 8) return false;
+    if (!view) storageMode = OwnedRecords;
     return LoadImage(data, length, view);
 }
 
@@ -33,8 +31,7 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
 {
     Reset();
     uint64_t n = DPReadU64(data);
-    if (length < 16 || n > (length - 16) / 8)
-        return false;
+    if (length < 16 || n > (length - 16) / 8) return false;
     const char* pos = data + 8;
     uint64_t at = 8 * n + 16;
     bool ok = true;
@@ -49,8 +46,7 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
             ok = false;
             break;
         }
-        if (p0 >= p1)
-            continue;
+        if (p0 >= p1) continue;
         uint64_t s = p1 - p0;
         if (s > length - at)
         {
@@ -59,16 +55,14 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
         }
         char* bytes = data + at;
         at += s;
-        if (s < DatapackRecordHeader || DPReadU64(bytes + 1) > s - DatapackRecordHeader)
-            continue;
+        if (s < DatapackRecordHeader || DPReadU64(bytes + 1) > s - DatapackRecordHeader) continue;
         DatapackBuffer record(asViews);
         if (asViews)
             record.SetView(bytes, s);
         else
         {
             record.Resize(s);
-            if (!record.data)
-                throw std::bad_alloc();
+            if (!record.data) throw std::bad_alloc();
             memcpy(record.data, bytes, s);
         }
         imageSize += s + 8;
@@ -80,11 +74,9 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
 
 bool Datapack::ValidateStream(const char* data, uint64_t length)
 {
-    if (!data || length < 16)
-        return false;
+    if (!data || length < 16) return false;
     uint64_t n = DPReadU64(data);
-    if (n > (length - 16) / 8)
-        return false;
+    if (n > (length - 16) / 8) return false;
     return DPReadU64(data + 8 * n + 8) == length;
 }
 
@@ -104,10 +96,8 @@ void Datapack::DropFileViews()
 {
     bool viewsLeft = view || storageMode == ImageInFile;
     if (storageMode == OwnedRecords)
-        for (const DatapackBuffer& r : records)
-            viewsLeft |= !r.owns;
-    if (viewsLeft)
-        Reset();
+        for (const DatapackBuffer& r : records) viewsLeft |= !r.owns;
+    if (viewsLeft) Reset();
 }
 
 bool Datapack::Read(const std::string& path)
@@ -131,20 +121,16 @@ bool Datapack::Open(const std::string& path)
     Reset();
     imageBuffer.Clear();
     fileEngine.ClearAll();
-    if (view)
-        return Read(path);
+    if (view) return Read(path);
     std::error_code ec;
     if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found)
         return PreAllocate({}, path);
-    if (!fileEngine.OpenFile(path, "w", false))
-        return false;
+    if (!fileEngine.OpenFile(path, "w", false)) return false;
     char* image = fileEngine.data;
     uint64_t length = fileEngine.mmFile.fileSize;
-    if (length < 8 || !LoadImage(image, length, true))
-        return false;
+    if (length < 8 || !LoadImage(image, length, true)) return false;
     // Writing in place needs every record exactly where the position table says it is.
-    if (!ImageMatchesRecords(image, length))
-        return false;
+    if (!ImageMatchesRecords(image, length)) return false;
     storageMode = ImageInFile;
     return true;
 }
@@ -157,14 +143,11 @@ bool Datapack::GetStream(const std::string& key, Datapack& out)
 
 bool Datapack::GetStream(const DatapackBuffer& record, Datapack& out)
 {
-    if (&out == this || !record.IsWellFormed())
-        return false;
+    if (&out == this || !record.IsWellFormed()) return false;
     char* value = record.GetValue();
     uint64_t vs = record.GetValueSize();
-    if (record.GetType() == dt_stream && vs > 0)
-        return out.LoadStream(value, vs);
-    if (record.GetType() == dt_buffer && ValidateStream(value, vs))
-        return out.LoadStream(value, vs);
+    if (record.GetType() == dt_stream && vs > 0) return out.LoadStream(value, vs);
+    if (record.GetType() == dt_buffer && ValidateStream(value, vs)) return out.LoadStream(value, vs);
     return false;
 }
 
@@ -207,28 +190,24 @@ void Datapack::GetStream(char* out) const
 
 void Datapack::GetStreamView(char* out, uint64_t offset, uint64_t length) const
 {
-    if (length == 0)
-        return;
+    if (length == 0) return;
     std::vector<uint64_t> pos;
     uint64_t n = GetPosList(pos);
     uint64_t end = pos[n];
-    if (offset >= end)
-        return;
-    if (length > end - offset)
-        length = end - offset;
+    if (offset >= end) return;
+    if (length > end - offset) length = end - offset;
     uint64_t stop = offset + length;
     // Copies the part of [from, from + count) that falls inside [offset, stop).
-    auto take = [&](uint64_t from, const char* bytes, uint64_t count) {
+    auto take = [&](uint64_t from, const char* bytes, uint64_t count)
+    {
         uint64_t a = from > offset ? from : offset;
         uint64_t b = from + count < stop ? from + count : stop;
-        if (a < b)
-            memcpy(out + (a - offset), bytes + (a - from), b - a);
+        if (a < b) memcpy(out + (a - offset), bytes + (a - from), b - a);
     };
     take(0, (const char*)&n, 8);
     take(8, (const char*)pos.data(), 8 * (n + 1));
     for (uint64_t i = 0; i < n && pos[i] < stop; i++)
-        if (pos[i + 1] > offset)
-            take(pos[i], records[i].data, records[i].size);
+        if (pos[i + 1] > offset) take(pos[i], records[i].data, records[i].size);
 }
 
 // A new, empty file beside path with a name nobody could have guessed or planted, carrying the
@@ -245,13 +224,11 @@ static std::string CreateTemporary(const std::string& path)
         int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0)
         {
-            if (errno == EEXIST)
-                continue;
+            if (errno == EEXIST) continue;
             return {};
         }
         struct stat target;
-        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
-            fchmod(fd, target.st_mode & 07777);
+        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) fchmod(fd, target.st_mode & 07777);
         close(fd);
         return name;
     }
@@ -268,8 +245,7 @@ static bool SaveThroughTemporary(const std::string& path, uint64_t size, Write w
     if (temporary.empty() || !file.NewFile(temporary, size))
     {
         printf("Failed to create new file: %s\n", path.c_str());
-        if (!temporary.empty())
-            std::remove(temporary.c_str());
+        if (!temporary.empty()) std::remove(temporary.c_str());
         return false;
     }
     bool ok = write(file) && file.FlushView();
@@ -279,16 +255,14 @@ static bool SaveThroughTemporary(const std::string& path, uint64_t size, Write w
         printf("Failed to create new file: %s\n", path.c_str());
         ok = false;
     }
-    if (!ok)
-        std::remove(temporary.c_str());
+    if (!ok) std::remove(temporary.c_str());
     return ok;
 }
 
 // True when path names the file this container keeps its image in.
 static bool IsOwnImageFile(const Datapack& dp, const std::string& path)
 {
-    if (dp.storageMode != ImageInFile || dp.fileEngine.mmFile.fd < 0)
-        return false;
+    if (dp.storageMode != ImageInFile || dp.fileEngine.mmFile.fd < 0) return false;
     std::error_code ec;
     return std::filesystem::equivalent(path, dp.fileEngine.mmFile.path, ec) && !ec;
 }
@@ -298,20 +272,19 @@ bool Datapack::Save(const std::string& path)
     // In mode 3 the file already is the image; replacing it would cut the mapping loose.
     if (IsOwnImageFile(*this, path) && ImageMatchesRecords(StorageData(), StorageSize()))
         return fileEngine.FlushView();
-    return SaveThroughTemporary(path, imageSize, [&](AppCore::FileEngine& file) {
-        GetStream(file.data);
-        return true;
-    });
+    return SaveThroughTemporary(path, imageSize,
+                                [&](AppCore::FileEngine& file)
+                                {
+                                    GetStream(file.data);
+                                    return true;
+                                });
 }
 
 //-----------------------------------------------------------------------------
 // Compressed image
 //-----------------------------------------------------------------------------
 
-uint64_t Datapack::GetCompressedSize() const
-{
-    return compressBound(imageSize) + 8;
-}
+uint64_t Datapack::GetCompressedSize() const { return compressBound(imageSize) + 8; }
 
 uint64_t Datapack::GetUncompressedSize(const uint8_t* compressed)
 {
@@ -335,16 +308,17 @@ uint64_t Datapack::GetCompressedStream(uint8_t* out) const
 
 bool Datapack::SaveCompressed(const std::string& path)
 {
-    return SaveThroughTemporary(path, GetCompressedSize(), [&](AppCore::FileEngine& file) {
-        uint64_t written = GetCompressedStream((uint8_t*)file.data);
-        return written != 0 && file.ResizeFile(written);
-    });
+    return SaveThroughTemporary(path, GetCompressedSize(),
+                                [&](AppCore::FileEngine& file)
+                                {
+                                    uint64_t written = GetCompressedStream((uint8_t*)file.data);
+                                    return written != 0 && file.ResizeFile(written);
+                                });
 }
 
 bool Datapack::LoadCompressedStream(const uint8_t* data, uint64_t length)
 {
-    if (!data || length < 8)
-        return false;
+    if (!data || length < 8) return false;
     uint64_t raw = DPReadU64((const char*)data);
     uint64_t packed = length - 8;
     // Deflate expands at most about 1032:1; a larger raw size is a damaged header, not a big image.
@@ -370,8 +344,7 @@ bool Datapack::LoadCompressedStream(const uint8_t* data, uint64_t length)
         printf("Failed to uncompress Datapack with error: %s\n", zError(rc));
         return false;
     }
-    if (inflated < 8)
-        return false;
+    if (inflated < 8) return false;
     image.Resize(inflated);
     // Records may view the old imageBuffer: they go before it is replaced.
     Reset();

@@ -6,15 +6,11 @@
 
 #include <cstdio>
 
-static void Print(const std::string& text)
-{
-    fwrite(text.data(), 1, text.size(), stdout);
-}
+static void Print(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
 
 static void Spaces(int n)
 {
-    for (int i = 0; i < n; i++)
-        putchar(' ');
+    for (int i = 0; i < n; i++) putchar(' ');
 }
 
 static std::string EscapedKey(const DatapackBuffer& record)
@@ -30,13 +26,13 @@ static void PrintInfoLine(const DatapackBuffer& record)
     uint8_t code = record.GetType();
     printf("Type: %s, Key: ", code <= dt_last ? DatapackDataStrings[code] : "invalid");
     Print(EscapedKey(record));
-    printf(", Values Size: %lu, Entry Size %lu\n", (unsigned long)record.GetValueSize(), (unsigned long)record.size);
+    printf(", Values Size: %lu, Entry Size %lu\n", (unsigned long)record.GetValueSize(),
+           (unsigned long)record.size);
 }
 
 void Datapack::LogInfo()
 {
-    for (const DatapackBuffer& record : records)
-        PrintInfoLine(record);
+    for (const DatapackBuffer& record : records) PrintInfoLine(record);
 }
 
 void Datapack::LogRecord(DatapackBuffer& record, int indent, bool compact)
@@ -44,24 +40,18 @@ void Datapack::LogRecord(DatapackBuffer& record, int indent, bool compact)
     LogRecordAt(record, indent, compact, 0);
 }
 
-void Datapack::LogRecords(int indent, bool compact)
-{
-    LogRecordsAt(indent, compact, 0);
-}
+void Datapack::LogRecords(int indent, bool compact) { LogRecordsAt(indent, compact, 0); }
 
 void Datapack::LogRecordsAt(int indent, bool compact, int depth)
 {
-    for (DatapackBuffer& record : records)
-        LogRecordAt(record, indent, compact, depth);
+    for (DatapackBuffer& record : records) LogRecordAt(record, indent, compact, depth);
 }
 
 void Datapack::LogRecordAt(DatapackBuffer& record, int indent, bool compact, int depth)
 {
-    if (!record.IsValid())
-        return;
+    if (!record.IsValid()) return;
     uint8_t code = record.GetType();
-    if (indent > 0)
-        Spaces(indent);
+    if (indent > 0) Spaces(indent);
     if (compact)
     {
         Print(EscapedKey(record));
@@ -72,8 +62,7 @@ void Datapack::LogRecordAt(DatapackBuffer& record, int indent, bool compact, int
 
     if (code == dt_stream || code == dt_stream_vector)
     {
-        if (compact)
-            putchar('\n');
+        if (compact) putchar('\n');
         // A crafted file can nest containers until the stack runs out.
         if (depth + 1 >= DatapackMaxNestingDepth)
         {
@@ -84,17 +73,15 @@ void Datapack::LogRecordAt(DatapackBuffer& record, int indent, bool compact, int
         // Nested values come from this record itself, not from the last record of its key.
         if (code == dt_stream)
         {
-            Datapack nested(true); // views into this record: nothing is copied for a dump
-            if (GetStream(record, nested))
-                nested.LogRecordsAt(indent + 4, compact, depth + 1);
+            Datapack nested(true);  // views into this record: nothing is copied for a dump
+            if (GetStream(record, nested)) nested.LogRecordsAt(indent + 4, compact, depth + 1);
             return;
         }
         std::vector<Datapack> items;
         GetStreamVector(record, items);
         for (size_t i = 0; i < items.size(); i++)
         {
-            if (indent > 0)
-                Spaces(indent);
+            if (indent > 0) Spaces(indent);
             printf("    ------------ [%i] ------------\n", (int)i);
             items[i].LogRecordsAt(indent + 4, compact, depth + 1);
         }
@@ -104,14 +91,13 @@ void Datapack::LogRecordAt(DatapackBuffer& record, int indent, bool compact, int
     bool twoD = code >= dt_int8_vector2D && code <= dt_string_vector2D;
     if (!compact)
     {
-        if (indent > 0)
-            Spaces(indent);
-        if (!twoD)
-            Spaces(4);
+        if (indent > 0) Spaces(indent);
+        if (!twoD) Spaces(4);
     }
     if (code == dt_buffer)
         printf(" [Buffer of Size %lu]\n", (unsigned long)record.GetValueSize());
-    else if ((code >= dt_int8 && code <= dt_string) || (code >= dt_int8_vector && code <= dt_string_vector) || twoD)
+    else if ((code >= dt_int8 && code <= dt_string) || (code >= dt_int8_vector && code <= dt_string_vector) ||
+             twoD)
     {
         Print(DatapackValueText(record, indent + 4, true));
         putchar('\n');

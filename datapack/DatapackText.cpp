@@ -39,7 +39,8 @@ static void AppendElem(std::string& out, const T& v, bool escape)
 void DatapackAppendEscaped(std::string& out, const char* bytes, uint64_t n)
 {
     static const char hex[] = "0123456789ABCDEF";
-    auto put = [&](uint8_t c) {
+    auto put = [&](uint8_t c)
+    {
         out += "\\x";
         out += hex[c >> 4];
         out += hex[c & 15];
@@ -66,8 +67,7 @@ template <typename T>
 static std::string ScalarText(const DatapackBuffer& b, bool escape)
 {
     std::string out;
-    if (!b.IsValid())
-        return out;
+    if (!b.IsValid()) return out;
     if constexpr (DPIsText<T>)
         AppendQuoted(out, b.GetValue(), b.GetValueSize(), escape);
     else if (b.GetValueSize() >= sizeof(T))
@@ -82,8 +82,7 @@ static std::string ScalarText(const DatapackBuffer& b, bool escape)
 template <typename T>
 static std::string VectorText(const DatapackBuffer& b, bool escape)
 {
-    if (!b.IsValid() || b.GetValueSize() < 8)
-        return "{}";
+    if (!b.IsValid() || b.GetValueSize() < 8) return "{}";
     const char* v = b.GetValue();
     uint64_t vs = b.GetValueSize();
     uint64_t n = DPReadU64(v);
@@ -98,10 +97,8 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
             for (uint64_t i = 0; i < t.count; i++)
             {
                 uint64_t len = t.ItemSize(i);
-                if (len > t.itemBytes - at)
-                    break;
-                if (i)
-                    out += ", ";
+                if (len > t.itemBytes - at) break;
+                if (i) out += ", ";
                 AppendQuoted(out, t.items + at, len, escape);
                 at += len;
             }
@@ -115,8 +112,7 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
         const char* e = v + 8;
         for (uint64_t i = 0; i < m; i++, e += sizeof(T))
         {
-            if (i)
-                out += ", ";
+            if (i) out += ", ";
             T x;
             memcpy(&x, e, sizeof(T));
             AppendElem(out, x, escape);
@@ -129,12 +125,10 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
 template <typename T>
 static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool escape)
 {
-    if (!b.IsValid())
-        return "{}";
+    if (!b.IsValid()) return "{}";
     std::vector<std::vector<T>> rows;
     b.DecodeVector2D(rows);
-    if (indent < 0)
-        indent = 0;
+    if (indent < 0) indent = 0;
     std::string out(indent, ' ');
     out += "{ \n";
     for (const std::vector<T>& row : rows)
@@ -143,8 +137,7 @@ static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool es
         out += "{ ";
         for (size_t i = 0; i < row.size(); i++)
         {
-            if (i)
-                out += ", ";
+            if (i) out += ", ";
             AppendElem(out, row[i], escape);
         }
         out += " }\n";
@@ -154,8 +147,16 @@ static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool es
     return out;
 }
 
-template <typename T> std::string DatapackBuffer::ValueToString() const { return ScalarText<T>(*this, false); }
-template <typename T> std::string DatapackBuffer::VectorValueToString() const { return VectorText<T>(*this, false); }
+template <typename T>
+std::string DatapackBuffer::ValueToString() const
+{
+    return ScalarText<T>(*this, false);
+}
+template <typename T>
+std::string DatapackBuffer::VectorValueToString() const
+{
+    return VectorText<T>(*this, false);
+}
 template <typename T>
 std::string DatapackBuffer::Vector2DValueToString(int32_t indent) const
 {
@@ -166,46 +167,80 @@ std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool
 {
     switch (record.GetType())
     {
-    case dt_int8: return ScalarText<int8_t>(record, escape);
-    case dt_uint8: return ScalarText<uint8_t>(record, escape);
-    case dt_int16: return ScalarText<int16_t>(record, escape);
-    case dt_uint16: return ScalarText<uint16_t>(record, escape);
-    case dt_int32: return ScalarText<int32_t>(record, escape);
-    case dt_uint32: return ScalarText<uint32_t>(record, escape);
-    case dt_int64: return ScalarText<int64_t>(record, escape);
-    case dt_uint64: return ScalarText<uint64_t>(record, escape);
-    case dt_float: return ScalarText<float>(record, escape);
-    case dt_double: return ScalarText<double>(record, escape);
-    case dt_string: return ScalarText<std::string>(record, escape);
-    case dt_int8_vector: return VectorText<int8_t>(record, escape);
-    case dt_uint8_vector: return VectorText<uint8_t>(record, escape);
-    case dt_int16_vector: return VectorText<int16_t>(record, escape);
-    case dt_uint16_vector: return VectorText<uint16_t>(record, escape);
-    case dt_int32_vector: return VectorText<int32_t>(record, escape);
-    case dt_uint32_vector: return VectorText<uint32_t>(record, escape);
-    case dt_int64_vector: return VectorText<int64_t>(record, escape);
-    case dt_uint64_vector: return VectorText<uint64_t>(record, escape);
-    case dt_float_vector: return VectorText<float>(record, escape);
-    case dt_double_vector: return VectorText<double>(record, escape);
-    case dt_string_vector: return VectorText<std::string>(record, escape);
-    case dt_int8_vector2D: return Vector2DText<int8_t>(record, indent, escape);
-    case dt_uint8_vector2D: return Vector2DText<uint8_t>(record, indent, escape);
-    case dt_int16_vector2D: return Vector2DText<int16_t>(record, indent, escape);
-    case dt_uint16_vector2D: return Vector2DText<uint16_t>(record, indent, escape);
-    case dt_int32_vector2D: return Vector2DText<int32_t>(record, indent, escape);
-    case dt_uint32_vector2D: return Vector2DText<uint32_t>(record, indent, escape);
-    case dt_int64_vector2D: return Vector2DText<int64_t>(record, indent, escape);
-    case dt_uint64_vector2D: return Vector2DText<uint64_t>(record, indent, escape);
-    case dt_float_vector2D: return Vector2DText<float>(record, indent, escape);
-    case dt_double_vector2D: return Vector2DText<double>(record, indent, escape);
-    case dt_string_vector2D: return Vector2DText<std::string>(record, indent, escape);
-    default: return {};
+        case dt_int8:
+            return ScalarText<int8_t>(record, escape);
+        case dt_uint8:
+            return ScalarText<uint8_t>(record, escape);
+        case dt_int16:
+            return ScalarText<int16_t>(record, escape);
+        case dt_uint16:
+            return ScalarText<uint16_t>(record, escape);
+        case dt_int32:
+            return ScalarText<int32_t>(record, escape);
+        case dt_uint32:
+            return ScalarText<uint32_t>(record, escape);
+        case dt_int64:
+            return ScalarText<int64_t>(record, escape);
+        case dt_uint64:
+            return ScalarText<uint64_t>(record, escape);
+        case dt_float:
+            return ScalarText<float>(record, escape);
+        case dt_double:
+            return ScalarText<double>(record, escape);
+        case dt_string:
+            return ScalarText<std::string>(record, escape);
+        case dt_int8_vector:
+            return VectorText<int8_t>(record, escape);
+        case dt_uint8_vector:
+            return VectorText<uint8_t>(record, escape);
+        case dt_int16_vector:
+            return VectorText<int16_t>(record, escape);
+        case dt_uint16_vector:
+            return VectorText<uint16_t>(record, escape);
+        case dt_int32_vector:
+            return VectorText<int32_t>(record, escape);
+        case dt_uint32_vector:
+            return VectorText<uint32_t>(record, escape);
+        case dt_int64_vector:
+            return VectorText<int64_t>(record, escape);
+        case dt_uint64_vector:
+            return VectorText<uint64_t>(record, escape);
+        case dt_float_vector:
+            return VectorText<float>(record, escape);
+        case dt_double_vector:
+            return VectorText<double>(record, escape);
+        case dt_string_vector:
+            return VectorText<std::string>(record, escape);
+        case dt_int8_vector2D:
+            return Vector2DText<int8_t>(record, indent, escape);
+        case dt_uint8_vector2D:
+            return Vector2DText<uint8_t>(record, indent, escape);
+        case dt_int16_vector2D:
+            return Vector2DText<int16_t>(record, indent, escape);
+        case dt_uint16_vector2D:
+            return Vector2DText<uint16_t>(record, indent, escape);
+        case dt_int32_vector2D:
+            return Vector2DText<int32_t>(record, indent, escape);
+        case dt_uint32_vector2D:
+            return Vector2DText<uint32_t>(record, indent, escape);
+        case dt_int64_vector2D:
+            return Vector2DText<int64_t>(record, indent, escape);
+        case dt_uint64_vector2D:
+            return Vector2DText<uint64_t>(record, indent, escape);
+        case dt_float_vector2D:
+            return Vector2DText<float>(record, indent, escape);
+        case dt_double_vector2D:
+            return Vector2DText<double>(record, indent, escape);
+        case dt_string_vector2D:
+            return Vector2DText<std::string>(record, indent, escape);
+        default:
+            return {};
     }
 }
 
-#define DP_TEXT_INSTANCES(T)                                                \
-    template std::string DatapackBuffer::ValueToString<T>() const;          \
-    template std::string DatapackBuffer::VectorValueToString<T>() const;    \
+#define DP_TEXT_INSTANCES(T)                                             \
+    template std::string DatapackBuffer::ValueToString<T>() const;       \
+    template std::string DatapackBuffer::VectorValueToString<T>() const; \
     template std::string DatapackBuffer::Vector2DValueToString<T>(int32_t) const;
 
 DP_TEXT_INSTANCES(int8_t)

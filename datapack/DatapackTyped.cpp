@@ -7,17 +7,14 @@
 template <typename Fill>
 void Datapack::AddValue(const std::string& key, DatapackDataType code, uint64_t valueSize, Fill fill)
 {
-    if (view)
-        return;
+    if (view) return;
     if (storageMode == ImageInBuffer || storageMode == ImageInFile)
     {
         int64_t i = WriteAlloc(key, code, valueSize);
-        if (i >= 0 && fill(records[i]))
-            return;
+        if (i >= 0 && fill(records[i])) return;
     }
     DatapackBuffer record(key, code, valueSize);
-    if (fill(record))
-        AddRecord(record); // a refused record is freed with it
+    if (fill(record)) AddRecord(record);  // a refused record is freed with it
 }
 
 //-----------------------------------------------------------------------------
@@ -35,8 +32,7 @@ template <typename T>
 bool Datapack::GetScalar(const std::string& key, DatapackDataType code, T& out)
 {
     DatapackBuffer* r = FindTyped(key, code);
-    if (!r || !r->IsWellFormed() || r->GetValueSize() != sizeof(T))
-        return false;
+    if (!r || !r->IsWellFormed() || r->GetValueSize() != sizeof(T)) return false;
     memcpy(&out, r->GetValue(), sizeof(T));
     return true;
 }
@@ -50,8 +46,7 @@ void Datapack::AddBool(const std::string& key, const bool& value)
 bool Datapack::GetBool(const std::string& key, bool& out)
 {
     uint8_t byte;
-    if (!GetScalar(key, dt_uint8, byte))
-        return false;
+    if (!GetScalar(key, dt_uint8, byte)) return false;
     out = byte != 0;
     return true;
 }
@@ -59,8 +54,8 @@ bool Datapack::GetBool(const std::string& key, bool& out)
 void Datapack::AddChar(const std::string& key, const char& value) { AddScalar(key, dt_int8, value); }
 bool Datapack::GetChar(const std::string& key, char& out) { return GetScalar(key, dt_int8, out); }
 
-#define DP_SCALAR(Name, T, code)                                                                         \
-    void Datapack::Add##Name(const std::string& key, const T& value) { AddScalar(key, code, value); }   \
+#define DP_SCALAR(Name, T, code)                                                                      \
+    void Datapack::Add##Name(const std::string& key, const T& value) { AddScalar(key, code, value); } \
     bool Datapack::Get##Name(const std::string& key, T& out) { return GetScalar(key, code, out); }
 
 DP_SCALAR(Int8, int8_t, dt_int8)
@@ -86,8 +81,7 @@ void Datapack::AddString(const std::string& key, const std::string& value)
 bool Datapack::GetString(const std::string& key, std::string& out)
 {
     DatapackBuffer* r = FindTyped(key, dt_string);
-    if (!r || !r->IsWellFormed())
-        return false;
+    if (!r || !r->IsWellFormed()) return false;
     out.assign(r->GetValue(), r->GetValueSize());
     return true;
 }
@@ -104,13 +98,11 @@ void Datapack::AddBuffer(const std::string& key, const void* bytes, uint64_t len
 
 char* Datapack::AddBuffer(const std::string& key, uint64_t size)
 {
-    if (view)
-        return nullptr;
+    if (view) return nullptr;
     if (storageMode == ImageInBuffer || storageMode == ImageInFile)
     {
         int64_t i = WriteAlloc(key, dt_buffer, size);
-        if (i >= 0)
-            return records[i].GetValue();
+        if (i >= 0) return records[i].GetValue();
     }
     DatapackBuffer record(key, dt_buffer, size);
     DatapackBuffer* stored = AddRecord(record);
@@ -120,8 +112,7 @@ char* Datapack::AddBuffer(const std::string& key, uint64_t size)
 bool Datapack::GetBuffer(const std::string& key, AppCore::CharBuffer& out)
 {
     DatapackBuffer* r = FindTyped(key, dt_buffer);
-    if (!r || r->GetValueSize() == 0)
-        return false;
+    if (!r || r->GetValueSize() == 0) return false;
     out.Resize(r->GetValueSize());
     memcpy(out.data, r->GetValue(), out.size);
     return true;
@@ -130,8 +121,7 @@ bool Datapack::GetBuffer(const std::string& key, AppCore::CharBuffer& out)
 bool Datapack::GetBuffer(const std::string& key, void* destination)
 {
     DatapackBuffer* r = FindTyped(key, dt_buffer);
-    if (!r || r->GetValueSize() == 0)
-        return false;
+    if (!r || r->GetValueSize() == 0) return false;
     memcpy(destination, r->GetValue(), r->GetValueSize());
     return true;
 }
@@ -140,8 +130,7 @@ char* Datapack::GetBufferPtr(const std::string& key, uint64_t& length)
 {
     length = 0;
     DatapackBuffer* r = FindTyped(key, dt_buffer);
-    if (!r || r->GetValueSize() == 0)
-        return nullptr;
+    if (!r || r->GetValueSize() == 0) return nullptr;
     length = r->GetValueSize();
     return r->GetValue();
 }
@@ -155,12 +144,13 @@ void Datapack::AddStream(const std::string& key, const Datapack& other)
         AddStream(key, copy);
         return;
     }
-    AddValue(key, dt_stream, other.GetStreamSize(), [&](DatapackBuffer& r) {
-        if (!r.IsValid())
-            return false;
-        other.GetStream(r.GetValue());
-        return true;
-    });
+    AddValue(key, dt_stream, other.GetStreamSize(),
+             [&](DatapackBuffer& r)
+             {
+                 if (!r.IsValid()) return false;
+                 other.GetStream(r.GetValue());
+                 return true;
+             });
 }
 
 //-----------------------------------------------------------------------------
@@ -174,8 +164,7 @@ void Datapack::AddVector(const std::string& key, DatapackDataType code, const st
     if constexpr (DPIsText<T>)
     {
         size = 16 + 8 * values.size();
-        for (const std::string& s : values)
-            size += s.size();
+        for (const std::string& s : values) size += s.size();
     }
     AddValue(key, code, size, [&](DatapackBuffer& r) { return r.SetVectorValue<T>(values); });
 }
@@ -185,8 +174,7 @@ template <typename T>
 bool Datapack::GetVector(const std::string& key, DatapackDataType code, std::vector<T>& out)
 {
     DatapackBuffer* r = FindTyped(key, code);
-    if (!r)
-        return false;
+    if (!r) return false;
     const char* v = r->GetValue();
     uint64_t vs = r->GetValueSize();
     if constexpr (DPIsText<T>)
@@ -198,8 +186,7 @@ bool Datapack::GetVector(const std::string& key, DatapackDataType code, std::vec
             return false;
         }
         out.resize(t.count);
-        for (uint64_t i = 0; i < t.count; i++)
-            out[i].assign(t.Item(i), t.ItemSize(i));
+        for (uint64_t i = 0; i < t.count; i++) out[i].assign(t.Item(i), t.ItemSize(i));
     }
     else
     {
@@ -214,9 +201,15 @@ bool Datapack::GetVector(const std::string& key, DatapackDataType code, std::vec
     return true;
 }
 
-#define DP_VECTOR(Name, T, code)                                                                                          \
-    void Datapack::Add##Name##Vector(const std::string& key, const std::vector<T>& values) { AddVector(key, code, values); } \
-    bool Datapack::Get##Name##Vector(const std::string& key, std::vector<T>& out) { return GetVector(key, code, out); }
+#define DP_VECTOR(Name, T, code)                                                           \
+    void Datapack::Add##Name##Vector(const std::string& key, const std::vector<T>& values) \
+    {                                                                                      \
+        AddVector(key, code, values);                                                      \
+    }                                                                                      \
+    bool Datapack::Get##Name##Vector(const std::string& key, std::vector<T>& out)          \
+    {                                                                                      \
+        return GetVector(key, code, out);                                                  \
+    }
 
 DP_VECTOR(Int8, int8_t, dt_int8_vector)
 DP_VECTOR(UInt8, uint8_t, dt_uint8_vector)
@@ -234,46 +227,44 @@ DP_VECTOR(String, std::string, dt_string_vector)
 template <typename WriteItem>
 static bool WriteItems(DatapackBuffer& r, uint64_t n, const std::vector<uint64_t>& sizes, WriteItem writeItem)
 {
-    if (!r.IsValid())
-        return false;
-    DatapackItemTable::Write(r.GetValue(), n, [&](uint64_t i) { return sizes[i]; }, writeItem);
+    if (!r.IsValid()) return false;
+    DatapackItemTable::Write(
+        r.GetValue(), n, [&](uint64_t i) { return sizes[i]; }, writeItem);
     return true;
 }
 
 void Datapack::AddStreamVector(const std::string& key, std::vector<Datapack>& containers)
 {
-    if (view)
-        return;
+    if (view) return;
     for (Datapack& c : containers)
         if (&c == this)
         {
             std::vector<Datapack> copies;
-            for (Datapack& d : containers)
-                copies.push_back(d.GetCopy());
+            for (Datapack& d : containers) copies.push_back(d.GetCopy());
             AddStreamVector(key, copies);
             return;
         }
     uint64_t n = containers.size();
     std::vector<uint64_t> sizes(n);
     uint64_t size = 16 + 8 * n;
-    for (uint64_t i = 0; i < n; i++)
-        size += sizes[i] = containers[i].GetStreamSize();
-    AddValue(key, dt_stream_vector, size, [&](DatapackBuffer& r) {
-        return WriteItems(r, n, sizes, [&](uint64_t i, char* at) { containers[i].GetStream(at); });
-    });
+    for (uint64_t i = 0; i < n; i++) size += sizes[i] = containers[i].GetStreamSize();
+    AddValue(key, dt_stream_vector, size,
+             [&](DatapackBuffer& r)
+             { return WriteItems(r, n, sizes, [&](uint64_t i, char* at) { containers[i].GetStream(at); }); });
 }
 
-void Datapack::AddBufferVector(const std::string& key, std::vector<void*>& pointers, std::vector<uint64_t> sizes)
+void Datapack::AddBufferVector(const std::string& key, std::vector<void*>& pointers,
+                               std::vector<uint64_t> sizes)
 {
-    if (view || pointers.size() != sizes.size())
-        return;
+    if (view || pointers.size() != sizes.size()) return;
     uint64_t n = sizes.size();
     uint64_t size = 16 + 8 * n;
-    for (uint64_t s : sizes)
-        size += s;
-    AddValue(key, dt_buffer_vector, size, [&](DatapackBuffer& r) {
-        return WriteItems(r, n, sizes, [&](uint64_t i, char* at) { memcpy(at, pointers[i], sizes[i]); });
-    });
+    for (uint64_t s : sizes) size += s;
+    AddValue(key, dt_buffer_vector, size,
+             [&](DatapackBuffer& r) {
+                 return WriteItems(r, n, sizes,
+                                   [&](uint64_t i, char* at) { memcpy(at, pointers[i], sizes[i]); });
+             });
 }
 
 // The item table of a record of the code, with offsets that rise and stay within its items.
@@ -291,25 +282,23 @@ bool Datapack::GetStreamVector(const std::string& key, std::vector<Datapack>& ou
 bool Datapack::GetStreamVector(const DatapackBuffer& record, std::vector<Datapack>& out)
 {
     DatapackItemTable t;
-    if (record.GetType() != dt_stream_vector || !ItemsOf(&record, t))
-        return false;
+    if (record.GetType() != dt_stream_vector || !ItemsOf(&record, t)) return false;
     out.clear();
     out.reserve(t.count);
     for (uint64_t i = 0; i < t.count; i++)
     {
         Datapack item(view);
-        if (t.ItemSize(i))
-            item.LoadStream((char*)t.Item(i), t.ItemSize(i));
+        if (t.ItemSize(i)) item.LoadStream((char*)t.Item(i), t.ItemSize(i));
         out.push_back(std::move(item));
     }
     return true;
 }
 
-bool Datapack::GetBufferVector(const std::string& key, std::vector<void*>& pointers, std::vector<uint64_t>& sizes)
+bool Datapack::GetBufferVector(const std::string& key, std::vector<void*>& pointers,
+                               std::vector<uint64_t>& sizes)
 {
     DatapackItemTable t;
-    if (!ItemsOf(FindTyped(key, dt_buffer_vector), t))
-        return false;
+    if (!ItemsOf(FindTyped(key, dt_buffer_vector), t)) return false;
     pointers.clear();
     sizes.clear();
     for (uint64_t i = 0; i < t.count; i++)
@@ -323,8 +312,7 @@ bool Datapack::GetBufferVector(const std::string& key, std::vector<void*>& point
 bool Datapack::GetBufferVector(const std::string& key, std::vector<AppCore::CharBuffer>& buffers)
 {
     DatapackItemTable t;
-    if (!ItemsOf(FindTyped(key, dt_buffer_vector), t))
-        return false;
+    if (!ItemsOf(FindTyped(key, dt_buffer_vector), t)) return false;
     buffers.clear();
     for (uint64_t i = 0; i < t.count; i++)
     {
@@ -344,18 +332,17 @@ bool Datapack::GetBufferVector(const std::string& key, std::vector<AppCore::Char
 //-----------------------------------------------------------------------------
 
 template <typename T>
-void Datapack::AddVector2D(const std::string& key, DatapackDataType code, const std::vector<std::vector<T>>& rows)
+void Datapack::AddVector2D(const std::string& key, DatapackDataType code,
+                           const std::vector<std::vector<T>>& rows)
 {
     uint64_t elems = 0;
     uint64_t size = 8 + 8 * rows.size();
-    for (const std::vector<T>& row : rows)
-        elems += row.size();
+    for (const std::vector<T>& row : rows) elems += row.size();
     if constexpr (DPIsText<T>)
     {
         size += 8 + 8 * elems;
         for (const std::vector<T>& row : rows)
-            for (const std::string& s : row)
-                size += s.size();
+            for (const std::string& s : row) size += s.size();
     }
     else
         size += sizeof(T) * elems;
@@ -369,14 +356,14 @@ bool Datapack::GetVector2D(const std::string& key, DatapackDataType code, std::v
     return r && r->GetVector2DValue(out);
 }
 
-#define DP_VECTOR2D(Name, T, code)                                                                  \
+#define DP_VECTOR2D(Name, T, code)                                                                      \
     void Datapack::Add##Name##Vector2D(const std::string& key, const std::vector<std::vector<T>>& rows) \
-    {                                                                                               \
-        AddVector2D(key, code, rows);                                                               \
-    }                                                                                               \
-    bool Datapack::Get##Name##Vector2D(const std::string& key, std::vector<std::vector<T>>& out)   \
-    {                                                                                               \
-        return GetVector2D(key, code, out);                                                         \
+    {                                                                                                   \
+        AddVector2D(key, code, rows);                                                                   \
+    }                                                                                                   \
+    bool Datapack::Get##Name##Vector2D(const std::string& key, std::vector<std::vector<T>>& out)        \
+    {                                                                                                   \
+        return GetVector2D(key, code, out);                                                             \
     }
 
 DP_VECTOR2D(Int8, int8_t, dt_int8_vector2D)

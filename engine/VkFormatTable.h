@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vulkan/vulkan_core.h>
 
-namespace AppCore {
+namespace AppCore
+{
 
 // kind: 0 none, 1 R, 2 G, 3 B, 4 A, 5 depth, 6 stencil; bits is 0xFFFFFFFF for block-compressed components.
 struct FormatComponent
@@ -14,8 +15,8 @@ struct FormatComponent
 
 struct FORMAT_INFO
 {
-    uint32_t compatibilityClass; // 0 none; 1..82 the registry's class names in character-code order
-    uint32_t blockSize;          // bytes per texel block
+    uint32_t compatibilityClass;  // 0 none; 1..82 the registry's class names in character-code order
+    uint32_t blockSize;           // bytes per texel block
     uint32_t texelsPerBlock;
     uint32_t blockExtent[3];
     uint32_t componentCount;
@@ -23,21 +24,22 @@ struct FORMAT_INFO
 };
 static_assert(sizeof(FORMAT_INFO) == 60);
 
-} // namespace AppCore
+}  // namespace AppCore
 
-extern "C" {
-bool FormatIsUNORM(VkFormat format);
-bool FormatIsSNORM(VkFormat format);
-bool FormatIsUSCALED(VkFormat format);
-bool FormatIsSSCALED(VkFormat format);
-bool FormatIsUINT(VkFormat format);
-bool FormatIsSINT(VkFormat format);
-bool FormatIsSRGB(VkFormat format);
-bool FormatIsSFLOAT(VkFormat format);
-bool FormatIsUFLOAT(VkFormat format);
+extern "C"
+{
+    bool FormatIsUNORM(VkFormat format);
+    bool FormatIsSNORM(VkFormat format);
+    bool FormatIsUSCALED(VkFormat format);
+    bool FormatIsSSCALED(VkFormat format);
+    bool FormatIsUINT(VkFormat format);
+    bool FormatIsSINT(VkFormat format);
+    bool FormatIsSRGB(VkFormat format);
+    bool FormatIsSFLOAT(VkFormat format);
+    bool FormatIsUFLOAT(VkFormat format);
 
-uint32_t FormatComponentCount(VkFormat format);
-uint32_t FormatCompatibilityClass(VkFormat format);
-// The entry's four component records; null for a format outside the table.
-const AppCore::FormatComponent* FormatComponentInfo(VkFormat format);
+    uint32_t FormatComponentCount(VkFormat format);
+    uint32_t FormatCompatibilityClass(VkFormat format);
+    // The entry's four component records; null for a format outside the table.
+    const AppCore::FormatComponent* FormatComponentInfo(VkFormat format);
 }

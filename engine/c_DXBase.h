@@ -5,16 +5,18 @@
 
 #include "engine/c_Window.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-class DXBase {
- public:
-  DXBase(bool& ready, UILib::DisplayStateData& display) {}
-  virtual ~DXBase() = default;
+class DXBase
+{
+public:
+    DXBase(bool& ready, UILib::DisplayStateData& display) {}
+    virtual ~DXBase() = default;
 
-  bool InitDX(WindowParameters window) { return false; }
-  void SyncWindowSizeChange() {}
-  std::string GetWindowsVersion() { return ""; }
+    bool InitDX(WindowParameters window) { return false; }
+    void SyncWindowSizeChange() {}
+    std::string GetWindowsVersion() { return ""; }
 };
 
 // The operating-system description: DISTRIB_DESCRIPTION of an lsb-release file, trimmed and

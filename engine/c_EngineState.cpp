@@ -1,6 +1,7 @@
 #include "engine/c_EngineState.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 static EngineAppState builtInState;
 static EngineAppState* currentState = &builtInState;

@@ -9,20 +9,22 @@
 
 #include "imgui.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-struct EngineAppState {
-  std::filesystem::path appDirectory;  // folder of the executable; resources lie below it
-  ImVec2 displaySize = ImVec2(0, 0);
-  float uiScale = 1.0f;
-  int32_t framesInFlight = 3;
-  int32_t useDirectX = 0;     // 1 when started with "-dx11"
-  int32_t gpuSelection = -1;  // GPU index to use instead of the ranked choice, -1 for none
-  bool disableGPUCOM = false;
-  std::string gpuName;
-  double gpuMemoryGB = 0.0;
-  bool useMemoryMap = true;
-  int32_t spriteSheetIndex = 0;
+struct EngineAppState
+{
+    std::filesystem::path appDirectory;  // folder of the executable; resources lie below it
+    ImVec2 displaySize = ImVec2(0, 0);
+    float uiScale = 1.0f;
+    int32_t framesInFlight = 3;
+    int32_t useDirectX = 0;     // 1 when started with "-dx11"
+    int32_t gpuSelection = -1;  // GPU index to use instead of the ranked choice, -1 for none
+    bool disableGPUCOM = false;
+    std::string gpuName;
+    double gpuMemoryGB = 0.0;
+    bool useMemoryMap = true;
+    int32_t spriteSheetIndex = 0;
 };
 
 EngineAppState& EngineState();

@@ -13,91 +13,95 @@
 #include "engine/c_VkPipelineBase.h"
 #include "engine/c_Window.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 // The frame cursor handed to the layout's and the UI pipeline's rendering.
-struct CurrentFrameData {
-  uint32_t frameIndex = 0;
-  uint32_t frameCount = 0;
-  FrameResourcesData* frame = nullptr;
-  const SwapChainParameters* swapChain = nullptr;
-  uint32_t imageIndex = 0;
+struct CurrentFrameData
+{
+    uint32_t frameIndex = 0;
+    uint32_t frameCount = 0;
+    FrameResourcesData* frame = nullptr;
+    const SwapChainParameters* swapChain = nullptr;
+    uint32_t imageIndex = 0;
 };
 
 // The application side of the frame loop: its layout (which owns the panes and the UI draw
 // pipeline) and its per-frame bookkeeping. The engine cannot see the application's classes,
 // so the application registers one of these with PipelineManager::SetLayoutManager.
-class LayoutInterface {
- public:
-  virtual ~LayoutInterface() = default;
-  // Fonts, styles, panes and layout, then the UI pipeline's Init and ReInit.
-  virtual void Init(size_t frameCount) = 0;
-  // Draws the current layout's panes through TUI_PipelineBase::Render.
-  virtual void Render(CurrentFrameData& frame) = 0;
-  virtual void UpdateCurrentDim() = 0;
-  virtual void OnWindowSizeChanged_Pre() = 0;
-  virtual void OnWindowSizeChanged_Post() = 0;
-  // Every registered pane, in registration order: the receivers of "TUI" messages.
-  virtual std::vector<TUI_PaneInterface*> GetAllTUIVector() = 0;
-  virtual TUI_PipelineBase* GetTUIPipeline() = 0;
+class LayoutInterface
+{
+public:
+    virtual ~LayoutInterface() = default;
+    // Fonts, styles, panes and layout, then the UI pipeline's Init and ReInit.
+    virtual void Init(size_t frameCount) = 0;
+    // Draws the current layout's panes through TUI_PipelineBase::Render.
+    virtual void Render(CurrentFrameData& frame) = 0;
+    virtual void UpdateCurrentDim() = 0;
+    virtual void OnWindowSizeChanged_Pre() = 0;
+    virtual void OnWindowSizeChanged_Post() = 0;
+    // Every registered pane, in registration order: the receivers of "TUI" messages.
+    virtual std::vector<TUI_PaneInterface*> GetAllTUIVector() = 0;
+    virtual TUI_PipelineBase* GetTUIPipeline() = 0;
 
-  virtual void PreRenderSetup() {}
-  virtual void PostRenderSetup() {}
-  virtual void ClearClipboard() {}
-  virtual void SendPPGMessage(const std::string& message, const std::vector<std::string>& args) {}
+    virtual void PreRenderSetup() {}
+    virtual void PostRenderSetup() {}
+    virtual void ClearClipboard() {}
+    virtual void SendPPGMessage(const std::string& message, const std::vector<std::string>& args) {}
 };
 
-class PipelineManager : public VkPipelineBase, public DXBase, public WindowBase {
- public:
-  PipelineManager(const std::string& title, EngineAppState& appData);
-  ~PipelineManager() override;
+class PipelineManager : public VkPipelineBase, public DXBase, public WindowBase
+{
+public:
+    PipelineManager(const std::string& title, EngineAppState& appData);
+    ~PipelineManager() override;
 
-  bool InitPipelines(WindowParameters window) override;  // throws std::runtime_error
-  void SetPoll(std::string name, bool on) override;
-  void SetTimedPoll(int seconds) override;
-  void QueueForwardFrames(int count) override;
-  void RenderPipelines() override;
-  void OnWindowSizeChanged() override;
+    bool InitPipelines(WindowParameters window) override;  // throws std::runtime_error
+    void SetPoll(std::string name, bool on) override;
+    void SetTimedPoll(int seconds) override;
+    void QueueForwardFrames(int count) override;
+    void RenderPipelines() override;
+    void OnWindowSizeChanged() override;
 
-  void CreateFrameResources();
-  void StartFrame(CurrentFrameData& frame);
-  bool AcquireImage(CurrentFrameData& frame);  // false: no image this frame (the swapchain was rebuilt)
-  void FinishFrame(CurrentFrameData& frame);
-  void OnWindowSizeChanged_Pre();
-  void OnWindowSizeChanged_Post();
-  void UpdateUIInputs();
+    void CreateFrameResources();
+    void StartFrame(CurrentFrameData& frame);
+    bool AcquireImage(CurrentFrameData& frame);  // false: no image this frame (the swapchain was rebuilt)
+    void FinishFrame(CurrentFrameData& frame);
+    void OnWindowSizeChanged_Pre();
+    void OnWindowSizeChanged_Post();
+    void UpdateUIInputs();
 
-  // Application messages.
-  void CheckThreadPoolMessages();
-  void SendAppMessage(std::string target, std::string message, std::vector<std::string> args);
-  // Remaining whole seconds of the timed poll (0 or less: over).
-  int TimedPollRemaining() const;
+    // Application messages.
+    void CheckThreadPoolMessages();
+    void SendAppMessage(std::string target, std::string message, std::vector<std::string> args);
+    // Remaining whole seconds of the timed poll (0 or less: over).
+    int TimedPollRemaining() const;
 
-  std::string GetOSVersion() const { return ReadOSDescription(); }
-  const std::string& GetTitle() const { return title; }
-  EngineAppState* GetAppData() const { return appData; }
-  void SetLayoutManager(LayoutInterface* layout) { layoutManager = layout; }
-  LayoutInterface* GetLayoutManager() const { return layoutManager; }
-  int32_t GetBackEnd() const { return backEnd; }
-  const std::vector<std::string>& GetPollNames() const { return pollNames; }
+    std::string GetOSVersion() const { return ReadOSDescription(); }
+    const std::string& GetTitle() const { return title; }
+    EngineAppState* GetAppData() const { return appData; }
+    void SetLayoutManager(LayoutInterface* layout) { layoutManager = layout; }
+    LayoutInterface* GetLayoutManager() const { return layoutManager; }
+    int32_t GetBackEnd() const { return backEnd; }
+    const std::vector<std::string>& GetPollNames() const { return pollNames; }
 
-  static constexpr int kMessagesPerFrame = 6;
+    static constexpr int kMessagesPerFrame = 6;
 
- protected:
-  std::string title;
-  EngineAppState* appData;
-  LayoutInterface* layoutManager = nullptr;
-  int32_t backEnd = 0;  // 0 Vulkan, 1 DirectX 11
-  std::vector<std::string> pollNames;
-  std::chrono::system_clock::time_point timedPollStart;
-  int32_t timedPollSeconds = 5;
+protected:
+    std::string title;
+    EngineAppState* appData;
+    LayoutInterface* layoutManager = nullptr;
+    int32_t backEnd = 0;  // 0 Vulkan, 1 DirectX 11
+    std::vector<std::string> pollNames;
+    std::chrono::system_clock::time_point timedPollStart;
+    int32_t timedPollSeconds = 5;
 
- private:
-  CurrentFrameData currentFrame;
-  bool currentFrameFilled = false;
-  float lastScale = 1.0f;
+private:
+    CurrentFrameData currentFrame;
+    bool currentFrameFilled = false;
+    float lastScale = 1.0f;
 
-  void CreateDepthImage(FrameResourcesData& frame);
+    void CreateDepthImage(FrameResourcesData& frame);
 };
 
 extern PipelineManager* PMPTR;

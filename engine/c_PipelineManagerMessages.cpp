@@ -7,69 +7,87 @@
 #include "engine/c_PipelineManager.h"
 #include "foundation/ch_ThreadPool.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-void PipelineManager::CheckThreadPoolMessages() {
-  if (!TPOOL) return;
-  int budget = kMessagesPerFrame;
-  while (TPOOL->GetMsgCount() > 0) {
-    AppMessage msg = TPOOL->GetNextMsg();
-    if (msg.target == "SKIP") break;  // ends this frame's batch; the marker itself is dropped
-    SendAppMessage(msg.target, msg.message, msg.args);
-    if (--budget == 0) break;
-  }
-  TPOOL->ExecMainQueue();
+void PipelineManager::CheckThreadPoolMessages()
+{
+    if (!TPOOL) return;
+    int budget = kMessagesPerFrame;
+    while (TPOOL->GetMsgCount() > 0)
+    {
+        AppMessage msg = TPOOL->GetNextMsg();
+        if (msg.target == "SKIP") break;  // ends this frame's batch; the marker itself is dropped
+        SendAppMessage(msg.target, msg.message, msg.args);
+        if (--budget == 0) break;
+    }
+    TPOOL->ExecMainQueue();
 }
 
-void PipelineManager::SendAppMessage(std::string target, std::string message, std::vector<std::string> args) {
-  if (target == "TUI") {
-    if (!layoutManager) return;
-    for (TUI_PaneInterface* pane : layoutManager->GetAllTUIVector())
-      if (pane && pane->ListenForMessage(message, args) == 2) break;
-  } else if (target == "PPG") {
-    if (layoutManager) layoutManager->SendPPGMessage(message, args);
-  } else if (target == "PM") {
-    if (message == "SetPoll" && args.size() >= 2) SetPoll(args[0], args[1] == "true");
-  }
+void PipelineManager::SendAppMessage(std::string target, std::string message, std::vector<std::string> args)
+{
+    if (target == "TUI")
+    {
+        if (!layoutManager) return;
+        for (TUI_PaneInterface* pane : layoutManager->GetAllTUIVector())
+            if (pane && pane->ListenForMessage(message, args) == 2) break;
+    }
+    else if (target == "PPG")
+    {
+        if (layoutManager) layoutManager->SendPPGMessage(message, args);
+    }
+    else if (target == "PM")
+    {
+        if (message == "SetPoll" && args.size() >= 2) SetPoll(args[0], args[1] == "true");
+    }
 }
 
-int PipelineManager::TimedPollRemaining() const {
-  auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - timedPollStart);
-  return timedPollSeconds - int(elapsed.count());
+int PipelineManager::TimedPollRemaining() const
+{
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - timedPollStart);
+    return timedPollSeconds - int(elapsed.count());
 }
 
-void PipelineManager::SetPoll(std::string name, bool on) {
-  if (backEnd == 1) {
-    continuousPoll = true;
-    return;
-  }
-  if (on) {
-    if (std::find(pollNames.begin(), pollNames.end(), name) == pollNames.end()) pollNames.push_back(name);
-    continuousPoll = true;
-    return;
-  }
-  if (pollNames.empty()) {
-    continuousPoll = TimedPollRemaining() > 0;
-    return;
-  }
-  auto last = std::find(pollNames.rbegin(), pollNames.rend(), name);
-  if (last == pollNames.rend()) {
-    continuousPoll = true;  // a name that never asked keeps polling on
-    return;
-  }
-  pollNames.erase(std::next(last).base());
-  continuousPoll = pollNames.empty() ? TimedPollRemaining() > 0 : true;
+void PipelineManager::SetPoll(std::string name, bool on)
+{
+    if (backEnd == 1)
+    {
+        continuousPoll = true;
+        return;
+    }
+    if (on)
+    {
+        if (std::find(pollNames.begin(), pollNames.end(), name) == pollNames.end()) pollNames.push_back(name);
+        continuousPoll = true;
+        return;
+    }
+    if (pollNames.empty())
+    {
+        continuousPoll = TimedPollRemaining() > 0;
+        return;
+    }
+    auto last = std::find(pollNames.rbegin(), pollNames.rend(), name);
+    if (last == pollNames.rend())
+    {
+        continuousPoll = true;  // a name that never asked keeps polling on
+        return;
+    }
+    pollNames.erase(std::next(last).base());
+    continuousPoll = pollNames.empty() ? TimedPollRemaining() > 0 : true;
 }
 
-void PipelineManager::SetTimedPoll(int seconds) {
-  if (seconds < 1) return;
-  if (timedPollSeconds > 0) seconds = std::max(seconds, TimedPollRemaining());
-  timedPollSeconds = seconds;
-  timedPollStart = std::chrono::system_clock::now();
+void PipelineManager::SetTimedPoll(int seconds)
+{
+    if (seconds < 1) return;
+    if (timedPollSeconds > 0) seconds = std::max(seconds, TimedPollRemaining());
+    timedPollSeconds = seconds;
+    timedPollStart = std::chrono::system_clock::now();
 }
 
-void PipelineManager::QueueForwardFrames(int count) {
-  for (int i = 0; i < count; ++i) glfwPostEmptyEvent();
+void PipelineManager::QueueForwardFrames(int count)
+{
+    for (int i = 0; i < count; ++i) glfwPostEmptyEvent();
 }
 
 }  // namespace AppCore

@@ -14,20 +14,22 @@
 #include "engine/ch_VulkanTools.h"
 #include "uilib/UILibContext.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
 class PipelineManager;
 struct CurrentFrameData;
 struct EngineAppState;
 
 // What the engine needs of a pane; the application's pane base implements it.
-class TUI_PaneInterface {
- public:
-  virtual ~TUI_PaneInterface() = default;
-  // Opens the pane's Dear ImGui window and draws its content with the UI library.
-  virtual void DrawPane() = 0;
-  // 2 means handled: the message is offered to no further pane.
-  virtual int ListenForMessage(std::string message, std::vector<std::string> args) { return 0; }
+class TUI_PaneInterface
+{
+public:
+    virtual ~TUI_PaneInterface() = default;
+    // Opens the pane's Dear ImGui window and draws its content with the UI library.
+    virtual void DrawPane() = 0;
+    // 2 means handled: the message is offered to no further pane.
+    virtual int ListenForMessage(std::string message, std::vector<std::string> args) { return 0; }
 };
 
 // Dear ImGui's vertex as patched for this program: every vertex names its texture slot.
@@ -36,10 +38,11 @@ static_assert(sizeof(UIVertex) == 24 && offsetof(UIVertex, uv) == 8 && offsetof(
               offsetof(UIVertex, imageIndex) == 20);
 static_assert(sizeof(ImDrawIdx) == 4);
 
-struct UIPushConstants {
-  float scale[2];      // 2 / display width, 2 / display height
-  float translate[2];  // -1, -1
-  int32_t slotCount;
+struct UIPushConstants
+{
+    float scale[2];      // 2 / display width, 2 / display height
+    float translate[2];  // -1, -1
+    int32_t slotCount;
 };
 static_assert(sizeof(UIPushConstants) == 20);
 
@@ -53,69 +56,74 @@ uint32_t TextureSlotCount(uint32_t maxPerStageDescriptorSamplers, size_t frames)
 // be longer: an equal prefix needs no reload).
 bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages);
 
-class TUI_PipelineBase {
- public:
-  struct DrawResourcesData {
-    ch_Buffer vertexBuffer;
-    void* vertexData = nullptr;
-    ch_Buffer indexBuffer;
-    void* indexData = nullptr;
-  };
+class TUI_PipelineBase
+{
+public:
+    struct DrawResourcesData
+    {
+        ch_Buffer vertexBuffer;
+        void* vertexData = nullptr;
+        ch_Buffer indexBuffer;
+        void* indexData = nullptr;
+    };
 
-  bool forceTextureUpdate = false;
-  PipelineManager* pipelineManager = nullptr;
-  EngineAppState* appData = nullptr;
-  UILib::UILibContext* uiContext = nullptr;
-  size_t frameCount = 0;
-  vk::UniqueRenderPass renderPass;
-  vk::UniquePipelineLayout pipelineLayout;
-  vk::UniquePipeline pipeline;
-  std::vector<ch_Image> images;  // index = the image index UI vertices carry
-  std::vector<ch_Texture> textures;
-  uint32_t textureSlotCount = 100;
-  const char* spriteSheetPath = "Data/BaseSprites.png";
-  bool firstSubmission = true;
-  ch_DescriptorSet descriptorSet;
-  std::vector<DrawResourcesData> drawResources;
+    bool forceTextureUpdate = false;
+    PipelineManager* pipelineManager = nullptr;
+    EngineAppState* appData = nullptr;
+    UILib::UILibContext* uiContext = nullptr;
+    size_t frameCount = 0;
+    vk::UniqueRenderPass renderPass;
+    vk::UniquePipelineLayout pipelineLayout;
+    vk::UniquePipeline pipeline;
+    std::vector<ch_Image> images;  // index = the image index UI vertices carry
+    std::vector<ch_Texture> textures;
+    uint32_t textureSlotCount = 100;
+    const char* spriteSheetPath = "Data/BaseSprites.png";
+    bool firstSubmission = true;
+    ch_DescriptorSet descriptorSet;
+    std::vector<DrawResourcesData> drawResources;
 
-  explicit TUI_PipelineBase(PipelineManager& manager);
-  virtual ~TUI_PipelineBase();
-  TUI_PipelineBase(const TUI_PipelineBase&) = delete;
-  TUI_PipelineBase& operator=(const TUI_PipelineBase&) = delete;
+    explicit TUI_PipelineBase(PipelineManager& manager);
+    virtual ~TUI_PipelineBase();
+    TUI_PipelineBase(const TUI_PipelineBase&) = delete;
+    TUI_PipelineBase& operator=(const TUI_PipelineBase&) = delete;
 
-  void Init(size_t frames);
-  void ReInit();
-  void InitPanes();
-  void ResizeResources(size_t frames);
-  void CreateRenderPasses();
-  void CreatePipelineLayout();
-  void CreateGraphicsPipeline();
-  void CreateDescriptorSet();
-  void OnWindowSizeChanged_Pre();
-  void OnWindowSizeChanged_Post();
+    void Init(size_t frames);
+    void ReInit();
+    void InitPanes();
+    void ResizeResources(size_t frames);
+    void CreateRenderPasses();
+    void CreatePipelineLayout();
+    void CreateGraphicsPipeline();
+    void CreateDescriptorSet();
+    void OnWindowSizeChanged_Pre();
+    void OnWindowSizeChanged_Post();
 
-  // Textures (slot 0 font atlas, slot 1 sprite sheet, then the per-frame images).
-  void LoadResidentTextures();
-  void CreateTexture();
-  void CompareTextures();
-  void UpdateTextures();
-  void UpdateDescriptorSet(int set);
+    // Textures (slot 0 font atlas, slot 1 sprite sheet, then the per-frame images).
+    void LoadResidentTextures();
+    void CreateTexture();
+    void CompareTextures();
+    void UpdateTextures();
+    void UpdateDescriptorSet(int set);
 
-  // Per frame.
-  void Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer, std::vector<TUI_PaneInterface*> panes);
-  void RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
-  void SubmitCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
-  void DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& resources);
-  void DrawAllPanes(std::vector<TUI_PaneInterface*> panes);
+    // Per frame.
+    void Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
+                std::vector<TUI_PaneInterface*> panes);
+    void RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
+    void SubmitCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
+    void DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& resources);
+    void DrawAllPanes(std::vector<TUI_PaneInterface*> panes);
 
- private:
-  vk::Extent2D renderExtent;  // render area of the frame being recorded: framebuffer size clamped to the image
-  void ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
-  void WaitForFrameFence(CurrentFrameData& frame);
-  void UploadSlotImage(const void* pixels, size_t size, uint32_t width, uint32_t height, vk::ImageUsageFlags usage,
-                       vk::UniqueSampler sampler, vk::PipelineStageFlags dstStage);
-  vk::UniqueShaderModule LoadShader(const std::string& relativePath);
-  bool IsVulkan() const;
+private:
+    vk::Extent2D
+        renderExtent;  // render area of the frame being recorded: framebuffer size clamped to the image
+    void ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
+    void WaitForFrameFence(CurrentFrameData& frame);
+    void UploadSlotImage(const void* pixels, size_t size, uint32_t width, uint32_t height,
+                         vk::ImageUsageFlags usage, vk::UniqueSampler sampler,
+                         vk::PipelineStageFlags dstStage);
+    vk::UniqueShaderModule LoadShader(const std::string& relativePath);
+    bool IsVulkan() const;
 };
 
 }  // namespace AppCore

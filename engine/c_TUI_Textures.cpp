@@ -7,153 +7,183 @@
 #include "engine/c_PipelineManager.h"
 #include "engine/c_TUI_PipelineBase.h"
 
-namespace AppCore {
+namespace AppCore
+{
 
-namespace {
+namespace
+{
 
 const vk::ImageSubresourceRange kColorRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
 
 // Shown in place of an image that cannot be loaded: a grey checker, so the gap is visible.
 constexpr uint32_t kPlaceholderSize = 8;
-std::vector<uint32_t> PlaceholderPixels() {
-  std::vector<uint32_t> px(kPlaceholderSize * kPlaceholderSize);
-  for (uint32_t y = 0; y < kPlaceholderSize; ++y)
-    for (uint32_t x = 0; x < kPlaceholderSize; ++x) px[y * kPlaceholderSize + x] = ((x / 4 + y / 4) & 1) ? 0xFF808080u : 0xFFC0C0C0u;
-  return px;
+std::vector<uint32_t> PlaceholderPixels()
+{
+    std::vector<uint32_t> px(kPlaceholderSize * kPlaceholderSize);
+    for (uint32_t y = 0; y < kPlaceholderSize; ++y)
+        for (uint32_t x = 0; x < kPlaceholderSize; ++x)
+            px[y * kPlaceholderSize + x] = ((x / 4 + y / 4) & 1) ? 0xFF808080u : 0xFFC0C0C0u;
+    return px;
 }
 
-ch_Texture FrameTextureRecord(const std::string& path) {
-  ch_Texture t;  // defaults: nearest mipmaps, clamp to edge, no anisotropy, opaque black border, 8-bit
-  t.path = path;
-  return t;
+ch_Texture FrameTextureRecord(const std::string& path)
+{
+    ch_Texture t;  // defaults: nearest mipmaps, clamp to edge, no anisotropy, opaque black border, 8-bit
+    t.path = path;
+    return t;
 }
 
 }  // namespace
 
-bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages) {
-  if (textures.size() < frameImages.size()) return false;
-  for (size_t i = 0; i < frameImages.size(); ++i)
-    if (textures[i].path != frameImages[i]) return false;
-  return true;
+bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages)
+{
+    if (textures.size() < frameImages.size()) return false;
+    for (size_t i = 0; i < frameImages.size(); ++i)
+        if (textures[i].path != frameImages[i]) return false;
+    return true;
 }
 
 void TUI_PipelineBase::UploadSlotImage(const void* pixels, size_t size, uint32_t width, uint32_t height,
                                        vk::ImageUsageFlags usage, vk::UniqueSampler sampler,
-                                       vk::PipelineStageFlags dstStage) {
-  ch_Image image = pipelineManager->CreateImage(width, height, vk::Format::eR8G8B8A8Unorm, usage,
-                                                vk::MemoryPropertyFlagBits::eDeviceLocal,
-                                                vk::ImageAspectFlagBits::eColor, 2, vk::ImageTiling::eOptimal, 1,
-                                                vk::SampleCountFlagBits::e1);
-  image.sampler = std::move(sampler);
-  pipelineManager->CopyDataToImage(size, pixels, image.image.get(), width, height, kColorRange,
-                                   vk::ImageLayout::eUndefined, {}, vk::PipelineStageFlagBits::eTopOfPipe,
-                                   vk::ImageLayout::eShaderReadOnlyOptimal, vk::AccessFlagBits::eShaderRead, dstStage);
-  images.push_back(std::move(image));
+                                       vk::PipelineStageFlags dstStage)
+{
+    ch_Image image = pipelineManager->CreateImage(
+        width, height, vk::Format::eR8G8B8A8Unorm, usage, vk::MemoryPropertyFlagBits::eDeviceLocal,
+        vk::ImageAspectFlagBits::eColor, 2, vk::ImageTiling::eOptimal, 1, vk::SampleCountFlagBits::e1);
+    image.sampler = std::move(sampler);
+    pipelineManager->CopyDataToImage(size, pixels, image.image.get(), width, height, kColorRange,
+                                     vk::ImageLayout::eUndefined, {}, vk::PipelineStageFlagBits::eTopOfPipe,
+                                     vk::ImageLayout::eShaderReadOnlyOptimal, vk::AccessFlagBits::eShaderRead,
+                                     dstStage);
+    images.push_back(std::move(image));
 }
 
-void TUI_PipelineBase::LoadResidentTextures() {
-  uiContext->FirstImageIndex = 0;
-  images.clear();
-  const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
-  const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
+void TUI_PipelineBase::LoadResidentTextures()
+{
+    uiContext->FirstImageIndex = 0;
+    images.clear();
+    const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
+    const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
 
-  unsigned char* atlas = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&atlas, &w, &h);
-  UploadSlotImage(atlas, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h), usage,
-                  pipelineManager->CreateSampler(vk::SamplerMipmapMode::eNearest, vk::SamplerAddressMode::eClampToEdge, 0),
-                  vk::PipelineStageFlagBits::eFragmentShader);
-  uiContext->FirstImageIndex = 1;
-
-  ch_Texture sheet = FrameTextureRecord((appData->appDirectory / spriteSheetPath).string());
-  size_t size = 0;
-  void* pixels = sheet.GetImageData(4, &w, &h, nullptr, &size);
-  if (uint32_t(w) > maxDim || uint32_t(h) > maxDim) {
-    free(pixels);
-    throw std::runtime_error("Sprite sheet is larger than the GPU allows: " + sheet.path);
-  }
-  try {
-    UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage,
-                    pipelineManager->CreateSampler(vk::SamplerMipmapMode::eNearest, vk::SamplerAddressMode::eClampToEdge, 0),
-                    vk::PipelineStageFlagBits::eFragmentShader);
-  } catch (...) {
-    free(pixels);
-    throw;
-  }
-  free(pixels);
-  appData->spriteSheetIndex = 1;
-  uiContext->FirstImageIndex = 2;
-}
-
-void TUI_PipelineBase::CreateTexture() {
-  images.resize(size_t(uiContext->FirstImageIndex));
-  const vk::ImageUsageFlags usage =
-      vk::ImageUsageFlagBits::eTransferSrc | vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
-  const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
-  static const std::vector<uint32_t> placeholder = PlaceholderPixels();
-
-  for (const ch_Texture& texture : textures) {
-    if (images.size() >= textureSlotCount) break;
+    unsigned char* atlas = nullptr;
     int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&atlas, &w, &h);
+    UploadSlotImage(atlas, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h), usage,
+                    pipelineManager->CreateSampler(vk::SamplerMipmapMode::eNearest,
+                                                   vk::SamplerAddressMode::eClampToEdge, 0),
+                    vk::PipelineStageFlagBits::eFragmentShader);
+    uiContext->FirstImageIndex = 1;
+
+    ch_Texture sheet = FrameTextureRecord((appData->appDirectory / spriteSheetPath).string());
     size_t size = 0;
-    void* pixels = nullptr;
-    // Paths come from user files: a bad one costs a placeholder, not the program.
-    try {
-      pixels = texture.GetImageData(4, &w, &h, nullptr, &size);
-    } catch (const std::runtime_error& e) {
-      printf("%s Using a placeholder for %s\n", e.what(), texture.path.c_str());
+    void* pixels = sheet.GetImageData(4, &w, &h, nullptr, &size);
+    if (uint32_t(w) > maxDim || uint32_t(h) > maxDim)
+    {
+        free(pixels);
+        throw std::runtime_error("Sprite sheet is larger than the GPU allows: " + sheet.path);
     }
-    if (pixels && (uint32_t(w) > maxDim || uint32_t(h) > maxDim)) {
-      printf("Image %s is %dx%d, larger than the GPU allows (%u). Using a placeholder.\n", texture.path.c_str(), w, h,
-             maxDim);
-      free(pixels);
-      pixels = nullptr;
+    try
+    {
+        UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage,
+                        pipelineManager->CreateSampler(vk::SamplerMipmapMode::eNearest,
+                                                       vk::SamplerAddressMode::eClampToEdge, 0),
+                        vk::PipelineStageFlagBits::eFragmentShader);
     }
-    fflush(stdout);
-    vk::UniqueSampler sampler = pipelineManager->CreateSampler(texture.GetSamplerCreateInfo());
-    if (!pixels) {
-      UploadSlotImage(placeholder.data(), placeholder.size() * 4, kPlaceholderSize, kPlaceholderSize, usage,
-                      std::move(sampler), vk::PipelineStageFlagBits::eAllCommands);
-      continue;
-    }
-    try {
-      UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage, std::move(sampler),
-                      vk::PipelineStageFlagBits::eAllCommands);
-    } catch (...) {
-      free(pixels);
-      throw;
+    catch (...)
+    {
+        free(pixels);
+        throw;
     }
     free(pixels);
-  }
+    appData->spriteSheetIndex = 1;
+    uiContext->FirstImageIndex = 2;
 }
 
-void TUI_PipelineBase::CompareTextures() {
-  if (forceTextureUpdate) {
-    printf("*************** FORCE TEXTURE UPDATE *******************\n");
-    forceTextureUpdate = false;
-    UpdateTextures();
-    return;
-  }
-  if (!TextureListServes(textures, uiContext->FrameImages)) UpdateTextures();
+void TUI_PipelineBase::CreateTexture()
+{
+    images.resize(size_t(uiContext->FirstImageIndex));
+    const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eTransferSrc |
+                                      vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
+    const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
+    static const std::vector<uint32_t> placeholder = PlaceholderPixels();
+
+    for (const ch_Texture& texture : textures)
+    {
+        if (images.size() >= textureSlotCount) break;
+        int w = 0, h = 0;
+        size_t size = 0;
+        void* pixels = nullptr;
+        // Paths come from user files: a bad one costs a placeholder, not the program.
+        try
+        {
+            pixels = texture.GetImageData(4, &w, &h, nullptr, &size);
+        }
+        catch (const std::runtime_error& e)
+        {
+            printf("%s Using a placeholder for %s\n", e.what(), texture.path.c_str());
+        }
+        if (pixels && (uint32_t(w) > maxDim || uint32_t(h) > maxDim))
+        {
+            printf("Image %s is %dx%d, larger than the GPU allows (%u). Using a placeholder.\n",
+                   texture.path.c_str(), w, h, maxDim);
+            free(pixels);
+            pixels = nullptr;
+        }
+        fflush(stdout);
+        vk::UniqueSampler sampler = pipelineManager->CreateSampler(texture.GetSamplerCreateInfo());
+        if (!pixels)
+        {
+            UploadSlotImage(placeholder.data(), placeholder.size() * 4, kPlaceholderSize, kPlaceholderSize,
+                            usage, std::move(sampler), vk::PipelineStageFlagBits::eAllCommands);
+            continue;
+        }
+        try
+        {
+            UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage, std::move(sampler),
+                            vk::PipelineStageFlagBits::eAllCommands);
+        }
+        catch (...)
+        {
+            free(pixels);
+            throw;
+        }
+        free(pixels);
+    }
 }
 
-void TUI_PipelineBase::UpdateTextures() {
-  textures.clear();
-  for (const std::string& path : uiContext->FrameImages) textures.push_back(FrameTextureRecord(path));
-  if (IsVulkan()) CreateTexture();
+void TUI_PipelineBase::CompareTextures()
+{
+    if (forceTextureUpdate)
+    {
+        printf("*************** FORCE TEXTURE UPDATE *******************\n");
+        forceTextureUpdate = false;
+        UpdateTextures();
+        return;
+    }
+    if (!TextureListServes(textures, uiContext->FrameImages)) UpdateTextures();
 }
 
-void TUI_PipelineBase::UpdateDescriptorSet(int set) {
-  if (images.empty()) return;
-  std::vector<vk::DescriptorImageInfo> entries;
-  for (const ch_Image& image : images) {
-    if (entries.size() >= textureSlotCount) break;
-    entries.emplace_back(image.sampler.get(), image.view.get(), vk::ImageLayout::eShaderReadOnlyOptimal);
-  }
-  // Every slot the shader can reach holds a valid descriptor: spare slots show the atlas.
-  while (entries.size() < textureSlotCount)
-    entries.emplace_back(images[0].sampler.get(), images[0].view.get(), vk::ImageLayout::eShaderReadOnlyOptimal);
-  descriptorSet.Update(uint32_t(set), vk::DescriptorType::eCombinedImageSampler, 1, 0, entries);
+void TUI_PipelineBase::UpdateTextures()
+{
+    textures.clear();
+    for (const std::string& path : uiContext->FrameImages) textures.push_back(FrameTextureRecord(path));
+    if (IsVulkan()) CreateTexture();
+}
+
+void TUI_PipelineBase::UpdateDescriptorSet(int set)
+{
+    if (images.empty()) return;
+    std::vector<vk::DescriptorImageInfo> entries;
+    for (const ch_Image& image : images)
+    {
+        if (entries.size() >= textureSlotCount) break;
+        entries.emplace_back(image.sampler.get(), image.view.get(), vk::ImageLayout::eShaderReadOnlyOptimal);
+    }
+    // Every slot the shader can reach holds a valid descriptor: spare slots show the atlas.
+    while (entries.size() < textureSlotCount)
+        entries.emplace_back(images[0].sampler.get(), images[0].view.get(),
+                             vk::ImageLayout::eShaderReadOnlyOptimal);
+    descriptorSet.Update(uint32_t(set), vk::DescriptorType::eCombinedImageSampler, 1, 0, entries);
 }
 
 }  // namespace AppCore

@@ -7,7 +7,8 @@
 
 #include <vulkan/vulkan.hpp>
 
-namespace AppCore::VulkanExtensionsAndFeatures {
+namespace AppCore::VulkanExtensionsAndFeatures
+{
 
 extern const std::vector<const char*> extensions_core;
 extern const std::vector<const char*> extensions_core_debug;
@@ -21,39 +22,42 @@ using PropertiesChain = vk::StructureChain<vk::PhysicalDeviceProperties2, vk::Ph
                                            vk::PhysicalDeviceShaderSMBuiltinsPropertiesNV>;
 // The last structure is read only on API-1.1 GPUs, where the Vulkan 1.1 feature structure
 // cannot be queried; it never takes part together with that structure.
-using FeaturesChain =
-    vk::StructureChain<vk::PhysicalDeviceFeatures2, vk::PhysicalDeviceDescriptorIndexingFeatures,
-                       vk::PhysicalDeviceVulkan11Features, vk::PhysicalDeviceVulkan12Features,
-                       vk::PhysicalDeviceInlineUniformBlockFeaturesEXT, vk::PhysicalDeviceShaderAtomicFloatFeaturesEXT,
-                       vk::PhysicalDeviceRayQueryFeaturesKHR, vk::PhysicalDeviceRayTracingPipelineFeaturesKHR,
-                       vk::PhysicalDeviceAccelerationStructureFeaturesKHR,
-                       vk::PhysicalDeviceShaderDrawParametersFeatures>;
+using FeaturesChain = vk::StructureChain<
+    vk::PhysicalDeviceFeatures2, vk::PhysicalDeviceDescriptorIndexingFeatures,
+    vk::PhysicalDeviceVulkan11Features, vk::PhysicalDeviceVulkan12Features,
+    vk::PhysicalDeviceInlineUniformBlockFeaturesEXT, vk::PhysicalDeviceShaderAtomicFloatFeaturesEXT,
+    vk::PhysicalDeviceRayQueryFeaturesKHR, vk::PhysicalDeviceRayTracingPipelineFeaturesKHR,
+    vk::PhysicalDeviceAccelerationStructureFeaturesKHR, vk::PhysicalDeviceShaderDrawParametersFeatures>;
 
-struct PhysicalDeviceInfo {
-  vk::PhysicalDevice physicalDevice;
-  bool supportsCore = false;
-  bool supportsRaytracing = false;
-  bool supportsRayQuery = false;
-  bool supportsGPUCOM = false;
-  uint32_t isDiscrete = 0;
-  PropertiesChain properties;
-  std::vector<vk::ExtensionProperties> extensions;
-  FeaturesChain availableFeatures;
-  std::vector<const char*> enabledExtensions;
-  FeaturesChain enabledFeatures;
-  vk::PhysicalDeviceMemoryProperties memoryProperties;
-  uint64_t largestDeviceLocalHeap = 0;
-  uint64_t totalDeviceLocalMemory = 0;
-  uint32_t smScore = 0;
-  std::vector<std::string> missingSupport;
+struct PhysicalDeviceInfo
+{
+    vk::PhysicalDevice physicalDevice;
+    bool supportsCore = false;
+    bool supportsRaytracing = false;
+    bool supportsRayQuery = false;
+    bool supportsGPUCOM = false;
+    uint32_t isDiscrete = 0;
+    PropertiesChain properties;
+    std::vector<vk::ExtensionProperties> extensions;
+    FeaturesChain availableFeatures;
+    std::vector<const char*> enabledExtensions;
+    FeaturesChain enabledFeatures;
+    vk::PhysicalDeviceMemoryProperties memoryProperties;
+    uint64_t largestDeviceLocalHeap = 0;
+    uint64_t totalDeviceLocalMemory = 0;
+    uint32_t smScore = 0;
+    std::vector<std::string> missingSupport;
 
-  PhysicalDeviceInfo() = default;  // every feature false, chains linked in full
-  PhysicalDeviceInfo(const PhysicalDeviceInfo&) = delete;  // the chains point into the record
-  PhysicalDeviceInfo& operator=(const PhysicalDeviceInfo&) = delete;
+    PhysicalDeviceInfo() = default;                          // every feature false, chains linked in full
+    PhysicalDeviceInfo(const PhysicalDeviceInfo&) = delete;  // the chains point into the record
+    PhysicalDeviceInfo& operator=(const PhysicalDeviceInfo&) = delete;
 
-  const vk::PhysicalDeviceProperties& Props() const { return properties.get<vk::PhysicalDeviceProperties2>().properties; }
-  vk::DriverId DriverID() const { return properties.get<vk::PhysicalDeviceDriverProperties>().driverID; }
-  bool Offers(const char* name) const;
+    const vk::PhysicalDeviceProperties& Props() const
+    {
+        return properties.get<vk::PhysicalDeviceProperties2>().properties;
+    }
+    vk::DriverId DriverID() const { return properties.get<vk::PhysicalDeviceDriverProperties>().driverID; }
+    bool Offers(const char* name) const;
 };
 
 bool CheckExtensionAvailability(const char* name, const std::vector<vk::ExtensionProperties>& available);

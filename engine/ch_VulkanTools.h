@@ -8,33 +8,38 @@
 
 #include <vulkan/vulkan.hpp>
 
-namespace AppCore {
+namespace AppCore
+{
 
-struct QueueParameters {
-  vk::Queue queue;
-  uint32_t familyIndex = 0;
+struct QueueParameters
+{
+    vk::Queue queue;
+    uint32_t familyIndex = 0;
 };
 
 // A buffer with its own memory. Members are released in reverse order: memory, then buffer.
-struct ch_Buffer {
-  vk::UniqueBuffer buffer;
-  vk::UniqueDeviceMemory memory;
-  size_t size = 0;  // as asked for; the Vulkan buffer is rounded up to the atom size
+struct ch_Buffer
+{
+    vk::UniqueBuffer buffer;
+    vk::UniqueDeviceMemory memory;
+    size_t size = 0;  // as asked for; the Vulkan buffer is rounded up to the atom size
 };
 
 // A host-visible buffer whose bytes are copied to a device buffer.
-struct ch_StagingBuffer {
-  vk::UniqueBuffer buffer;
-  vk::UniqueDeviceMemory memory;
-  size_t size = 0;
+struct ch_StagingBuffer
+{
+    vk::UniqueBuffer buffer;
+    vk::UniqueDeviceMemory memory;
+    size_t size = 0;
 };
 
 // An image with its memory, optional view and sampler; released memory first, image last.
-struct ch_Image {
-  vk::UniqueImage image;
-  vk::UniqueImageView view;
-  vk::UniqueSampler sampler;
-  vk::UniqueDeviceMemory memory;
+struct ch_Image
+{
+    vk::UniqueImage image;
+    vk::UniqueImageView view;
+    vk::UniqueSampler sampler;
+    vk::UniqueDeviceMemory memory;
 };
 
 // size rounded up to a multiple of atom (a power of two; 0 leaves the size unchanged).
@@ -52,12 +57,13 @@ std::vector<size_t> BufferGroupSizes(size_t total, size_t maxChunk, size_t devic
 // Highest of 64..2 set in both counts; 1 when none is.
 uint32_t HighestSampleCount(vk::SampleCountFlags color, vk::SampleCountFlags depth);
 
-struct QueueFamilyChoice {
-  uint32_t graphics = UINT32_MAX;
-  uint32_t compute = UINT32_MAX;
-  uint32_t present = UINT32_MAX;
-  std::vector<std::pair<uint32_t, uint32_t>> requests;  // {family, queue count}
-  bool Complete() const { return graphics != UINT32_MAX && compute != UINT32_MAX && present != UINT32_MAX; }
+struct QueueFamilyChoice
+{
+    uint32_t graphics = UINT32_MAX;
+    uint32_t compute = UINT32_MAX;
+    uint32_t present = UINT32_MAX;
+    std::vector<std::pair<uint32_t, uint32_t>> requests;  // {family, queue count}
+    bool Complete() const { return graphics != UINT32_MAX && compute != UINT32_MAX && present != UINT32_MAX; }
 };
 // Whether any family offers both graphics and compute: without one nothing can be drawn.
 bool HasGraphicsComputeFamily(const std::vector<vk::QueueFamilyProperties>& families);

@@ -2,10 +2,8 @@
 
 glm::vec3 GetBezierPoint(std::vector<glm::vec3> P, float t)
 {
-    if (t > 1.0f)
-        t = 1.0f;
-    if (t < 0.0f)
-        return P[0];
+    if (t > 1.0f) t = 1.0f;
+    if (t < 0.0f) return P[0];
     float u = 1.0f - t;
     return u * u * u * P[0] + 3.0f * t * u * u * P[1] + 3.0f * t * t * u * P[2] + t * t * t * P[3];
 }
@@ -34,8 +32,7 @@ std::vector<glm::vec3> BezierFitMinimized(const std::vector<glm::vec3>& pts, flo
     {
         float t1 = (float)i / 14.0f * 0.3f + 0.1f;
         float len = PolygonLength(InverseBezierWithT(pts, t1, 0.7f));
-        if (len < bestLen)
-            bestLen = len, bestT1 = t1;
+        if (len < bestLen) bestLen = len, bestT1 = t1;
     }
     float bestT2 = 0.6f;
     bestLen = 100000.0f;
@@ -43,8 +40,7 @@ std::vector<glm::vec3> BezierFitMinimized(const std::vector<glm::vec3>& pts, flo
     {
         float t2 = (float)j / 14.0f * 0.3f + 0.6f;
         float len = PolygonLength(InverseBezierWithT(pts, bestT1, t2));
-        if (len < bestLen)
-            bestLen = len, bestT2 = t2;
+        if (len < bestLen) bestLen = len, bestT2 = t2;
     }
     ratio = bestLen / glm::length(pts[0] - pts[3]);
     return InverseBezierWithT(pts, bestT1, bestT2);

@@ -13,28 +13,21 @@ CharBuffer::CharBuffer(uint8_t* block, uint64_t n) : data(reinterpret_cast<char*
 
 CharBuffer::CharBuffer(uint64_t n)
 {
-    if (n == 0)
-        return;
+    if (n == 0) return;
     data = static_cast<char*>(malloc(n));
-    if (!data)
-        throw std::bad_alloc();
+    if (!data) throw std::bad_alloc();
     size = n;
 }
 
 CharBuffer::CharBuffer(uint64_t count, uint64_t elementSize)
 {
-    if (count == 0 || elementSize == 0)
-        return;
-    data = static_cast<char*>(calloc(count, elementSize)); // calloc also refuses an overflowing product
-    if (!data)
-        throw std::bad_alloc();
+    if (count == 0 || elementSize == 0) return;
+    data = static_cast<char*>(calloc(count, elementSize));  // calloc also refuses an overflowing product
+    if (!data) throw std::bad_alloc();
     size = count * elementSize;
 }
 
-CharBuffer::~CharBuffer()
-{
-    free(data);
-}
+CharBuffer::~CharBuffer() { free(data); }
 
 CharBuffer::CharBuffer(CharBuffer&& other) noexcept : data(other.data), size(other.size)
 {
@@ -44,8 +37,7 @@ CharBuffer::CharBuffer(CharBuffer&& other) noexcept : data(other.data), size(oth
 
 CharBuffer& CharBuffer::operator=(CharBuffer&& other) noexcept
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     Clear();
     data = other.data;
     size = other.size;
@@ -56,8 +48,7 @@ CharBuffer& CharBuffer::operator=(CharBuffer&& other) noexcept
 
 bool CharBuffer::operator==(const CharBuffer& other) const
 {
-    if (size != other.size)
-        return false;
+    if (size != other.size) return false;
     return size == 0 || memcmp(data, other.data, size) == 0;
 }
 
@@ -70,24 +61,21 @@ void CharBuffer::Clear()
 
 void CharBuffer::Resize(uint64_t n)
 {
-    if (n == size)
-        return;
+    if (n == size) return;
     if (n == 0)
     {
         Clear();
         return;
     }
     char* p = static_cast<char*>(realloc(data, n));
-    if (!p)
-        throw std::bad_alloc(); // the old block stays ours, untouched
+    if (!p) throw std::bad_alloc();  // the old block stays ours, untouched
     data = p;
     size = n;
 }
 
 void CharBuffer::Grow(uint64_t n)
 {
-    if (n > size)
-        Resize(n);
+    if (n > size) Resize(n);
 }
 
-} // namespace AppCore
+}  // namespace AppCore

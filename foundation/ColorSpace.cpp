@@ -7,13 +7,12 @@ namespace ColorSpace
 {
 static constexpr double Pi = 3.14159265358979323846;
 
-#define COLORSPACE_METHODS_IMPL(T)                                                                                     \
-    void T::Initialize(Rgb* rgb) { IConverter<T>::ToColorSpace(rgb, this); }                                          \
-    void T::ToRgb(Rgb* out) { IConverter<T>::ToColor(out, this); }                                                     \
-    void T::Copy(IColorSpace* other)                                                                                   \
-    {                                                                                                                  \
-        if (T* o = dynamic_cast<T*>(other))                                                                            \
-            *o = *this;                                                                                                \
+#define COLORSPACE_METHODS_IMPL(T)                                           \
+    void T::Initialize(Rgb* rgb) { IConverter<T>::ToColorSpace(rgb, this); } \
+    void T::ToRgb(Rgb* out) { IConverter<T>::ToColor(out, this); }           \
+    void T::Copy(IColorSpace* other)                                         \
+    {                                                                        \
+        if (T* o = dynamic_cast<T*>(other)) *o = *this;                      \
     }
 
 COLORSPACE_METHODS_IMPL(Rgb)
@@ -75,17 +74,11 @@ void IConverter<Rgb>::ToColorSpace(Rgb* from, Rgb* to)
     to->b = from->b;
 }
 
-void IConverter<Rgb>::ToColor(Rgb* to, Rgb* from)
-{
-    ToColorSpace(from, to);
-}
+void IConverter<Rgb>::ToColor(Rgb* to, Rgb* from) { ToColorSpace(from, to); }
 
 // ---- CIE L*a*b* and LCh ----------------------------------------------------------------------
 
-static double LabF(double t)
-{
-    return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
-}
+static double LabF(double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; }
 
 static double LabFInverse(double t)
 {
@@ -206,8 +199,7 @@ void IConverter<HunterLab>::ToColor(Rgb* to, HunterLab* from)
 // Hue in degrees [0, 360) of r, g, b in 0-1 with the given extremes; 0 for a grey.
 static double HueOf(double r, double g, double b, double max, double delta)
 {
-    if (delta == 0)
-        return 0.0;
+    if (delta == 0) return 0.0;
     double hue;
     if (r == max)
         hue = (g - b) / delta;
@@ -224,8 +216,7 @@ void IConverter<Hsl>::ToColorSpace(Rgb* from, Hsl* to)
     double max = std::max({r, g, b}), min = std::min({r, g, b}), delta = max - min;
     double l = (max + min) / 2.0;
     double s = 0.0;
-    if (delta != 0)
-        s = l < 0.5 ? delta / (max + min) : delta / (1.0 - std::fabs(2.0 * l - 1.0));
+    if (delta != 0) s = l < 0.5 ? delta / (max + min) : delta / (1.0 - std::fabs(2.0 * l - 1.0));
     to->h = HueOf(r, g, b, max, delta);
     to->s = s * 100.0;
     to->l = l * 100.0;
@@ -233,16 +224,11 @@ void IConverter<Hsl>::ToColorSpace(Rgb* from, Hsl* to)
 
 double Hue_2_RGB(double m1, double m2, double hue)
 {
-    if (hue < 0)
-        hue += 1.0;
-    if (hue > 1)
-        hue -= 1.0;
-    if (6.0 * hue < 1.0)
-        return m1 + (m2 - m1) * 6.0 * hue;
-    if (2.0 * hue < 1.0)
-        return m2;
-    if (3.0 * hue < 2.0)
-        return m1 + (m2 - m1) * (2.0 / 3.0 - hue) * 6.0;
+    if (hue < 0) hue += 1.0;
+    if (hue > 1) hue -= 1.0;
+    if (6.0 * hue < 1.0) return m1 + (m2 - m1) * 6.0 * hue;
+    if (2.0 * hue < 1.0) return m2;
+    if (3.0 * hue < 2.0) return m1 + (m2 - m1) * (2.0 / 3.0 - hue) * 6.0;
     return m1;
 }
 
@@ -278,12 +264,24 @@ static void HsvToRgb(double h, double s, double v, Rgb* to)
     double r, g, b;
     switch ((int)std::floor(hh))
     {
-    case 0: r = c, g = x, b = 0; break;
-    case 1: r = x, g = c, b = 0; break;
-    case 2: r = 0, g = c, b = x; break;
-    case 3: r = 0, g = x, b = c; break;
-    case 4: r = x, g = 0, b = c; break;
-    default: r = c, g = 0, b = x; break;
+        case 0:
+            r = c, g = x, b = 0;
+            break;
+        case 1:
+            r = x, g = c, b = 0;
+            break;
+        case 2:
+            r = 0, g = c, b = x;
+            break;
+        case 3:
+            r = 0, g = x, b = c;
+            break;
+        case 4:
+            r = x, g = 0, b = c;
+            break;
+        default:
+            r = c, g = 0, b = x;
+            break;
     }
     to->r = (r + m) * 255.0;
     to->g = (g + m) * 255.0;
@@ -428,7 +426,7 @@ double CmcComparison::Compare(IColorSpace* a, IColorSpace* b)
     double c1_4 = Sq(Sq(c1.c));
     double f = std::sqrt(c1_4 / (c1_4 + 1900.0));
     double t = (c1.h >= 164.0 && c1.h <= 345.0) ? 0.56 + std::fabs(0.2 * std::cos((c1.h + 168.0) * deg))
-                                                 : 0.36 + std::fabs(0.4 * std::cos((c1.h + 35.0) * deg));
+                                                : 0.36 + std::fabs(0.4 * std::cos((c1.h + 35.0) * deg));
     double sl = c1.l < 16.0 ? 0.511 : 0.040975 * c1.l / (1.0 + 0.01765 * c1.l);
     double sc = 0.0638 * c1.c / (1.0 + 0.0131 * c1.c) + 0.638;
     double sh = sc * (f * t + 1.0 - f);
@@ -439,4 +437,4 @@ double CmcComparison::Compare(IColorSpace* a, IColorSpace* b)
     return std::sqrt(Sq(dL / (defaultLightness * sl)) + Sq(dC / (defaultChroma * sc)) + dH2 / Sq(sh));
 }
 
-} // namespace ColorSpace
+}  // namespace ColorSpace

@@ -11,16 +11,17 @@ struct Rgb;
 struct IColorSpace
 {
     virtual ~IColorSpace() = default;
-    virtual void Initialize(Rgb* rgb) = 0;         // set from RGB
-    virtual void ToRgb(Rgb* out) = 0;              // write as RGB
-    virtual void Copy(IColorSpace* other) = 0;     // components into an object of the same class
+    virtual void Initialize(Rgb* rgb) = 0;      // set from RGB
+    virtual void ToRgb(Rgb* out) = 0;           // write as RGB
+    virtual void Copy(IColorSpace* other) = 0;  // components into an object of the same class
 
-    template <class T> void To(T* target);
+    template <class T>
+    void To(T* target);
 };
 
-#define COLORSPACE_METHODS()                                                                                           \
-    void Initialize(Rgb* rgb) override;                                                                                \
-    void ToRgb(Rgb* out) override;                                                                                     \
+#define COLORSPACE_METHODS()            \
+    void Initialize(Rgb* rgb) override; \
+    void ToRgb(Rgb* out) override;      \
     void Copy(IColorSpace* other) override;
 
 struct Rgb : IColorSpace
@@ -41,7 +42,7 @@ struct Xyz : IColorSpace
 
 struct Hsl : IColorSpace
 {
-    double h = 0, s = 0, l = 0; // degrees, 0-100, 0-100
+    double h = 0, s = 0, l = 0;  // degrees, 0-100, 0-100
     Hsl() = default;
     Hsl(double h, double s, double l) : h(h), s(s), l(l) {}
     COLORSPACE_METHODS()
@@ -57,7 +58,7 @@ struct Lab : IColorSpace
 
 struct Lch : IColorSpace
 {
-    double l = 0, c = 0, h = 0; // hue in degrees [0, 360)
+    double l = 0, c = 0, h = 0;  // hue in degrees [0, 360)
     Lch() = default;
     Lch(double l, double c, double h) : l(l), c(c), h(h) {}
     COLORSPACE_METHODS()
@@ -73,7 +74,7 @@ struct Luv : IColorSpace
 
 struct Yxy : IColorSpace
 {
-    double Y = 0, x = 0, y = 0; // luminance 0-100, chromaticity 0-1
+    double Y = 0, x = 0, y = 0;  // luminance 0-100, chromaticity 0-1
     Yxy() = default;
     Yxy(double Y, double x, double y) : Y(Y), x(x), y(y) {}
     COLORSPACE_METHODS()
@@ -81,7 +82,7 @@ struct Yxy : IColorSpace
 
 struct Cmy : IColorSpace
 {
-    double c = 0, m = 0, y = 0; // 0-1
+    double c = 0, m = 0, y = 0;  // 0-1
     Cmy() = default;
     Cmy(double c, double m, double y) : c(c), m(m), y(y) {}
     COLORSPACE_METHODS()
@@ -89,7 +90,7 @@ struct Cmy : IColorSpace
 
 struct Cmyk : IColorSpace
 {
-    double c = 0, m = 0, y = 0, k = 0; // 0-1
+    double c = 0, m = 0, y = 0, k = 0;  // 0-1
     Cmyk() = default;
     Cmyk(double c, double m, double y, double k) : c(c), m(m), y(y), k(k) {}
     COLORSPACE_METHODS()
@@ -97,7 +98,7 @@ struct Cmyk : IColorSpace
 
 struct Hsv : IColorSpace
 {
-    double h = 0, s = 0, v = 0; // degrees, 0-1, 0-1
+    double h = 0, s = 0, v = 0;  // degrees, 0-1, 0-1
     Hsv() = default;
     Hsv(double h, double s, double v) : h(h), s(s), v(v) {}
     COLORSPACE_METHODS()
@@ -105,7 +106,7 @@ struct Hsv : IColorSpace
 
 struct Hsb : IColorSpace
 {
-    double h = 0, s = 0, b = 0; // as Hsv
+    double h = 0, s = 0, b = 0;  // as Hsv
     Hsb() = default;
     Hsb(double h, double s, double b) : h(h), s(s), b(b) {}
     COLORSPACE_METHODS()
@@ -122,13 +123,15 @@ struct HunterLab : IColorSpace
 #undef COLORSPACE_METHODS
 
 // Conversions of one space to and from RGB; one specialisation per space.
-template <class T> struct IConverter;
+template <class T>
+struct IConverter;
 
-#define COLORSPACE_CONVERTER(T)                                                                                        \
-    template <> struct IConverter<T>                                                                                   \
-    {                                                                                                                  \
-        static void ToColorSpace(Rgb* from, T* to);                                                                    \
-        static void ToColor(Rgb* to, T* from);                                                                         \
+#define COLORSPACE_CONVERTER(T)                     \
+    template <>                                     \
+    struct IConverter<T>                            \
+    {                                               \
+        static void ToColorSpace(Rgb* from, T* to); \
+        static void ToColor(Rgb* to, T* from);      \
     };
 
 COLORSPACE_CONVERTER(Rgb)
@@ -144,16 +147,18 @@ COLORSPACE_CONVERTER(Hsb)
 COLORSPACE_CONVERTER(HunterLab)
 #undef COLORSPACE_CONVERTER
 
-template <> struct IConverter<Xyz>
+template <>
+struct IConverter<Xyz>
 {
-    static Xyz whiteReference; // D65, 2 degree observer: (95.047, 100.000, 108.883)
+    static Xyz whiteReference;  // D65, 2 degree observer: (95.047, 100.000, 108.883)
     static constexpr double eps = 216.0 / 24389.0;
     static constexpr double kappa = 24389.0 / 27.0;
     static void ToColorSpace(Rgb* from, Xyz* to);
     static void ToColor(Rgb* to, Xyz* from);
 };
 
-template <class T> void IColorSpace::To(T* target)
+template <class T>
+void IColorSpace::To(T* target)
 {
     if (typeid(*this) == typeid(T))
     {
@@ -170,7 +175,7 @@ double Hue_2_RGB(double m1, double m2, double hue);
 
 struct EuclideanComparison
 {
-    static double Compare(IColorSpace* a, IColorSpace* b); // RGB distance, 0-255 scale
+    static double Compare(IColorSpace* a, IColorSpace* b);  // RGB distance, 0-255 scale
 };
 
 struct Cie1976Comparison
@@ -188,7 +193,7 @@ struct Cie94Comparison
     struct Application
     {
         double kL, K1, K2;
-        Application(APPLICATION app); // unknown values get the graphic-arts factors
+        Application(APPLICATION app);  // unknown values get the graphic-arts factors
     };
     static double Compare(IColorSpace* a, IColorSpace* b, APPLICATION app);
 };
@@ -202,7 +207,7 @@ struct CmcComparison
 {
     static constexpr double defaultLightness = 2.0;
     static constexpr double defaultChroma = 1.0;
-    static double Compare(IColorSpace* a, IColorSpace* b); // a is the reference colour
+    static double Compare(IColorSpace* a, IColorSpace* b);  // a is the reference colour
 };
 
-} // namespace ColorSpace
+}  // namespace ColorSpace

@@ -11,10 +11,7 @@ namespace SLib
 
 static int32_t SLIB_MIN_DECIMAL_PLACES = 2;
 
-static bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // ---------------------------------------------------------------------------------------------
 // Predicates (they read up to the first NUL)
@@ -22,8 +19,7 @@ static bool IsDigit(char c)
 bool STR_IsNum(const std::string& text)
 {
     const char* p = text.c_str();
-    if (*p == '+' || *p == '-')
-        p++;
+    if (*p == '+' || *p == '-') p++;
     int digits = 0, points = 0;
     for (; *p; p++)
     {
@@ -39,16 +35,13 @@ bool STR_IsNum(const std::string& text, bool& hasPoint)
 {
     hasPoint = false;
     const char* p = text.c_str();
-    if (!*p)
-        return false;
-    if (*p == '+' || *p == '-')
-        p++;
+    if (!*p) return false;
+    if (*p == '+' || *p == '-') p++;
     for (; *p; p++)
     {
         if (*p == '.')
         {
-            if (hasPoint)
-                return false;
+            if (hasPoint) return false;
             hasPoint = true;
         }
         else if (!IsDigit(*p))
@@ -98,9 +91,9 @@ template <size_t N, typename T>
 static bool FixedText(T value, int32_t decimals, std::string& out)
 {
     char buf[N];
-    auto [end, ec] = std::to_chars(buf, buf + N, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
-    if (ec != std::errc())
-        return false;
+    auto [end, ec] =
+        std::to_chars(buf, buf + N, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+    if (ec != std::errc()) return false;
     out.assign(buf, end);
     return true;
 }
@@ -109,18 +102,15 @@ template <size_t N, typename T>
 static std::string FixedOrShortest(T value, int32_t decimals, int32_t maxExpDecimals)
 {
     std::string s;
-    if (FixedText<N>(value, decimals, s))
-        return s;
+    if (FixedText<N>(value, decimals, s)) return s;
     s = CharsText<N>(value);
     size_t e = s.find('e');
-    if (s == "Invalid" || e == std::string::npos || decimals > maxExpDecimals)
-        return s;
+    if (s == "Invalid" || e == std::string::npos || decimals > maxExpDecimals) return s;
     // Fixed decimals on the mantissa keep the exponent: 1e200 with 2 decimals gives 1.00e+200.
     double mantissa = 0;
     std::from_chars(s.data(), s.data() + e, mantissa);
     std::string m;
-    if (!FixedText<128>(mantissa, decimals, m))
-        return s;
+    if (!FixedText<128>(mantissa, decimals, m)) return s;
     return m + s.substr(e);
 }
 
@@ -130,16 +120,14 @@ std::string STR_FromNum(float value, int32_t decimals) { return FixedOrShortest<
 std::string STR_FromNum(double value, int32_t minDecimals, int32_t decimals, int32_t digitLimit)
 {
     std::string s = STR_FromNum(value, decimals);
-    if (s.find('e') == std::string::npos)
-        Impl::PrecisionTrim(s, minDecimals, digitLimit);
+    if (s.find('e') == std::string::npos) Impl::PrecisionTrim(s, minDecimals, digitLimit);
     return s;
 }
 
 std::string STR_FromNum(float value, int32_t minDecimals, int32_t decimals, int32_t digitLimit)
 {
     std::string s = STR_FromNum(value, decimals);
-    if (s.find('e') == std::string::npos)
-        Impl::PrecisionTrim(s, minDecimals, digitLimit);
+    if (s.find('e') == std::string::npos) Impl::PrecisionTrim(s, minDecimals, digitLimit);
     return s;
 }
 
@@ -149,22 +137,18 @@ std::string STR_FromNum(float value, int32_t minDecimals, int32_t decimals, int3
 void Impl::PrecisionTrim(std::string& text, int32_t minDecimals, int32_t digitLimit)
 {
     size_t point = text.find('.');
-    if (point == std::string::npos || text.empty())
-        return;
+    if (point == std::string::npos || text.empty()) return;
     size_t last = text.size() - 1;
     size_t decimals = last - point;
     bool noise = digitLimit >= 0 && decimals >= size_t(digitLimit);
     size_t e = noise ? last - 1 : last;
-    if (e <= point || (text[e] != '9' && text[e] != '0'))
-        return;
+    if (e <= point || (text[e] != '9' && text[e] != '0')) return;
     char c = text[e];
     size_t k = e;
-    while (k > 0 && text[k - 1] == c)
-        k--;
+    while (k > 0 && text[k - 1] == c) k--;
     size_t run = e - k + 1;
-    k--; // the character just before the run (possibly the point)
-    if (c != '0' && run + (noise ? 1 : 0) <= 2)
-        return;
+    k--;  // the character just before the run (possibly the point)
+    if (c != '0' && run + (noise ? 1 : 0) <= 2) return;
     int32_t keep = int32_t(k - point);
     STR_DecimalRound(text, keep > minDecimals ? keep : minDecimals);
 }
@@ -172,13 +156,11 @@ void Impl::PrecisionTrim(std::string& text, int32_t minDecimals, int32_t digitLi
 void STR_DecimalRound(std::string& text, int32_t decimals)
 {
     size_t point = text.find('.');
-    if (point == std::string::npos || decimals < 0)
-        return;
-    if (text.size() - 1 - point <= size_t(decimals))
-        return;
-    size_t cut = point + 1 + size_t(decimals); // index of the first dropped digit
+    if (point == std::string::npos || decimals < 0) return;
+    if (text.size() - 1 - point <= size_t(decimals)) return;
+    size_t cut = point + 1 + size_t(decimals);  // index of the first dropped digit
     bool carryOut = false;
-    size_t carryPos = 0; // where a '1' goes when the carry runs past the first digit
+    size_t carryPos = 0;  // where a '1' goes when the carry runs past the first digit
     if (text[cut] >= '5')
     {
         size_t i = cut;
@@ -192,8 +174,7 @@ void STR_DecimalRound(std::string& text, int32_t decimals)
             }
             i--;
             char& d = text[i];
-            if (d == '.')
-                continue;
+            if (d == '.') continue;
             if (d == '9')
             {
                 d = '0';
@@ -204,22 +185,19 @@ void STR_DecimalRound(std::string& text, int32_t decimals)
                 d++;
                 break;
             }
-            carryOut = true; // a sign (or any other character) stops the carry
+            carryOut = true;  // a sign (or any other character) stops the carry
             carryPos = i + 1;
             break;
         }
     }
     text.resize(cut);
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (carryOut)
-        text.insert(carryPos, 1, '1');
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    if (carryOut) text.insert(carryPos, 1, '1');
 }
 
 void STR_TrimDecimalZeros(std::string& text)
 {
-    if (text.find('.') == std::string::npos)
-        return;
+    if (text.find('.') == std::string::npos) return;
     std::string exponent;
     size_t e = text.find('e');
     if (e != std::string::npos)
@@ -227,10 +205,8 @@ void STR_TrimDecimalZeros(std::string& text)
         exponent = text.substr(e);
         text.resize(e);
     }
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
     text += exponent;
 }
 
@@ -245,22 +221,18 @@ void STR_NumTrimZeros(std::string& text, bool leadingZero)
     if (text.find('.', zeros) != std::string::npos)
     {
         size_t end = text.find_last_not_of('0');
-        text.resize(end + 1); // stops at the point at the latest
-        if (text.back() == '.')
-            text.pop_back();
+        text.resize(end + 1);  // stops at the point at the latest
+        if (text.back() == '.') text.pop_back();
     }
     zeros = text.find_first_not_of('0');
-    if (zeros != std::string::npos && zeros > 0)
-        text.erase(0, zeros);
-    if (leadingZero && !text.empty() && text[0] == '.')
-        text.insert(0, 1, '0');
+    if (zeros != std::string::npos && zeros > 0) text.erase(0, zeros);
+    if (leadingZero && !text.empty() && text[0] == '.') text.insert(0, 1, '0');
 }
 
 void STR_NumCommaSep(std::string& text)
 {
     size_t intEnd = text.find('.');
-    if (intEnd == std::string::npos)
-        intEnd = text.size();
+    if (intEnd == std::string::npos) intEnd = text.size();
     size_t first = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     for (size_t pos = intEnd; pos > first + 3;)
     {
@@ -272,26 +244,22 @@ void STR_NumCommaSep(std::string& text)
 int32_t STR_GetEndDigits(const std::string& text, std::string& prefix)
 {
     size_t start = text.size();
-    while (start > 0 && IsDigit(text[start - 1]))
-        start--;
+    while (start > 0 && IsDigit(text[start - 1])) start--;
     prefix = text.substr(0, start);
-    if (start == text.size())
-        return -1;
+    if (start == text.size()) return -1;
     int32_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (ec != std::errc())
-        throw std::out_of_range("STR_GetEndDigits: trailing digits exceed int32");
+    if (ec != std::errc()) throw std::out_of_range("STR_GetEndDigits: trailing digits exceed int32");
     return value;
 }
 
 std::string STR_PadZeros(const std::string& text, int32_t width)
 {
-    if (width < 0 || text.size() >= size_t(width))
-        return text;
+    if (width < 0 || text.size() >= size_t(width)) return text;
     return std::string(size_t(width) - text.size(), '0') + text;
 }
 
 void STR_ChangeMinDecimalPlaces(int32_t n) { SLIB_MIN_DECIMAL_PLACES = n; }
 void STR_ResetMinDecimalPlaces() { SLIB_MIN_DECIMAL_PLACES = 2; }
 
-} // namespace SLib
+}  // namespace SLib

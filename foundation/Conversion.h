@@ -9,7 +9,7 @@ namespace SLib
 {
 
 bool STR_IsNum(const std::string& text);
-bool STR_IsNum(const std::string& text, bool& hasPoint); // also accepts a lone sign or point
+bool STR_IsNum(const std::string& text, bool& hasPoint);  // also accepts a lone sign or point
 bool STR_IsInt(const std::string& text);
 
 std::string STR_FromNum(int32_t value);
@@ -33,9 +33,9 @@ namespace Impl
 {
 // Hides representation noise such as 0.30000000000000004 (-> 0.30 with minDecimals 2).
 void PrecisionTrim(std::string& text, int32_t minDecimals, int32_t digitLimit);
-} // namespace Impl
+}  // namespace Impl
 
-void STR_DecimalRound(std::string& text, int32_t decimals); // on the characters; halves away from zero
+void STR_DecimalRound(std::string& text, int32_t decimals);  // on the characters; halves away from zero
 void STR_TrimDecimalZeros(std::string& text);
 void STR_NumTrimZeros(std::string& text, bool leadingZero);
 void STR_NumCommaSep(std::string& text);
@@ -46,4 +46,4 @@ std::string STR_PadZeros(const std::string& text, int32_t width);
 void STR_ChangeMinDecimalPlaces(int32_t n);
 void STR_ResetMinDecimalPlaces();
 
-} // namespace SLib
+}  // namespace SLib

@@ -14,8 +14,7 @@ namespace AppCore
 
 bool IsValidAccessType(std::string access)
 {
-    if (access == "r" || access == "w")
-        return true;
+    if (access == "r" || access == "w") return true;
     printf("Requested file access, \"%s\" not valid. Valid options: \"r\", \"w\"", access.c_str());
     return false;
 }
@@ -23,19 +22,13 @@ bool IsValidAccessType(std::string access)
 // Number of leading bytes that form a byte-order mark; n is the byte count seen by callers.
 static uint64_t ByteOrderMarkLength(const char* view, uint64_t n)
 {
-    if (!view)
-        return 0;
+    if (!view) return 0;
     const auto* b = reinterpret_cast<const unsigned char*>(view);
-    if (n > 2 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return 3;
-    if (n > 1 && b[0] == 0xFE && b[1] == 0xFF)
-        return 2;
-    if (n >= 6 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
-        return 4;
-    if (n > 1 && b[0] == 0xFF && b[1] == 0xFE)
-        return 2;
-    if (n > 3 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)
-        return 4;
+    if (n > 2 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return 3;
+    if (n > 1 && b[0] == 0xFE && b[1] == 0xFF) return 2;
+    if (n >= 6 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return 4;
+    if (n > 1 && b[0] == 0xFF && b[1] == 0xFE) return 2;
+    if (n > 3 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return 4;
     return 0;
 }
 
@@ -55,8 +48,7 @@ void FileViewState::TakeStateFrom(FileViewState& other)
 // Callers see the file from after its mark: view and fileSize both move past it.
 void FileViewState::SkipByteOrderMark()
 {
-    if (!skipMark)
-        return;
+    if (!skipMark) return;
     uint64_t skip = ByteOrderMarkLength(view, fileSize);
     view += skip;
     fileSize -= skip;
@@ -77,15 +69,9 @@ MMFile::MMFile()
     pageSize = ps > 0 ? uint64_t(ps) : 4096;
 }
 
-MMFile::~MMFile()
-{
-    ClearAll();
-}
+MMFile::~MMFile() { ClearAll(); }
 
-MMFile::MMFile(MMFile&& other) noexcept
-{
-    TakeFrom(other);
-}
+MMFile::MMFile(MMFile&& other) noexcept { TakeFrom(other); }
 
 MMFile& MMFile::operator=(MMFile&& other) noexcept
 {
@@ -112,8 +98,7 @@ void MMFile::TakeFrom(MMFile& other)
 
 bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
 {
-    if (!IsValidAccessType(accessType))
-        return false;
+    if (!IsValidAccessType(accessType)) return false;
     ClearAll();
     access = accessType;
     skipMark = skipByteOrderMark;
@@ -138,8 +123,7 @@ bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType
         return false;
     }
     fileSize = uint64_t(fileStat.st_size);
-    if (!SetView(0, fileSize))
-        return false;
+    if (!SetView(0, fileSize)) return false;
     SkipByteOrderMark();
     return true;
 }
@@ -169,29 +153,25 @@ bool MMFile::SetView(uint64_t offset, uint64_t size)
     if (offset > fileSize)
     {
         ClearView();
-        return false; // mapping pages past the end would fault on first touch
+        return false;  // mapping pages past the end would fault on first touch
     }
     uint64_t n = ClampViewSize(fileSize, offset, size);
-    if (map && offset == viewOffset && n == viewSize)
-        return true;
+    if (map && offset == viewOffset && n == viewSize) return true;
     ClearView();
     return Map(offset, n);
 }
 
 bool MMFile::SetView()
 {
-    if (map && viewOffset == 0 && viewSize == fileSize)
-        return true;
+    if (map && viewOffset == 0 && viewSize == fileSize) return true;
     ClearView();
     return Map(0, fileSize);
 }
 
 bool MMFile::ResizeFile(uint64_t size)
 {
-    if (access != "w" || fd == -1)
-        return false;
-    if (size == fileSize)
-        return true;
+    if (access != "w" || fd == -1) return false;
+    if (size == fileSize) return true;
     if (size == 0)
     {
         std::string pathCopy = path;
@@ -203,8 +183,7 @@ bool MMFile::ResizeFile(uint64_t size)
         return false;
     }
     fileSize = size;
-    if (!map)
-        return SetView(0, size);
+    if (!map) return SetView(0, size);
     if (size <= viewOffset)
     {
         // The old view lies wholly past the new end: show the whole file instead.
@@ -217,7 +196,7 @@ bool MMFile::ResizeFile(uint64_t size)
     if (p == MAP_FAILED)
     {
         perror("MMFile - mremap failed with error");
-        return false; // the old mapping stays valid and is released by ClearView/ClearAll
+        return false;  // the old mapping stays valid and is released by ClearView/ClearAll
     }
     map = p;
     mapLen = newMapLen;
@@ -228,9 +207,8 @@ bool MMFile::ResizeFile(uint64_t size)
 
 bool MMFile::NewFile(const std::string& filePath, uint64_t size)
 {
-    if (size == 0)
-        size = 1;
-    std::string pathCopy = filePath; // filePath may be our own path, which ClearAll empties
+    if (size == 0) size = 1;
+    std::string pathCopy = filePath;  // filePath may be our own path, which ClearAll empties
     ClearAll();
     access = "w";
     fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -246,10 +224,8 @@ bool MMFile::NewFile(const std::string& filePath, uint64_t size)
 
 bool MMFile::FlushView()
 {
-    if (access != "w")
-        return false;
-    if (!map)
-        return true;
+    if (access != "w") return false;
+    if (!map) return true;
     // msync needs a page-aligned start, which mapOffset guarantees.
     if (msync(map, mapLen, MS_SYNC) == -1)
     {
@@ -261,16 +237,11 @@ bool MMFile::FlushView()
 
 bool MMFile::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
 {
-    if (access != "w")
-        return false;
-    if (offset + length < offset)
-        return false;
-    if (!ResizeFile(offset + length))
-        return false;
-    if (length == 0)
-        return true;
-    if (!view || offset + length > viewSize)
-        return false; // a partial view does not reach that far
+    if (access != "w") return false;
+    if (offset + length < offset) return false;
+    if (!ResizeFile(offset + length)) return false;
+    if (length == 0) return true;
+    if (!view || offset + length > viewSize) return false;  // a partial view does not reach that far
     memcpy(view + offset, bytes, length);
     if (msync(map, mapLen, MS_SYNC) == -1)
     {
@@ -282,16 +253,14 @@ bool MMFile::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
 
 bool MMFile::ChangeAccess(const std::string& accessType)
 {
-    if (accessType == access)
-        return true;
+    if (accessType == access) return true;
     std::string pathCopy = path;
     return OpenFile(pathCopy, accessType, skipMark);
 }
 
 void MMFile::ClearView()
 {
-    if (map)
-        munmap(map, mapLen);
+    if (map) munmap(map, mapLen);
     view = nullptr;
     map = nullptr;
     mapLen = viewOffset = viewSize = mapOffset = mapDelta = 0;
@@ -314,15 +283,9 @@ void MMFile::ClearAll()
 // ---------------------------------------------------------------------------------------------
 // BasicFile
 
-BasicFile::~BasicFile()
-{
-    ClearAll();
-}
+BasicFile::~BasicFile() { ClearAll(); }
 
-BasicFile::BasicFile(BasicFile&& other) noexcept
-{
-    TakeFrom(other);
-}
+BasicFile::BasicFile(BasicFile&& other) noexcept { TakeFrom(other); }
 
 BasicFile& BasicFile::operator=(BasicFile&& other) noexcept
 {
@@ -354,8 +317,7 @@ void BasicFile::CloseStream()
 
 bool BasicFile::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
 {
-    if (!IsValidAccessType(accessType))
-        return false;
+    if (!IsValidAccessType(accessType)) return false;
     CloseStream();
     ClearView();
     access = accessType;
@@ -368,13 +330,10 @@ bool BasicFile::OpenFile(const std::string& filePath, const std::string& accessT
     }
     path = filePath;
     long end = -1;
-    if (fseek(file, 0, SEEK_END) == 0)
-        end = ftell(file);
-    if (end < 0 || fseek(file, 0, SEEK_SET) != 0)
-        return false;
+    if (fseek(file, 0, SEEK_END) == 0) end = ftell(file);
+    if (end < 0 || fseek(file, 0, SEEK_SET) != 0) return false;
     fileSize = uint64_t(end);
-    if (!SetView(0, fileSize))
-        return false;
+    if (!SetView(0, fileSize)) return false;
     SkipByteOrderMark();
     return true;
 }
@@ -387,20 +346,17 @@ bool BasicFile::SetView(uint64_t offset, uint64_t size)
         return false;
     }
     uint64_t n = ClampViewSize(fileSize, offset, size);
-    if (offset == viewOffset && n == viewSize && (block || n == 0))
-        return true;
+    if (offset == viewOffset && n == viewSize && (block || n == 0)) return true;
     ClearView();
     if (n == 0)
     {
         viewOffset = offset;
-        return true; // nothing to read; no block
+        return true;  // nothing to read; no block
     }
     block = static_cast<char*>(malloc(n));
-    if (!block)
-        return false;
+    if (!block) return false;
     size_t got = 0;
-    if (fseeko(file, off_t(offset), SEEK_SET) == 0)
-        got = fread(block, 1, n, file);
+    if (fseeko(file, off_t(offset), SEEK_SET) == 0) got = fread(block, 1, n, file);
     if (got != n)
     {
         printf("BasicFile - Error reading file, read size: %u\n", unsigned(got));
@@ -415,17 +371,14 @@ bool BasicFile::SetView(uint64_t offset, uint64_t size)
 
 bool BasicFile::SetView()
 {
-    if (viewOffset == 0 && viewSize == fileSize && (block || fileSize == 0) && file)
-        return true;
+    if (viewOffset == 0 && viewSize == fileSize && (block || fileSize == 0) && file) return true;
     return SetView(0, fileSize);
 }
 
 bool BasicFile::ResizeFile(uint64_t size)
 {
-    if (access != "w" || !file)
-        return false;
-    if (size == fileSize)
-        return true;
+    if (access != "w" || !file) return false;
+    if (size == fileSize) return true;
     if (size == 0)
     {
         std::string pathCopy = path;
@@ -445,10 +398,9 @@ bool BasicFile::ResizeFile(uint64_t size)
         return false;
     }
     char* p = static_cast<char*>(realloc(block, size));
-    if (!p)
-        return false;
+    if (!p) return false;
     if (size > viewSize)
-        memset(p + viewSize, 0, size - viewSize); // growth is written back: no stale heap bytes on disk
+        memset(p + viewSize, 0, size - viewSize);  // growth is written back: no stale heap bytes on disk
     block = view = p;
     viewOffset = 0;
     viewSize = size;
@@ -458,8 +410,7 @@ bool BasicFile::ResizeFile(uint64_t size)
 
 bool BasicFile::NewFile(const std::string& filePath, uint64_t size)
 {
-    if (size == 0)
-        size = 1;
+    if (size == 0) size = 1;
     std::string pathCopy = filePath;
     CloseStream();
     ClearView();
@@ -472,8 +423,7 @@ bool BasicFile::NewFile(const std::string& filePath, uint64_t size)
     }
     path = pathCopy;
     block = static_cast<char*>(calloc(1, size));
-    if (!block)
-        return false;
+    if (!block) return false;
     view = block;
     viewOffset = 0;
     fileSize = viewSize = size;
@@ -497,10 +447,8 @@ void BasicFile::FailWrite(uint64_t written, bool printSizes)
 
 bool BasicFile::FlushView()
 {
-    if (access != "w" || !file)
-        return false;
-    if (viewSize == 0)
-        return true;
+    if (access != "w" || !file) return false;
+    if (viewSize == 0) return true;
     size_t written = 0;
     if (fseeko(file, off_t(viewOffset), SEEK_SET) == 0)
         written = fwrite(block, viewSize, 1, file) == 1 ? viewSize : 0;
@@ -514,25 +462,21 @@ bool BasicFile::FlushView()
 
 bool BasicFile::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
 {
-    if (access != "w" || !file)
-        return false;
+    if (access != "w" || !file) return false;
     size_t written = 0;
-    if (fseeko(file, off_t(offset), SEEK_SET) == 0)
-        written = fwrite(bytes, 1, length, file);
+    if (fseeko(file, off_t(offset), SEEK_SET) == 0) written = fwrite(bytes, 1, length, file);
     if (written != length || fflush(file) != 0)
     {
         FailWrite(written, false);
         return false;
     }
-    if (offset + length > fileSize)
-        fileSize = offset + length;
+    if (offset + length > fileSize) fileSize = offset + length;
     return true;
 }
 
 bool BasicFile::ChangeAccess(const std::string& accessType)
 {
-    if (accessType == access)
-        return true;
+    if (accessType == access) return true;
     std::string pathCopy = path;
     return OpenFile(pathCopy, accessType, skipMark);
 }
@@ -557,8 +501,10 @@ void BasicFile::ClearAll()
 FileEngine::FileEngine(bool memoryMap) : useMemoryMap(memoryMap) {}
 
 FileEngine::FileEngine(FileEngine&& other) noexcept
-    : data(std::exchange(other.data, nullptr)), useMemoryMap(other.useMemoryMap),
-      basicFile(std::move(other.basicFile)), mmFile(std::move(other.mmFile))
+    : data(std::exchange(other.data, nullptr)),
+      useMemoryMap(other.useMemoryMap),
+      basicFile(std::move(other.basicFile)),
+      mmFile(std::move(other.mmFile))
 {
 }
 
@@ -566,7 +512,7 @@ FileEngine& FileEngine::operator=(FileEngine&& other) noexcept
 {
     if (this != &other)
     {
-        basicFile = std::move(other.basicFile); // each move closes what the target held
+        basicFile = std::move(other.basicFile);  // each move closes what the target held
         mmFile = std::move(other.mmFile);
         data = std::exchange(other.data, nullptr);
         useMemoryMap = other.useMemoryMap;
@@ -606,10 +552,7 @@ bool FileEngine::ResizeFile(uint64_t size)
     return Refresh(useMemoryMap ? mmFile.ResizeFile(size) : basicFile.ResizeFile(size));
 }
 
-bool FileEngine::SetView()
-{
-    return Refresh(useMemoryMap ? mmFile.SetView() : basicFile.SetView());
-}
+bool FileEngine::SetView() { return Refresh(useMemoryMap ? mmFile.SetView() : basicFile.SetView()); }
 
 bool FileEngine::SetView(uint64_t offset, uint64_t size)
 {
@@ -622,10 +565,7 @@ bool FileEngine::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t len
                                 : basicFile.WriteToDisk(bytes, offset, length));
 }
 
-bool FileEngine::FlushView()
-{
-    return Refresh(useMemoryMap ? mmFile.FlushView() : basicFile.FlushView());
-}
+bool FileEngine::FlushView() { return Refresh(useMemoryMap ? mmFile.FlushView() : basicFile.FlushView()); }
 
 bool FileEngine::ChangeAccess(const std::string& accessType)
 {
@@ -650,4 +590,4 @@ void FileEngine::ClearAll()
     data = nullptr;
 }
 
-} // namespace AppCore
+}  // namespace AppCore

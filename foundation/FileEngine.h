@@ -25,7 +25,7 @@ struct FileViewState
     uint64_t viewSize = 0;
     std::string path;
     std::string access;
-    bool skipMark = true; // what the last open did; a reopen by ChangeAccess does the same
+    bool skipMark = true;  // what the last open did; a reopen by ChangeAccess does the same
 
 protected:
     void TakeStateFrom(FileViewState& other);
@@ -70,7 +70,7 @@ class BasicFile : public FileViewState
 {
 public:
     FILE* file = nullptr;
-    char* block = nullptr; // start of the heap block behind view (they differ after a skipped mark)
+    char* block = nullptr;  // start of the heap block behind view (they differ after a skipped mark)
 
     BasicFile() = default;
     ~BasicFile();
@@ -99,7 +99,7 @@ private:
 class FileEngine
 {
 public:
-    char* data = nullptr; // the active engine's view after the last operation that makes or moves one
+    char* data = nullptr;  // the active engine's view after the last operation that makes or moves one
     bool useMemoryMap = true;
     BasicFile basicFile;
     MMFile mmFile;
@@ -130,4 +130,4 @@ private:
     bool Refresh(bool result);
 };
 
-} // namespace AppCore
+}  // namespace AppCore

@@ -12,13 +12,13 @@ namespace FLib
 // anything else is refused. False when refused or when the program could not be started.
 bool RunWithOneArgument(const char* program, const std::string& text);
 
-void PreparePath(std::string& path); // leaves the path as it is
+void PreparePath(std::string& path);  // leaves the path as it is
 void FLOpenTextLink(const std::string& path);
 void FLOpenWebLink(const std::string& url);
 void FLOpenPythonLink(const std::string& path);
 // False without running anything when the path does not exist; std::filesystem::filesystem_error
 // when its status cannot be read. Opens with "xdg-open".
 bool FLOpenFile(const std::string& path);
-void FLOpenPythonTerminal(const std::string& first, const std::string& second); // no effect here
+void FLOpenPythonTerminal(const std::string& first, const std::string& second);  // no effect here
 
-} // namespace FLib
+}  // namespace FLib

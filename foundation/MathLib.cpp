@@ -12,12 +12,9 @@ namespace Impl
 double GetInterval(double span, int32_t n)
 {
     double p = std::pow(10.0, std::floor(std::log10(span)));
-    if (span / p >= n)
-        return p;
-    if (span / (0.5 * p) >= n)
-        return 0.5 * p;
-    if (span / (p / 5.0) >= n)
-        return p / 5.0;
+    if (span / p >= n) return p;
+    if (span / (0.5 * p) >= n) return 0.5 * p;
+    if (span / (p / 5.0) >= n) return p / 5.0;
     return p / n;
 }
 
@@ -34,18 +31,16 @@ void ScaleRange(double a, double b, int32_t n, double& scale, double& offset)
 bool CloseTo(double x, double y, double offset, double step)
 {
     double tol = 1e-10;
-    if (offset > 0)
-        tol = std::clamp(std::pow(10.0, std::log10(offset / step) - 12.0), 1e-10, 0.4999);
+    if (offset > 0) tol = std::clamp(std::pow(10.0, std::log10(offset / step) - 12.0), 1e-10, 0.4999);
     return std::fabs(x - y) < tol;
 }
-} // namespace Impl
+}  // namespace Impl
 
 // Evenly spaced ticks from a multiple of the interval at or below vmin to one at or above vmax.
 static std::vector<double> PlainTicks(int32_t n, double vmin, double vmax)
 {
     double s = Impl::GetInterval(vmax - vmin, n);
-    if (s == 0 || !std::isfinite(s))
-        return {vmin, vmax};
+    if (s == 0 || !std::isfinite(s)) return {vmin, vmax};
     double first = std::floor(vmin / s) * s;
     double last = std::ceil(vmax / s) * s;
     int64_t count = (int64_t)((last - first) / s + 1.0);
@@ -55,8 +50,7 @@ static std::vector<double> PlainTicks(int32_t n, double vmin, double vmax)
         double v = first + (double)i * s;
         if (v >= last)
         {
-            if (ticks.back() < vmax)
-                ticks.push_back(v);
+            if (ticks.back() < vmax) ticks.push_back(v);
             break;
         }
         ticks.push_back(v);
@@ -70,8 +64,7 @@ static std::vector<double> PlainTicks(int32_t n, double vmin, double vmax)
 static int64_t StepIndex(double x, double s)
 {
     double q = std::floor(x / s);
-    if (std::fabs((x - q * s) / s - 1.0) < 1e-10)
-        q += 1.0;
+    if (std::fabs((x - q * s) / s - 1.0) < 1e-10) q += 1.0;
     return (int64_t)q;
 }
 
@@ -89,8 +82,7 @@ std::vector<double> MGetTickLocations(int32_t n, double vmin, double vmax)
     double scale = std::pow(10.0, std::floor(std::log10(span / n)));
     double raw = (vmax - vmin) / n;
     int start = 0;
-    while (start < count - 1 && multipliers[start] * scale < raw)
-        start++;
+    while (start < count - 1 && multipliers[start] * scale < raw) start++;
 
     std::vector<double> ticks;
     for (int k = start; k >= 0; k--)
@@ -105,27 +97,21 @@ std::vector<double> MGetTickLocations(int32_t n, double vmin, double vmax)
         {
             double t = (double)i * s + base;
             ticks.push_back(t);
-            if (t >= vmin && t <= vmax)
-                inside++;
+            if (t >= vmin && t <= vmax) inside++;
         }
-        if (inside >= 2)
-            break;
+        if (inside >= 2) break;
     }
-    if (!ticks.empty() && ticks.front() <= vmin && ticks.back() >= vmax)
-        return ticks;
+    if (!ticks.empty() && ticks.front() <= vmin && ticks.back() >= vmax) return ticks;
     return PlainTicks(n, vmin, vmax);
 }
 
 std::vector<double> MSplitRange(int32_t count, double a, double b)
 {
-    if (count < 0)
-        return {};
-    if (count == 0)
-        return {a};
+    if (count < 0) return {};
+    if (count == 0) return {a};
     std::vector<double> out(count + 1);
     double step = (b - a) / count;
-    for (int32_t i = 0; i <= count; i++)
-        out[i] = a + step * i;
+    for (int32_t i = 0; i <= count; i++) out[i] = a + step * i;
     return out;
 }
 
@@ -135,8 +121,7 @@ bool MLineIntersect(const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& p
     float a1 = p2.y - p1.y, b1 = p1.x - p2.x, c1 = a1 * p1.x + b1 * p1.y;
     float a2 = p4.y - p3.y, b2 = p3.x - p4.x, c2 = a2 * p3.x + b2 * p3.y;
     float det = a1 * b2 - a2 * b1;
-    if (std::fabs((double)det) < 1e-5)
-        return false;
+    if (std::fabs((double)det) < 1e-5) return false;
     out = glm::vec2((b2 * c1 - b1 * c2) / det, (a1 * c2 - a2 * c1) / det);
     return true;
 }
@@ -146,27 +131,21 @@ bool MLineSegIntersect(const glm::vec2& p1, const glm::vec2& p2, const glm::vec2
 {
     glm::vec2 s1 = p2 - p1, s2 = p4 - p3;
     float d = s1.x * s2.y - s2.x * s1.y;
-    if (d == 0)
-        return false;
+    if (d == 0) return false;
     float u = (s1.x * (p1.y - p3.y) - s1.y * (p1.x - p3.x)) / d;
     float t = (s2.x * (p1.y - p3.y) - s2.y * (p1.x - p3.x)) / d;
-    if (u < 0 || u > 1 || t < 0 || t > 1)
-        return false;
+    if (u < 0 || u > 1 || t < 0 || t > 1) return false;
     out = p1 + t * s1;
     return true;
 }
 
 float MSharpBlend(float x)
 {
-    if (x == 0)
-        return 0.0f;
+    if (x == 0) return 0.0f;
     return std::asin(x) / (3.14159265358979f / 2.0f);
 }
 
-float MSigmoid(float x)
-{
-    return x / (1.0f + std::fabs(x));
-}
+float MSigmoid(float x) { return x / (1.0f + std::fabs(x)); }
 
 float MSharpRamp(float x)
 {
@@ -184,42 +163,32 @@ static std::string FormatNow(const std::string& format)
     return std::string(buf, n);
 }
 
-std::string CurrentDate(const std::string& sep)
-{
-    return FormatNow("%m" + sep + "%d" + sep + "%Y");
-}
+std::string CurrentDate(const std::string& sep) { return FormatNow("%m" + sep + "%d" + sep + "%Y"); }
 
 std::string CurrentDateTime(const std::string& sep)
 {
     return FormatNow("%m" + sep + "%d" + sep + "%Y %R %p");
 }
 
-template <typename V> static std::string PointsToString(const std::vector<V>& points)
+template <typename V>
+static std::string PointsToString(const std::vector<V>& points)
 {
     std::ostringstream ss;
     ss.imbue(std::locale::classic());
     ss << "{ ";
     for (size_t i = 0; i < points.size(); i++)
     {
-        if (i > 0)
-            ss << ", ";
+        if (i > 0) ss << ", ";
         ss << "(";
-        for (int c = 0; c < V::length(); c++)
-            ss << (c > 0 ? "," : "") << points[i][c];
+        for (int c = 0; c < V::length(); c++) ss << (c > 0 ? "," : "") << points[i][c];
         ss << ")";
     }
     ss << " }";
     return ss.str();
 }
 
-std::string GLMVectorToString(const std::vector<glm::vec2>& points)
-{
-    return PointsToString(points);
-}
+std::string GLMVectorToString(const std::vector<glm::vec2>& points) { return PointsToString(points); }
 
-std::string GLMVectorToString(const std::vector<glm::vec3>& points)
-{
-    return PointsToString(points);
-}
+std::string GLMVectorToString(const std::vector<glm::vec3>& points) { return PointsToString(points); }
 
-} // namespace MLib
+}  // namespace MLib

@@ -17,25 +17,24 @@ struct CharSet
     std::array<bool, 256> in{};
     explicit CharSet(const std::string& chars)
     {
-        for (const char* p = chars.c_str(); *p; p++)
-            in[static_cast<unsigned char>(*p)] = true;
+        for (const char* p = chars.c_str(); *p; p++) in[static_cast<unsigned char>(*p)] = true;
     }
     bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
 };
 
-std::string UpToNul(const std::string& text)
-{
-    return std::string(text.c_str());
-}
+std::string UpToNul(const std::string& text) { return std::string(text.c_str()); }
 
-enum class LineBreak { None, Byte, CrLf };
+enum class LineBreak
+{
+    None,
+    Byte,
+    CrLf
+};
 
 LineBreak ClassifyLineEnd(const std::string& lineEnd)
 {
-    if (lineEnd == "\n" || lineEnd == "\r")
-        return LineBreak::Byte;
-    if (lineEnd == "\r\n")
-        return LineBreak::CrLf;
+    if (lineEnd == "\n" || lineEnd == "\r") return LineBreak::Byte;
+    if (lineEnd == "\r\n") return LineBreak::CrLf;
     return LineBreak::None;
 }
 
@@ -47,8 +46,7 @@ std::vector<std::string> CutLines(const std::string& text, const std::string& li
     for (;;)
     {
         size_t at = text.find(lineEnd, start);
-        if (at == std::string::npos)
-            break;
+        if (at == std::string::npos) break;
         parts.push_back(text.substr(start, at - start));
         start = at + lineEnd.size();
     }
@@ -56,7 +54,7 @@ std::vector<std::string> CutLines(const std::string& text, const std::string& li
     return parts;
 }
 
-} // namespace
+}  // namespace
 
 bool STR_StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -65,7 +63,8 @@ bool STR_StartsWith(const std::string& text, const std::string& prefix)
 
 bool STR_EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool STR_Contains(const std::string& text, const std::string& part)
@@ -76,8 +75,7 @@ bool STR_Contains(const std::string& text, const std::string& part)
 bool STR_IsAllOf(const std::string& text, char c)
 {
     for (const char* p = text.c_str(); *p; p++)
-        if (*p != c)
-            return false;
+        if (*p != c) return false;
     return true;
 }
 
@@ -88,18 +86,12 @@ bool STR_MatchStart(const std::string& a, const std::string& b, const std::strin
     const char* pb = b.c_str();
     for (;;)
     {
-        if (!*pa || !*pb)
-            return true;
-        while (*pa && skip(*pa))
-            pa++;
-        while (*pb && skip(*pb))
-            pb++;
-        if (!*pa && *pb)
-            return false;
-        if (!*pb)
-            return true;
-        if (*pa != *pb)
-            return false;
+        if (!*pa || !*pb) return true;
+        while (*pa && skip(*pa)) pa++;
+        while (*pb && skip(*pb)) pb++;
+        if (!*pa && *pb) return false;
+        if (!*pb) return true;
+        if (*pa != *pb) return false;
         pa++;
         pb++;
     }
@@ -114,47 +106,36 @@ std::string STR_Trim(const std::string& text, const std::string& chars)
 {
     CharSet set(chars);
     size_t first = 0;
-    while (first < text.size() && set(text[first]))
-        first++;
-    if (first >= text.size())
-        return std::string();
+    while (first < text.size() && set(text[first])) first++;
+    if (first >= text.size()) return std::string();
     size_t last = text.size() - 1;
-    while (last > first && set(text[last]))
-        last--;
+    while (last > first && set(text[last])) last--;
     return text.substr(first, last - first + 1);
 }
 
-std::string STR_TrimSpaces(const std::string& text)
-{
-    return STR_Trim(text, " \t");
-}
+std::string STR_TrimSpaces(const std::string& text) { return STR_Trim(text, " \t"); }
 
 std::string STR_RemoveChars(const std::string& text, const std::string& chars)
 {
     CharSet set(chars);
     std::string out;
     for (const char* p = text.c_str(); *p; p++)
-        if (!set(*p))
-            out += *p;
+        if (!set(*p)) out += *p;
     return out;
 }
 
 std::string STR_FixedWidth(const std::string& text, uint64_t width)
 {
-    if (text.size() > width)
-        return text.substr(0, width);
+    if (text.size() > width) return text.substr(0, width);
     return text + std::string(width - text.size(), ' ');
 }
 
 std::string STR_JoinList(const std::vector<std::string>& list, const std::string& separator, bool dropLast)
 {
-    if (list.empty())
-        return std::string();
+    if (list.empty()) return std::string();
     std::string out;
-    for (const std::string& s : list)
-        out += s + separator;
-    if (dropLast)
-        out.resize(out.size() - separator.size());
+    for (const std::string& s : list) out += s + separator;
+    if (dropLast) out.resize(out.size() - separator.size());
     return out;
 }
 
@@ -166,9 +147,9 @@ std::string STR_JoinList(const std::vector<std::string>& list, char separator, b
 std::string STR_GetTextLine(int32_t index, const std::string& text, const std::string& lineEnd)
 {
     if (lineEnd.empty())
-        return (index >= 0 && size_t(index) < text.size()) ? std::string(1, text[size_t(index)]) : std::string();
-    if (ClassifyLineEnd(lineEnd) == LineBreak::None || index < 0)
-        return std::string();
+        return (index >= 0 && size_t(index) < text.size()) ? std::string(1, text[size_t(index)])
+                                                           : std::string();
+    if (ClassifyLineEnd(lineEnd) == LineBreak::None || index < 0) return std::string();
     std::vector<std::string> parts = CutLines(UpToNul(text), lineEnd);
     return size_t(index) < parts.size() ? parts[size_t(index)] : std::string();
 }
@@ -182,15 +163,13 @@ std::string STR_ReplaceTextLine(int32_t index, const std::string& text, const st
             throw std::out_of_range("STR_ReplaceTextLine: index outside the text");
         return text.substr(0, size_t(index)) + newLine + text.substr(size_t(index) + 1);
     }
-    if (ClassifyLineEnd(lineEnd) == LineBreak::None)
-        return text;
+    if (ClassifyLineEnd(lineEnd) == LineBreak::None) return text;
     std::vector<std::string> parts = CutLines(UpToNul(text), lineEnd);
     std::string out;
     for (size_t i = 0; i < parts.size(); i++)
     {
         out += (index >= 0 && i == size_t(index)) ? newLine : parts[i];
-        if (i + 1 < parts.size())
-            out += lineEnd;
+        if (i + 1 < parts.size()) out += lineEnd;
     }
     return out;
 }
@@ -213,8 +192,7 @@ std::string STR_DoubleBackSlashes(const std::string& text)
     for (const char* p = text.c_str(); *p; p++)
     {
         out += *p;
-        if (*p == '\\')
-            out += '\\';
+        if (*p == '\\') out += '\\';
     }
     return out;
 }
@@ -225,41 +203,31 @@ std::string STR_RemoveDoubleSlashes(const std::string& text)
     for (const char* p = text.c_str(); *p; p++)
     {
         out += *p;
-        if ((*p == '/' || *p == '\\') && p[1] == *p)
-            p++;
+        if ((*p == '/' || *p == '\\') && p[1] == *p) p++;
     }
     return out;
 }
 
 std::string STR_RemoveQuotes(const std::string& text)
 {
-    if (text.size() < 2)
-        return text;
+    if (text.size() < 2) return text;
     char f = text.front(), l = text.back();
-    if ((f == '"' && l == '"') || (f == '\'' && l == '\''))
-        return text.substr(1, text.size() - 2);
+    if ((f == '"' && l == '"') || (f == '\'' && l == '\'')) return text.substr(1, text.size() - 2);
     return text;
 }
 
 // Puts text between `quote`, turning an enclosing pair of `other` quotes into `quote`.
 static std::string Requote(const std::string& text, char quote, char other)
 {
-    if (text.size() >= 2 && text.front() == quote && text.back() == quote)
-        return text;
+    if (text.size() >= 2 && text.front() == quote && text.back() == quote) return text;
     if (text.size() >= 2 && text.front() == other && text.back() == other)
         return quote + text.substr(1, text.size() - 2) + quote;
     return quote + text + quote;
 }
 
-std::string STR_AddQuotes(const std::string& text)
-{
-    return Requote(text, '"', '\'');
-}
+std::string STR_AddQuotes(const std::string& text) { return Requote(text, '"', '\''); }
 
-std::string STR_AddSingleQuotes(const std::string& text)
-{
-    return Requote(text, '\'', '"');
-}
+std::string STR_AddSingleQuotes(const std::string& text) { return Requote(text, '\'', '"'); }
 
 std::string STR_RemoveLines(const std::string& text, const std::string& prefix)
 {
@@ -270,12 +238,12 @@ std::string STR_RemoveLines(const std::string& text, const std::string& prefix)
         std::string line;
         size_t matched = 0;
         bool differs = false;
-        bool endedShort = false; // a line feed came while the line was a shorter start of prefix
+        bool endedShort = false;  // a line feed came while the line was a shorter start of prefix
         while (matched < prefix.size())
         {
             if (!*p)
             {
-                kept.push_back(line); // text ended inside a shorter start of prefix: the line stays whole
+                kept.push_back(line);  // text ended inside a shorter start of prefix: the line stays whole
                 return STR_JoinList(kept, std::string(), false);
             }
             if (*p == '\n')
@@ -297,12 +265,9 @@ std::string STR_RemoveLines(const std::string& text, const std::string& prefix)
             kept.push_back(std::string());
             continue;
         }
-        while (*p && *p != '\n')
-            line += *p++;
-        if (*p == '\n')
-            p++;
-        if (differs)
-            kept.push_back(line);
+        while (*p && *p != '\n') line += *p++;
+        if (*p == '\n') p++;
+        if (differs) kept.push_back(line);
     }
     return STR_JoinList(kept, std::string(), false);
 }
@@ -321,8 +286,7 @@ std::vector<std::string> STR_SplitByDelimiter(const std::string& text, char deli
         else
             field += *p;
     }
-    if (!field.empty())
-        out.push_back(field);
+    if (!field.empty()) out.push_back(field);
     return out;
 }
 
@@ -335,8 +299,7 @@ void STR_ToUpper(std::string& text)
 {
     for (char& c : text)
     {
-        if (!c)
-            break;
+        if (!c) break;
         c = char(toupper(static_cast<unsigned char>(c)));
     }
 }
@@ -345,8 +308,7 @@ void STR_ToLower(std::string& text)
 {
     for (char& c : text)
     {
-        if (!c)
-            break;
+        if (!c) break;
         c = char(tolower(static_cast<unsigned char>(c)));
     }
 }
@@ -354,15 +316,13 @@ void STR_ToLower(std::string& text)
 std::string STR_ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement)
 {
     size_t at = text.find(find);
-    if (at != std::string::npos)
-        text.replace(at, find.size(), replacement);
+    if (at != std::string::npos) text.replace(at, find.size(), replacement);
     return text;
 }
 
 void STR_ReplaceAll(std::string& text, const std::string& find, const std::string& replacement)
 {
-    if (find.empty())
-        return;
+    if (find.empty()) return;
     size_t at = 0;
     while ((at = text.find(find, at)) != std::string::npos)
     {
@@ -373,4 +333,4 @@ void STR_ReplaceAll(std::string& text, const std::string& find, const std::strin
 
 void ConsoleColor(int32_t code) {}
 
-} // namespace SLib
+}  // namespace SLib

@@ -16,9 +16,9 @@
 // What FSCopyFile does when the target exists. Any other value behaves like FSCopyRefuse.
 enum FSCopyTypes : int32_t
 {
-    FSCopyRefuse = 0,    // nothing copied, false
-    FSCopyOverwrite = 1, // target replaced by the source
-    FSCopyNewName = 2,   // copied to the first free "<stem>_<n><ext>", target updated to that name
+    FSCopyRefuse = 0,     // nothing copied, false
+    FSCopyOverwrite = 1,  // target replaced by the source
+    FSCopyNewName = 2,    // copied to the first free "<stem>_<n><ext>", target updated to that name
 };
 
 // (stem, extension) -> keep?
@@ -36,10 +36,13 @@ bool FSRemoveFilesStartingWith(const std::filesystem::path& dir, const std::stri
 bool FSRemoveFilesByFunc(const std::filesystem::path& dir, const FSPredicate& pred);
 bool FSRenameFilesByFunc(const std::filesystem::path& dir, const FSNamer& namer);
 bool FSCopyFilesByFunc(const std::filesystem::path& dir, const FSNamer& namer);
-bool FSRenameFilesStartingWith(const std::filesystem::path& dir, const std::string& prefix, const std::string& newPrefix);
+bool FSRenameFilesStartingWith(const std::filesystem::path& dir, const std::string& prefix,
+                               const std::string& newPrefix);
 
-std::vector<std::filesystem::path> FSListFilesWithName(const std::filesystem::path& dir, const std::filesystem::path& name);
-std::vector<std::filesystem::path> FSListFilesStartingWith(const std::filesystem::path& dir, const std::string& prefix);
+std::vector<std::filesystem::path> FSListFilesWithName(const std::filesystem::path& dir,
+                                                       const std::filesystem::path& name);
+std::vector<std::filesystem::path> FSListFilesStartingWith(const std::filesystem::path& dir,
+                                                           const std::string& prefix);
 std::vector<std::string> FSListDirectoryFolders(const std::filesystem::path& dir);
 
 // Size in bytes; UINT64_MAX when it cannot be read. Never throws.
@@ -48,6 +51,7 @@ uint64_t FSFileSize(const std::filesystem::path& path);
 std::string FSFormattedPath(const std::filesystem::path& path);
 
 // dir / (stem + "_" + n + ext) for n = 1, 2, ... : the first that names nothing.
-std::filesystem::path FSNumberedFreeName(const std::filesystem::path& dir, const std::string& stem, const std::string& ext);
+std::filesystem::path FSNumberedFreeName(const std::filesystem::path& dir, const std::string& stem,
+                                         const std::string& ext);
 // True when `inner` is `outer` or lies below it (paths resolved through links where they exist).
 bool FSPathIsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);

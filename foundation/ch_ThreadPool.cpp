@@ -5,16 +5,12 @@
 
 ch_ThreadPool* TPOOL = nullptr;
 
-void SetTPOOL(ch_ThreadPool* pool)
-{
-    TPOOL = pool;
-}
+void SetTPOOL(ch_ThreadPool* pool) { TPOOL = pool; }
 
 uint8_t ch_ThreadPool::ClampWorkerCount(unsigned requested, unsigned hardwareThreads)
 {
     unsigned n = requested;
-    if (hardwareThreads > 0 && n > hardwareThreads - 1)
-        n = hardwareThreads - 1;
+    if (hardwareThreads > 0 && n > hardwareThreads - 1) n = hardwareThreads - 1;
     // With no worker at all every future from PushJob would wait forever.
     return uint8_t(std::clamp(n, 1u, 255u));
 }
@@ -53,7 +49,7 @@ ch_ThreadPool::ch_ThreadPool(uint8_t n)
     }
     catch (...)
     {
-        JoinThreads(); // the threads already started must not outlive a pool that never existed
+        JoinThreads();  // the threads already started must not outlive a pool that never existed
         throw;
     }
 }
@@ -100,8 +96,7 @@ void ch_ThreadPool::RunQueue(std::deque<std::function<void()>>& queue, std::mute
         {
             std::unique_lock<std::mutex> lock(mutex);
             condition.wait(lock, [this, &queue] { return stop || !queue.empty(); });
-            if (stop)
-                break; // queued jobs are never run once the pool stops
+            if (stop) break;  // queued jobs are never run once the pool stops
             job = std::move(queue.front());
             queue.pop_front();
         }
@@ -119,15 +114,9 @@ void ch_ThreadPool::RunQueue(std::deque<std::function<void()>>& queue, std::mute
     LoopEnded();
 }
 
-void ch_ThreadPool::RunThread()
-{
-    RunQueue(jobs, jobMutex, jobCondition);
-}
+void ch_ThreadPool::RunThread() { RunQueue(jobs, jobMutex, jobCondition); }
 
-void ch_ThreadPool::RunOrderedThread()
-{
-    RunQueue(orderedJobs, orderedMutex, orderedCondition);
-}
+void ch_ThreadPool::RunOrderedThread() { RunQueue(orderedJobs, orderedMutex, orderedCondition); }
 
 void ch_ThreadPool::ExecMainQueue()
 {

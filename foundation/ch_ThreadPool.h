@@ -28,7 +28,7 @@ struct AppMessage
     std::vector<std::string> args;
 };
 
-} // namespace AppCore
+}  // namespace AppCore
 
 static std::exception_ptr globalExceptionPtr = nullptr;
 
@@ -51,14 +51,14 @@ public:
     // Binds copies of the arguments; pass std::ref or a pointer to share an object.
     // Throws std::runtime_error "PushJob on stopped ThreadPool" after JoinThreads.
     template <class F, class... Args>
-    auto PushJob(F&& f, Args&&... args) -> std::future<std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>>
+    auto PushJob(F&& f, Args&&... args)
+        -> std::future<std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>>
     {
         auto task = MakeTask(std::forward<F>(f), std::forward<Args>(args)...);
         auto future = task->get_future();
         {
             std::unique_lock<std::mutex> lock(jobMutex);
-            if (stop)
-                throw std::runtime_error("PushJob on stopped ThreadPool");
+            if (stop) throw std::runtime_error("PushJob on stopped ThreadPool");
             jobs.emplace_back([task]() { (*task)(); });
         }
         jobCondition.notify_one();
@@ -73,11 +73,11 @@ public:
         mainJobs.emplace_back([task]() { (*task)(); });
     }
 
-    void ExecMainQueue(); // runs every main job queued before or during the call
+    void ExecMainQueue();  // runs every main job queued before or during the call
 
     void AddMsg(AppCore::AppMessage msg);
     int32_t GetMsgCount();
-    AppCore::AppMessage GetNextMsg(); // only after GetMsgCount reported a message
+    AppCore::AppMessage GetNextMsg();  // only after GetMsgCount reported a message
 
     void JoinThreads();
     void DetachThreads();
@@ -91,15 +91,15 @@ private:
     {
         using R = std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>;
         return std::make_shared<std::packaged_task<R()>>(
-            [fn = std::forward<F>(f), ... bound = std::forward<Args>(args)]() mutable -> R {
-                return std::invoke(std::move(fn), std::move(bound)...);
-            });
+            [fn = std::forward<F>(f), ... bound = std::forward<Args>(args)]() mutable -> R
+            { return std::invoke(std::move(fn), std::move(bound)...); });
     }
 
     void StartWorker();
     void RunThread();
     void RunOrderedThread();
-    void RunQueue(std::deque<std::function<void()>>& queue, std::mutex& mutex, std::condition_variable& condition);
+    void RunQueue(std::deque<std::function<void()>>& queue, std::mutex& mutex,
+                  std::condition_variable& condition);
     void LoopEnded();
 
     uint8_t nbThreads = 0;

@@ -14,8 +14,9 @@ namespace AppCore::Tools
 {
 
 // Byte sort weights for code page 850 text; unused by the viewer.
-extern const std::array<uint8_t, 256> ascii_map_with_case; // a permutation of 0..255; upper case one below lower
-extern const std::array<uint8_t, 256> ascii_map_no_case;   // both cases of a letter share one weight
+extern const std::array<uint8_t, 256>
+    ascii_map_with_case;  // a permutation of 0..255; upper case one below lower
+extern const std::array<uint8_t, 256> ascii_map_no_case;  // both cases of a letter share one weight
 
 // Runs "xdg-open" with url as its one argument (no shell) and waits for it; the outcome is ignored.
 void OpenWebLink(const std::string& url);
@@ -31,4 +32,4 @@ std::vector<uint64_t> SplitRange(uint64_t start, uint64_t length, uint32_t count
 // The whole file; throws std::runtime_error "Could not open \"<path>\" file!" when it cannot be opened.
 std::vector<char> GetBinaryFileContents(const std::string& path);
 
-} // namespace AppCore::Tools
+}  // namespace AppCore::Tools

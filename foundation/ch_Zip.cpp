@@ -22,13 +22,11 @@ static bool AddFileEntry(zip_t* za, const fs::path& file, const std::string& nam
     // libzip reads the file only when the archive is written; an unreadable file found then
     // would sink the whole archive, so it is refused here, entry by entry.
     FILE* probe = fopen(file.c_str(), "rb");
-    if (!probe)
-        return false;
+    if (!probe) return false;
     fclose(probe);
 
     zip_source_t* src = zip_source_file(za, file.c_str(), 0, 0);
-    if (!src)
-        return false;
+    if (!src) return false;
     zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_GUESS);
     if (index < 0)
     {
@@ -44,25 +42,21 @@ static bool WriteEmptyArchive(const fs::path& archive)
 {
     static const unsigned char eocd[22] = {0x50, 0x4b, 0x05, 0x06};
     FILE* f = fopen(archive.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     bool ok = fwrite(eocd, 1, sizeof(eocd), f) == sizeof(eocd);
     return fclose(f) == 0 && ok;
 }
 
 bool FSZipDirectory(const fs::path& source, const fs::path& archive, const std::function<void()>& onEntry)
 {
-    if (!fs::is_directory(source))
-        return true;
+    if (!fs::is_directory(source)) return true;
     int err = 0;
     ZipHandle za(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
-    if (!za)
-        return false;
+    if (!za) return false;
     try
     {
         fs::path src = source.lexically_normal();
-        if (!src.has_filename() && src.has_relative_path())
-            src = src.parent_path();
+        if (!src.has_filename() && src.has_relative_path()) src = src.parent_path();
         for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it)
         {
             const fs::path& p = it->path();
@@ -84,8 +78,7 @@ bool FSZipDirectory(const fs::path& source, const fs::path& archive, const std::
                     continue;
                 }
             }
-            if (onEntry)
-                onEntry();
+            if (onEntry) onEntry();
         }
     }
     catch (const fs::filesystem_error& e)
@@ -93,11 +86,9 @@ bool FSZipDirectory(const fs::path& source, const fs::path& archive, const std::
         printf("FileSystem Error: %s\n", e.what());
         return false;
     }
-    if (zip_get_num_entries(za.get(), 0) == 0)
-        return WriteEmptyArchive(archive);
-    if (zip_close(za.get()) != 0)
-        return false;
-    za.release(); // zip_close freed it
+    if (zip_get_num_entries(za.get(), 0) == 0) return WriteEmptyArchive(archive);
+    if (zip_close(za.get()) != 0) return false;
+    za.release();  // zip_close freed it
     return true;
 }
 
@@ -105,16 +96,15 @@ bool FSZipDirectory(const fs::path& source, const fs::path& archive, const std::
 // separator (as archives from other systems mean it).
 static bool NameStaysInside(const std::string& name)
 {
-    auto inside = [](const fs::path& p) {
-        if (p.has_root_name() || p.has_root_directory())
-            return false;
+    auto inside = [](const fs::path& p)
+    {
+        if (p.has_root_name() || p.has_root_directory()) return false;
         int depth = 0;
         for (const fs::path& c : p)
         {
             if (c == "..")
             {
-                if (--depth < 0)
-                    return false;
+                if (--depth < 0) return false;
             }
             else if (!c.empty() && c != ".")
                 depth++;
@@ -129,8 +119,7 @@ static bool NameStaysInside(const std::string& name)
 static bool ExtractEntry(zip_t* za, zip_uint64_t index, const fs::path& target)
 {
     zip_file_t* zf = zip_fopen_index(za, index, 0);
-    if (!zf)
-        return false;
+    if (!zf) return false;
     FILE* out = fopen(target.c_str(), "wb");
     if (!out)
     {
@@ -148,18 +137,15 @@ static bool ExtractEntry(zip_t* za, zip_uint64_t index, const fs::path& target)
             ok = false;
             break;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (fwrite(buf.data(), 1, (size_t)n, out) != (size_t)n)
         {
             ok = false;
             break;
         }
     }
-    if (zip_fclose(zf) != 0)
-        ok = false;
-    if (fclose(out) != 0)
-        ok = false;
+    if (zip_fclose(zf) != 0) ok = false;
+    if (fclose(out) != 0) ok = false;
     if (!ok)
     {
         // A half-written or corrupt file must not pass for the archive's contents.
@@ -174,8 +160,7 @@ static fs::path ChooseOutputDirectory(const fs::path& archive)
     fs::path dir = archive.parent_path();
     fs::path name = archive.stem();
     fs::path first = dir / name;
-    if (!fs::exists(fs::symlink_status(first)))
-        return first;
+    if (!fs::exists(fs::symlink_status(first))) return first;
     return FSNumberedFreeName(dir, name.stem().string(), name.extension().string());
 }
 
@@ -183,15 +168,15 @@ static bool UnzipInto(const fs::path& archive, const fs::path& outDir, float& pr
 {
     int err = 0;
     ZipHandle za(zip_open(archive.c_str(), ZIP_RDONLY, &err));
-    if (!za)
-        return false;
+    if (!za) return false;
     zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; i++)
     {
         zip_stat_t st;
         zip_stat_init(&st);
         // Names as stored: file names here are bytes, not text to be re-encoded.
-        if (zip_stat_index(za.get(), (zip_uint64_t)i, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(za.get(), (zip_uint64_t)i, ZIP_FL_ENC_RAW, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME))
         {
             puts("Unzip Error: Could not get info about file archive.");
             return false;
@@ -222,8 +207,7 @@ bool FSUnzipDirectory(const fs::path& archive, float& progress, std::string& out
 {
     try
     {
-        if (!fs::is_regular_file(archive))
-            return true;
+        if (!fs::is_regular_file(archive)) return true;
         fs::path dir = ChooseOutputDirectory(archive);
         outDir = dir.string();
         if (!fs::create_directory(dir))

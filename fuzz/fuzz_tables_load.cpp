@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace
+{
 void ReadAll(const MiniFrad& t)
 {
     AppCore::CharBuffer buf;
     std::string text;
     int64_t cells = 0;
-    for (int64_t c = 0; c < t.NbCols; ++c) {
-        for (int64_t r = 0; r < t.NbRows && cells < 100000; ++r, ++cells) {
+    for (int64_t c = 0; c < t.NbCols; ++c)
+    {
+        for (int64_t r = 0; r < t.NbRows && cells < 100000; ++r, ++cells)
+        {
             t.ToBuffer(c, r, buf);
             t.ToString(c, r, text);
             t.ValueIsNull(c, r);
@@ -29,7 +32,8 @@ void ReadAll(const MiniFrad& t)
     t.GetSize(0, t.NbRows - 1);
     t.LogRows(20, "fuzz", true);
     t.LogInfo();
-    if (t.NbRows > 0 && t.NbRows < 4096) {
+    if (t.NbRows > 0 && t.NbRows < 4096)
+    {
         Datapack view = t.GetViewDatapack(t.NbRows / 3, t.NbRows, "");
         MiniFrad v;
         v.Load(&view, true);
@@ -55,20 +59,23 @@ void EditAll(MiniFrad& t)
     copy.DecreaseRows(3);
     ReadAll(copy);
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<char> bytes(data, data + size);
     Datapack viewed(true);
-    if (viewed.LoadStream(bytes.data(), bytes.size())) {
+    if (viewed.LoadStream(bytes.data(), bytes.size()))
+    {
         MiniFrad t;
         if (t.Load(&viewed, true)) ReadAll(t);
     }
     Datapack owned(false);
-    if (owned.LoadStream(bytes.data(), bytes.size())) {
+    if (owned.LoadStream(bytes.data(), bytes.size()))
+    {
         MiniFrad t;
-        if (t.Load(&owned, false)) {
+        if (t.Load(&owned, false))
+        {
             ReadAll(t);
             EditAll(t);
         }
@@ -76,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     IO_Datetimes::DatetimeParser p{};
     int32_t pos = 0;
-    if (p.DetectDatetime((const char*)data, size, pos)) {
+    if (p.DetectDatetime((const char*)data, size, pos))
+    {
         int64_t ns = 0;
         p.value.ToDatetime64_ns(ns);
         p.value.FromDatetime64_ns(ns);

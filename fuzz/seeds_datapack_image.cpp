@@ -11,8 +11,7 @@ static void Write(const std::string& dir, const std::string& name, const std::ve
 {
     std::string path = dir + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+    if (!f) return;
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
@@ -48,8 +47,7 @@ static Datapack Everything()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return 1;
+    if (argc < 2) return 1;
     std::string dir = argv[1];
 
     Write(dir, "empty", Image(Datapack()));
@@ -88,7 +86,7 @@ int main(int argc, char** argv)
     cut.resize(cut.size() - 1);
     Write(dir, "truncated", cut);
     std::vector<char> dup = Image(example);
-    dup[32 + 9] = 's'; // both records keyed 's'
+    dup[32 + 9] = 's';  // both records keyed 's'
     Write(dir, "duplicate_keys", dup);
     return 0;
 }

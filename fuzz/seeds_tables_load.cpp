@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 MiniFrad Build(const std::vector<int32_t>& kinds, int64_t rows)
 {
     MiniFrad t;
@@ -23,9 +24,11 @@ MiniFrad Build(const std::vector<int32_t>& kinds, int64_t rows)
     t.ResizeCTile((uint64_t)(rows * t.RowStride));
     for (int64_t i = 0; i < t.cTileSize; ++i) t.cTile[i] = (uint8_t)(i * 37);
     std::string heap;
-    for (int64_t c = 0; c < t.NbCols; ++c) {
+    for (int64_t c = 0; c < t.NbCols; ++c)
+    {
         if (t.StorageOf(c) != cs_Text) continue;
-        for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t r = 0; r < rows; ++r)
+        {
             std::string s = r % 3 == 1 ? std::string(1, '\0') : "text" + std::to_string(r);
             uint64_t off = heap.size();
             uint16_t len = (uint16_t)s.size();
@@ -48,7 +51,7 @@ void Write(const std::string& dir, const std::string& name, const Datapack& dp)
     fwrite(image.data(), 1, image.size(), f);
     fclose(f);
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -41,7 +41,7 @@ packages=(
   zlib1g-dev libzip-dev libcgal-dev libgmp-dev libmpfr-dev libsystemd-dev
   fonts-open-sans fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick python3-xlib
   dbus dbus-daemon dbus-x11 python3-dbusmock python3 locales
 )

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace MF {
+namespace MF
+{
 
 template <typename T>
 T ReadAt(const uint8_t* p)
@@ -22,4 +23,4 @@ void WriteAt(uint8_t* p, T v)
 
 inline bool MulFits(int64_t a, int64_t b, int64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
-} // namespace MF
+}  // namespace MF

@@ -8,28 +8,31 @@
 class Datapack;
 
 // Storage classes of `ColumnTypes::storageType`: how a column's cells sit in the cell block.
-enum ColumnStorage : int32_t {
-    cs_Null = 1,     // no cells (width 0)
-    cs_Int = 2,      // int32
-    cs_BigInt = 3,   // int64 (DATETIME too)
-    cs_Float = 4,    // 32-bit IEEE
-    cs_BigFloat = 5, // 64-bit IEEE
-    cs_Text = 6,     // uint64 heap offset + uint16 length
+enum ColumnStorage : int32_t
+{
+    cs_Null = 1,      // no cells (width 0)
+    cs_Int = 2,       // int32
+    cs_BigInt = 3,    // int64 (DATETIME too)
+    cs_Float = 4,     // 32-bit IEEE
+    cs_BigFloat = 5,  // 64-bit IEEE
+    cs_Text = 6,      // uint64 heap offset + uint16 length
 };
 
-struct ColumnTypes {
+struct ColumnTypes
+{
     std::string name;
     int32_t id;
     std::string storageName;
     int32_t storageType;
-    int32_t byteSize; // cell width; for text kinds the default and largest text length
+    int32_t byteSize;  // cell width; for text kinds the default and largest text length
     bool isNumeric;
     bool isFileLink;
     std::string suffix;
 };
 
 // Kind ids that code tests by number.
-enum ColumnKind : int32_t {
+enum ColumnKind : int32_t
+{
     ck_Drop = 0,
     ck_Null = 1,
     ck_Int = 2,
@@ -70,12 +73,13 @@ inline const std::array<ColumnTypes, ck_Count> column_types_lookup = {{
 
 inline bool IsValidColumnKind(int64_t id) { return id >= 0 && id < ck_Count; }
 
-struct ColumnFormat {
-    std::string Code; // date-time format code of a DATETIME column; empty means the default
+struct ColumnFormat
+{
+    std::string Code;  // date-time format code of a DATETIME column; empty means the default
     std::string Formula;
     std::vector<int32_t> Theme;
     std::string Reference;
-    std::string DisplayName; // header title shown instead of the column name when not empty
+    std::string DisplayName;  // header title shown instead of the column name when not empty
 
     // A new owning container with the records "Code", "Formula", "Theme", "Reference", "DisplayName".
     Datapack ToDatapack() const;

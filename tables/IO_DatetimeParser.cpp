@@ -1,7 +1,8 @@
 // Reading date-times from text: recognising one in free text, and reading one in a known layout.
 #include "tables/IO_Datetimes.h"
 
-namespace IO_Datetimes {
+namespace IO_Datetimes
+{
 
 using S = DateTimeSpec;
 
@@ -18,8 +19,10 @@ bool DatetimeParser::ReadNumber(const char* p, const char* end, int32_t& out)
     int64_t v = 0;
     bool overflow = false;
     scanError = 0;
-    while (q < end && *q >= '0' && *q <= '9') {
-        if (!overflow) { // past the int32 range only the number's end is still wanted
+    while (q < end && *q >= '0' && *q <= '9')
+    {
+        if (!overflow)
+        {  // past the int32 range only the number's end is still wanted
             v = v * 10 + (*q - '0');
             overflow = v > (int64_t)INT32_MAX + 1;
         }
@@ -27,12 +30,14 @@ bool DatetimeParser::ReadNumber(const char* p, const char* end, int32_t& out)
     }
     scanEnd = q;
     lastLength = (int32_t)(q - p);
-    if (q == digits) {
+    if (q == digits)
+    {
         scanError = 1;
         return false;
     }
     if (negative) v = -v;
-    if (overflow || v > INT32_MAX || v < INT32_MIN) {
+    if (overflow || v > INT32_MAX || v < INT32_MIN)
+    {
         scanError = 2;
         return false;
     }
@@ -40,7 +45,8 @@ bool DatetimeParser::ReadNumber(const char* p, const char* end, int32_t& out)
     return true;
 }
 
-namespace {
+namespace
+{
 // Scales the digits of a fraction of a second to nanoseconds; false for a negative value.
 bool FractionToNs(int32_t v, int32_t digits, int32_t& ns)
 {
@@ -69,7 +75,7 @@ bool ApplyMarker(DateTime& v, bool pm)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-} // namespace
+}  // namespace
 
 bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& position)
 {
@@ -92,19 +98,24 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
     at();
     if (n1 < 1) return false;
 
-    auto readSeparator = [&](bool choose) {
+    auto readSeparator = [&](bool choose)
+    {
         if (p == end) return false;
-        if (choose) {
+        if (choose)
+        {
             if (*p != '-' && *p != '/') return false;
             spec.dateSeparator = *p;
-        } else if (*p != spec.dateSeparator) {
+        }
+        else if (*p != spec.dateSeparator)
+        {
             return false;
         }
         ++p;
         at();
         return p != end;
     };
-    auto readSmall = [&](int32_t lo, int32_t hi, int32_t& v) {
+    auto readSmall = [&](int32_t lo, int32_t hi, int32_t& v)
+    {
         if (!ReadNumber(p, end, v)) return false;
         p = scanEnd;
         at();
@@ -112,27 +123,34 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
     };
     // After the first of month/day: the separator, then the other one. Ambiguous dates read
     // month first.
-    auto readSecondOfPair = [&](int32_t first, bool chooseSeparator) {
+    auto readSecondOfPair = [&](int32_t first, bool chooseSeparator)
+    {
         int32_t second = 0;
-        if (first <= 12) {
+        if (first <= 12)
+        {
             value.month = first;
             spec.dateFlags |= S::MonthOn;
             if (!readSeparator(chooseSeparator) || !readSmall(1, 31, second)) return false;
             value.day = second;
             spec.dateFlags |= S::DayOn;
-        } else if (first <= 31) {
+        }
+        else if (first <= 31)
+        {
             value.day = first;
             spec.dateFlags |= S::DayOn | S::DayFirst;
             if (!readSeparator(chooseSeparator) || !readSmall(1, 12, second)) return false;
             value.month = second;
             spec.dateFlags |= S::MonthOn;
-        } else {
+        }
+        else
+        {
             return false;
         }
         return true;
     };
 
-    if (l1 > 2) {
+    if (l1 > 2)
+    {
         if (l1 != 4 || n1 < MinYear || n1 > MaxYear) return false;
         value.year = n1;
         spec.dateFlags |= S::Year4 | S::YearFirst;
@@ -143,7 +161,9 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
         at();
         if (lastLength > 2 || n2 < 1) return false;
         if (!readSecondOfPair(n2, false)) return false;
-    } else {
+    }
+    else
+    {
         if (!readSecondOfPair(n1, true)) return false;
         if (!readSeparator(false)) return false;
         int32_t y = 0;
@@ -151,29 +171,40 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
         p = scanEnd;
         at();
         if (y < 1) return false;
-        if (lastLength == 2) {
+        if (lastLength == 2)
+        {
             spec.dateFlags |= S::Year2;
             value.year = y > 49 ? y + 1900 : y + 2000;
-        } else if (lastLength == 4 && y >= MinYear && y <= MaxYear) {
+        }
+        else if (lastLength == 4 && y >= MinYear && y <= MaxYear)
+        {
             spec.dateFlags |= S::Year4;
             value.year = y;
-        } else {
+        }
+        else
+        {
             return false;
         }
     }
 
-    auto skipSpaces = [&]() {
+    auto skipSpaces = [&]()
+    {
         while (p < end && *p == ' ') ++p;
         at();
         return true;
     };
     if (p == end) return true;
-    if (*p == ' ') {
+    if (*p == ' ')
+    {
         if (p + 1 == end || !IsDigit(p[1])) return skipSpaces();
-    } else if (*p == 'T') {
+    }
+    else if (*p == 'T')
+    {
         bool isoDate = spec.dateSeparator == '-' && (spec.dateFlags & S::Year4);
         if (!isoDate || p + 1 == end || !IsDigit(p[1])) return true;
-    } else {
+    }
+    else
+    {
         return true;
     }
     spec.dateTimeSeparator = *p++;
@@ -192,14 +223,16 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
     value.minute = mi;
     spec.timeFlags |= S::MinuteOn;
 
-    if (p + 1 < end && *p == ':') {
+    if (p + 1 < end && *p == ':')
+    {
         ++p;
         at();
         int32_t s = 0;
         if (!readSmall(0, 59, s)) return false;
         value.second = s;
         spec.timeFlags |= S::SecondOn;
-        if (p + 1 < end && *p == '.') {
+        if (p + 1 < end && *p == '.')
+        {
             ++p;
             at();
             int32_t v = 0;
@@ -213,7 +246,8 @@ bool DatetimeParser::DetectDatetime(const char* text, uint64_t length, int32_t& 
 
     if (p == end) return true;
     const char* mark = p;
-    if (*p == ' ') {
+    if (*p == ' ')
+    {
         if (p + 1 == end || p[1] == ' ') return skipSpaces();
         mark = p + 1;
     }
@@ -243,7 +277,8 @@ bool DatetimeParser::ParseToDatetime(const char* text, uint64_t length, int32_t&
     const char* start = p;
     auto at = [&]() { position = (int32_t)(p - start); };
 
-    auto readSep = [&](char c) {
+    auto readSep = [&](char c)
+    {
         if (!c) return true;
         if (p == end || *p != c) return false;
         ++p;
@@ -251,30 +286,35 @@ bool DatetimeParser::ParseToDatetime(const char* text, uint64_t length, int32_t&
         return true;
     };
     // A number of at most two characters, exactly two when `two` is set, within lo..hi.
-    auto readField = [&](int32_t lo, int32_t hi, bool two, int32_t& v) {
+    auto readField = [&](int32_t lo, int32_t hi, bool two, int32_t& v)
+    {
         if (!ReadNumber(p, end, v)) return false;
         p = scanEnd;
         at();
         if (lastLength > 2 || (two && lastLength != 2)) return false;
         return v >= lo && v <= hi;
     };
-    auto readYear = [&]() {
+    auto readYear = [&]()
+    {
         int32_t y = 0;
         if (!ReadNumber(p, end, y)) return false;
         p = scanEnd;
         at();
         if (y < 1) return false;
-        if (lastLength == 2 && (spec.dateFlags & S::Year2)) {
+        if (lastLength == 2 && (spec.dateFlags & S::Year2))
+        {
             value.year = y < 50 ? y + 2000 : y + 1900;
             return true;
         }
-        if (lastLength == 4 && (spec.dateFlags & S::Year4) && y >= MinYear && y <= MaxYear) {
+        if (lastLength == 4 && (spec.dateFlags & S::Year4) && y >= MinYear && y <= MaxYear)
+        {
             value.year = y;
             return true;
         }
         return false;
     };
-    auto readMonthDay = [&]() {
+    auto readMonthDay = [&]()
+    {
         bool dayFirst = spec.dateFlags & S::DayFirst;
         int32_t a = 0, b = 0;
         bool firstTwo = spec.dateFlags & (dayFirst ? S::Day2 : S::Month2);
@@ -287,15 +327,22 @@ bool DatetimeParser::ParseToDatetime(const char* text, uint64_t length, int32_t&
         return true;
     };
 
-    if (spec.HasDate()) {
+    if (spec.HasDate())
+    {
         bool hasYear = spec.dateFlags & (S::Year4 | S::Year2);
-        if (spec.dateFlags & S::YearFirst) {
+        if (spec.dateFlags & S::YearFirst)
+        {
             if (!readYear() || !readSep(spec.dateSeparator) || !readMonthDay()) return false;
-        } else {
+        }
+        else
+        {
             if (!readMonthDay()) return false;
-            if (hasYear) {
+            if (hasYear)
+            {
                 if (!readSep(spec.dateSeparator) || !readYear()) return false;
-            } else {
+            }
+            else
+            {
                 // A layout without a year reads as a date of the current year.
                 value.year = DateTime().Today().year;
             }
@@ -312,12 +359,14 @@ bool DatetimeParser::ParseToDatetime(const char* text, uint64_t length, int32_t&
     if (!readSep(spec.timeSeparator)) return false;
     if (!readField(0, 59, spec.timeFlags & S::Minute2, mi)) return false;
     value.minute = mi;
-    if (spec.timeFlags & S::SecondOn) {
+    if (spec.timeFlags & S::SecondOn)
+    {
         int32_t s = 0;
         if (!readSep(spec.timeSeparator) || !readField(0, 59, spec.timeFlags & S::Second2, s)) return false;
         value.second = s;
     }
-    if (spec.timeFlags & S::FracOn) {
+    if (spec.timeFlags & S::FracOn)
+    {
         int32_t v = 0;
         if (!readSep('.')) return false;
         if (!ReadNumber(p, end, v)) return false;
@@ -339,4 +388,4 @@ bool DatetimeParser::ParseToDatetime(const char* text, uint64_t length, int32_t&
     return true;
 }
 
-} // namespace IO_Datetimes
+}  // namespace IO_Datetimes

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
-namespace IO_Datetimes {
+namespace IO_Datetimes
+{
 
-namespace {
+namespace
+{
 constexpr int64_t NsPerSecond = 1000000000;
 constexpr int64_t SecondsPerDay = 86400;
-constexpr int64_t DaysToEpoch = 719468; // 0000-03-01 .. 1970-01-01
+constexpr int64_t DaysToEpoch = 719468;  // 0000-03-01 .. 1970-01-01
 constexpr int64_t DaysPerEra = 146097;
 
 // Whole part of a double as int64, saturating instead of overflowing on huge or NaN input.
@@ -35,12 +37,9 @@ int64_t DaysOfBrokenDown(const tm& t)
     dt.ToDatetime64_ns(ns);
     return ns / NsPerSecond + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
 }
-} // namespace
+}  // namespace
 
-void DateTime::Clear()
-{
-    year = month = day = hour = minute = second = nanosecond = 0;
-}
+void DateTime::Clear() { year = month = day = hour = minute = second = nanosecond = 0; }
 
 std::string DateTime::ToString() const
 {
@@ -50,10 +49,7 @@ std::string DateTime::ToString() const
     return buf;
 }
 
-bool DateTime::IsLeapYear(int32_t y)
-{
-    return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
-}
+bool DateTime::IsLeapYear(int32_t y) { return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0); }
 
 bool DateTime::IsLeapYear() const { return IsLeapYear(year); }
 
@@ -77,14 +73,17 @@ void DateTime::FromDatetime64_ns(int64_t ns)
 {
     int64_t secs = ns / NsPerSecond;
     int64_t rem = ns - secs * NsPerSecond;
-    if (rem < 0) {
+    if (rem < 0)
+    {
         nanosecond = (int32_t)(rem + NsPerSecond);
         secs -= 1;
-    } else {
+    }
+    else
+    {
         nanosecond = (int32_t)rem;
     }
     int64_t days = secs / SecondsPerDay;
-    if (days * SecondsPerDay > secs) days -= 1; // floor
+    if (days * SecondsPerDay > secs) days -= 1;  // floor
     int64_t sod = secs - days * SecondsPerDay;
 
     // Every int64 nanosecond count lies after year 0, so z is never negative.
@@ -142,14 +141,16 @@ int32_t DateTime::Weekday()
 void DateTime::FromExcelTime(double serial)
 {
     // Beyond some 5 million years the day count leaves the int32 fields; such serials read as cleared.
-    if (!(serial > -2.0e9 && serial < 2.0e9)) {
+    if (!(serial > -2.0e9 && serial < 2.0e9))
+    {
         Clear();
         return;
     }
     // Negative serials count back from day 0 with a positive time of day.
     double whole = serial < 0 ? std::floor(serial) : std::trunc(serial);
     int64_t n = (int64_t)whole;
-    if (n == 60) { // the 1900 leap day that never was
+    if (n == 60)
+    {  // the 1900 leap day that never was
         year = 1900;
         month = 2;
         day = 29;
@@ -174,22 +175,30 @@ void DateTime::FromExcelTime(double serial)
     second = (int32_t)x;
     x = 1000000.0 * (x - second);
     int32_t us = (int32_t)x;
-    if (us == 999999 && x - 999999.0 > 0.5) {
+    if (us == 999999 && x - 999999.0 > 0.5)
+    {
         nanosecond = 0;
-        if (++second == 60) {
+        if (++second == 60)
+        {
             second = 0;
-            if (++minute == 60) {
+            if (++minute == 60)
+            {
                 minute = 0;
                 ++hour;
             }
         }
-        if (hour == 24) { // the carry reached midnight: it belongs to the next day
+        if (hour == 24)
+        {  // the carry reached midnight: it belongs to the next day
             hour = 0;
             ShiftDays(1);
         }
-    } else if (us == 999999) {
+    }
+    else if (us == 999999)
+    {
         nanosecond = 999999000;
-    } else {
+    }
+    else
+    {
         nanosecond = us * 1000;
     }
 }
@@ -234,22 +243,29 @@ void DateTime::ShiftSeconds(double s)
     if (n >= SecondsPerDay || n <= -SecondsPerDay) ShiftDays((double)(n / SecondsPerDay));
     int64_t r = n % SecondsPerDay;
     int64_t t = (int64_t)hour * 3600 + (int64_t)minute * 60 + second + r;
-    if (t >= SecondsPerDay) {
+    if (t >= SecondsPerDay)
+    {
         ShiftDays(1);
         t -= SecondsPerDay;
-    } else if (t < 0) {
+    }
+    else if (t < 0)
+    {
         ShiftDays(-1);
         t += SecondsPerDay;
     }
     hour = (int32_t)(t / 3600);
     minute = (int32_t)((t / 60) % 60);
     second = (int32_t)(t % 60);
-    if (f != 0) {
+    if (f != 0)
+    {
         int64_t ns = (int64_t)nanosecond + (int64_t)(f * 1e9);
-        if (ns < 0) {
+        if (ns < 0)
+        {
             ShiftSeconds(-1);
             ns += NsPerSecond;
-        } else if (ns > 999999999) {
+        }
+        else if (ns > 999999999)
+        {
             ShiftSeconds(1);
             ns -= NsPerSecond;
         }
@@ -263,28 +279,37 @@ void DateTime::ShiftDays(double d)
     double f = std::modf(d, &whole);
     int64_t n = WholeOf(whole);
     // The Gregorian calendar repeats every 400 years, so whole eras move the year only.
-    if (n >= DaysPerEra || n <= -DaysPerEra) {
+    if (n >= DaysPerEra || n <= -DaysPerEra)
+    {
         year = (int32_t)((int64_t)year + n / DaysPerEra * 400);
         n %= DaysPerEra;
     }
-    if (n > 0) {
-        while (n > 0) {
+    if (n > 0)
+    {
+        while (n > 0)
+        {
             int64_t r = (int64_t)DaysInMonth(month, IsLeapYear()) - day + 1;
-            if (n < r) {
+            if (n < r)
+            {
                 day += (int32_t)n;
                 break;
             }
             day = 1;
-            if (++month > 12) {
+            if (++month > 12)
+            {
                 month = 1;
                 ++year;
             }
             n -= r;
         }
-    } else if (n < 0) {
+    }
+    else if (n < 0)
+    {
         int64_t c = -n;
-        while (c > 0) {
-            if (c < day) {
+        while (c > 0)
+        {
+            if (c < day)
+            {
                 day -= (int32_t)c;
                 break;
             }
@@ -292,7 +317,7 @@ void DateTime::ShiftDays(double d)
             ShiftMonths(-1);
             day = DaysInMonth(month, IsLeapYear());
             c -= oldDay;
-            if (oldDay <= 0 && day <= 0) break; // a month with no days cannot be walked
+            if (oldDay <= 0 && day <= 0) break;  // a month with no days cannot be walked
         }
     }
     if (f != 0) ShiftSeconds(f * 86400.0);
@@ -303,18 +328,23 @@ void DateTime::ShiftMonths(double m)
     double whole = 0;
     double f = std::modf(m, &whole);
     int64_t n = WholeOf(whole);
-    if (n >= 0) {
+    if (n >= 0)
+    {
         year = (int32_t)((int64_t)year + n / 12);
         month += (int32_t)(n % 12);
-        if (month > 12) {
+        if (month > 12)
+        {
             month -= 12;
             ++year;
         }
-    } else {
+    }
+    else
+    {
         int64_t c = -n;
         year = (int32_t)((int64_t)year - c / 12);
         month -= (int32_t)(c % 12);
-        if (month <= 0) {
+        if (month <= 0)
+        {
             month += 12;
             --year;
         }
@@ -369,4 +399,4 @@ int64_t DateTime::NanosecondsToUTC()
     return (DaysOfBrokenDown(local) - DaysOfBrokenDown(utc)) * NsPerSecond;
 }
 
-} // namespace IO_Datetimes
+}  // namespace IO_Datetimes

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
-namespace IO_Datetimes {
+namespace IO_Datetimes
+{
 
 // A broken-down date and time. A zeroed value is the cleared state.
-struct DateTime {
+struct DateTime
+{
     int32_t year = 0;
     int32_t month = 0;
     int32_t day = 0;
@@ -52,7 +54,8 @@ private:
 };
 
 // A date-time format code ("yyyy-mm-dd HH:mm:ss.uss") parsed into separators and flag bits.
-struct DateTimeSpec {
+struct DateTimeSpec
+{
     char dateSeparator = 0;
     char dateTimeSeparator = 0;
     char timeSeparator = 0;
@@ -62,12 +65,12 @@ struct DateTimeSpec {
     bool valid = false;
 
     // Date flag bits.
-    static constexpr uint8_t YearFirst = 0x80, Year4 = 0x40, Year2 = 0x20, DayFirst = 0x10,
-                             MonthOn = 0x08, DayOn = 0x04, Month2 = 0x02, Day2 = 0x01;
+    static constexpr uint8_t YearFirst = 0x80, Year4 = 0x40, Year2 = 0x20, DayFirst = 0x10, MonthOn = 0x08,
+                             DayOn = 0x04, Month2 = 0x02, Day2 = 0x01;
     // Time flag bits.
-    static constexpr uint16_t Hour24 = 0x80, HourOn = 0x40, MinuteOn = 0x20, SecondOn = 0x10,
-                              FracOn = 0x08, FracMicro = 0x04, FracNano = 0x02, Hour2 = 0x400,
-                              Minute2 = 0x200, Second2 = 0x100, MarkLower = 0x800, MarkUpper = 0x1000;
+    static constexpr uint16_t Hour24 = 0x80, HourOn = 0x40, MinuteOn = 0x20, SecondOn = 0x10, FracOn = 0x08,
+                              FracMicro = 0x04, FracNano = 0x02, Hour2 = 0x400, Minute2 = 0x200,
+                              Second2 = 0x100, MarkLower = 0x800, MarkUpper = 0x1000;
 
     void Clear();
     bool Set(const std::string& code);
@@ -79,7 +82,8 @@ struct DateTimeSpec {
 };
 
 // Reads date-times from text that is not NUL-terminated: never looks past `length` bytes.
-struct DatetimeParser {
+struct DatetimeParser
+{
     DateTime value;
     DateTimeSpec spec;
     const char* scanEnd = nullptr;
@@ -96,4 +100,4 @@ private:
     bool ReadNumber(const char* p, const char* end, int32_t& out);
 };
 
-} // namespace IO_Datetimes
+}  // namespace IO_Datetimes

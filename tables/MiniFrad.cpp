@@ -7,17 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-using MF::ReadAt;
 using MF::MulFits;
+using MF::ReadAt;
 
-MiniFrad::MiniFrad(MiniFrad&& other) noexcept
-{
-    TakeFrom(other);
-}
+MiniFrad::MiniFrad(MiniFrad&& other) noexcept { TakeFrom(other); }
 
 MiniFrad& MiniFrad::operator=(MiniFrad&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         Clear();
         TakeFrom(other);
     }
@@ -112,19 +110,23 @@ void MiniFrad::SyncMetadata()
     ColOffsets.resize(n, 0);
     ColFormat.resize(n);
     DateSpecs.resize(n);
-    for (size_t c = 0; c < n; ++c) {
+    for (size_t c = 0; c < n; ++c)
+    {
         int32_t kind = c < ColTypes.size() ? ColTypes[c] : ck_Drop;
         const ColumnTypes& t = column_types_lookup[IsValidColumnKind(kind) ? kind : ck_Drop];
         ColOffsets[c] = (int32_t)RowStride;
         int32_t w = TextCellWidth;
-        if (t.storageType != cs_Text) {
+        if (t.storageType != cs_Text)
+        {
             w = t.byteSize;
             ColSizes[c] = w;
         }
         ColStride[c] = w;
         // Only DATETIME columns carry a spec; others stay invalid even after columns moved.
-        if (kind == ck_DateTime) DateSpecs[c].Set(ColFormat[c].Code);
-        else DateSpecs[c].Clear();
+        if (kind == ck_DateTime)
+            DateSpecs[c].Set(ColFormat[c].Code);
+        else
+            DateSpecs[c].Clear();
         RowStride += w;
     }
 }
@@ -145,7 +147,8 @@ bool MiniFrad::Validate(bool deep) const
     if (!deep) return true;
     if (cTileSize == 0 || !cTile) return false;
     uint64_t end = 0;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         if (StorageOf(c) != cs_Text) continue;
         uint64_t e = 0;
         if (!RunEnd(c, NbRows - 1, e)) return false;
@@ -161,12 +164,15 @@ uint8_t* MiniFrad::GetCTilePtr(int64_t row, int64_t col, int32_t part) const
     int32_t cls = StorageOf(col);
     if (cls == 0) return nullptr;
     int64_t offset = 0, width = 0;
-    if (cls == cs_Text) {
+    if (cls == cs_Text)
+    {
         width = part == 1 ? 2 : 8;
         int64_t lead = (int64_t)ColOffsets[col] + (part == 1 ? 8 : 0);
         if (!MulFits(NbRows, lead, offset)) return nullptr;
         offset += width * row;
-    } else {
+    }
+    else
+    {
         width = ColStride[col];
         int64_t base = 0, cell = 0;
         if (!MulFits(NbRows, ColOffsets[col], base) || !MulFits(row, width, cell)) return nullptr;
@@ -248,43 +254,66 @@ bool MiniFrad::ToDouble(int64_t col, int64_t row, double& out, bool asExcel) con
     if (col < 0 || col >= NbCols || row < 0 || row >= NbRows) return false;
     int32_t cls = StorageOf(col);
     const uint8_t* p = cls == cs_Text || cls == cs_Null ? nullptr : GetCTilePtr(row, col, 0);
-    switch (p ? cls : 0) {
-    case cs_Int: out = ReadAt<int32_t>(p); return true;
-    case cs_BigInt: {
-        int64_t v = ReadAt<int64_t>(p);
-        out = asExcel && ColTypes[col] == ck_DateTime ? IO_Datetimes::DateTime::Datetime64ToExcel(v) : (double)v;
-        return true;
-    }
-    case cs_Float: out = ReadAt<float>(p); return true;
-    case cs_BigFloat: out = ReadAt<double>(p); return true;
-    default: {
-        uint64_t nan = _null_value_bigfloat;
-        memcpy(&out, &nan, sizeof out);
-        return false;
-    }
+    switch (p ? cls : 0)
+    {
+        case cs_Int:
+            out = ReadAt<int32_t>(p);
+            return true;
+        case cs_BigInt:
+        {
+            int64_t v = ReadAt<int64_t>(p);
+            out = asExcel && ColTypes[col] == ck_DateTime ? IO_Datetimes::DateTime::Datetime64ToExcel(v)
+                                                          : (double)v;
+            return true;
+        }
+        case cs_Float:
+            out = ReadAt<float>(p);
+            return true;
+        case cs_BigFloat:
+            out = ReadAt<double>(p);
+            return true;
+        default:
+        {
+            uint64_t nan = _null_value_bigfloat;
+            memcpy(&out, &nan, sizeof out);
+            return false;
+        }
     }
 }
 
 bool MiniFrad::ToInt64(int64_t col, int64_t row, int64_t& out, bool asExcel) const
 {
     if (col < 0 || col >= NbCols || row < 0 || row >= NbRows) return false;
-    auto truncated = [](double v) -> int64_t {
+    auto truncated = [](double v) -> int64_t
+    {
         // NaN and values outside int64 have no integer: the BIGINT NULL.
         if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return INT64_MIN;
         return (int64_t)v;
     };
     int32_t cls = StorageOf(col);
     const uint8_t* p = cls == cs_Text || cls == cs_Null ? nullptr : GetCTilePtr(row, col, 0);
-    switch (p ? cls : 0) {
-    case cs_Int: out = ReadAt<int32_t>(p); return true;
-    case cs_BigInt: {
-        int64_t v = ReadAt<int64_t>(p);
-        out = asExcel && ColTypes[col] == ck_DateTime ? truncated(IO_Datetimes::DateTime::Datetime64ToExcel(v)) : v;
-        return true;
-    }
-    case cs_Float: out = truncated(ReadAt<float>(p)); return true;
-    case cs_BigFloat: out = truncated(ReadAt<double>(p)); return true;
-    default: out = INT64_MIN; return false;
+    switch (p ? cls : 0)
+    {
+        case cs_Int:
+            out = ReadAt<int32_t>(p);
+            return true;
+        case cs_BigInt:
+        {
+            int64_t v = ReadAt<int64_t>(p);
+            out = asExcel && ColTypes[col] == ck_DateTime
+                      ? truncated(IO_Datetimes::DateTime::Datetime64ToExcel(v))
+                      : v;
+            return true;
+        }
+        case cs_Float:
+            out = truncated(ReadAt<float>(p));
+            return true;
+        case cs_BigFloat:
+            out = truncated(ReadAt<double>(p));
+            return true;
+        default:
+            out = INT64_MIN;
+            return false;
     }
 }
 
@@ -292,10 +321,12 @@ bool MiniFrad::ToBuffer(int64_t col, int64_t row, AppCore::CharBuffer& out) cons
 {
     if (col < 0 || col >= NbCols || row < 0 || row >= NbRows) return false;
     int32_t cls = StorageOf(col);
-    if (cls == cs_Text) {
+    if (cls == cs_Text)
+    {
         const uint8_t* pl = GetCTilePtr(row, col, 1);
         if (!pl) return false;
-        if (ReadAt<uint16_t>(pl) == 0) {
+        if (ReadAt<uint16_t>(pl) == 0)
+        {
             out.Resize(0);
             return true;
         }
@@ -319,19 +350,26 @@ bool MiniFrad::ValueIsNull(int64_t col, int64_t row) const
 {
     if (col < 0 || col >= NbCols || row < 0 || row >= NbRows) return false;
     int32_t cls = StorageOf(col);
-    if (cls == cs_Text) {
+    if (cls == cs_Text)
+    {
         uint64_t offset = 0;
         uint16_t length = 0;
         return TextCell(row, col, offset, length) && length == 1 && cMint && cMint[offset] == 0;
     }
     const uint8_t* p = cls == cs_Null ? nullptr : GetCTilePtr(row, col, 0);
     if (!p) return false;
-    switch (cls) {
-    case cs_Int: return ReadAt<int32_t>(p) == _null_value_int;
-    case cs_BigInt: return ReadAt<int64_t>(p) == _null_value_bigint;
-    case cs_Float: return ReadAt<uint32_t>(p) == _null_value_float;
-    case cs_BigFloat: return ReadAt<uint64_t>(p) == _null_value_bigfloat;
-    default: return false;
+    switch (cls)
+    {
+        case cs_Int:
+            return ReadAt<int32_t>(p) == _null_value_int;
+        case cs_BigInt:
+            return ReadAt<int64_t>(p) == _null_value_bigint;
+        case cs_Float:
+            return ReadAt<uint32_t>(p) == _null_value_float;
+        case cs_BigFloat:
+            return ReadAt<uint64_t>(p) == _null_value_bigfloat;
+        default:
+            return false;
     }
 }
 
@@ -343,8 +381,10 @@ std::pair<int64_t, int64_t> MiniFrad::GetSize(int64_t firstRow, int64_t lastRow)
     if (first > last) std::swap(first, last);
     int64_t cells = (last - first + 1) * RowStride;
     int64_t heap = 0;
-    if (NbCols > 0 && cMintSize > 0 && cMint) {
-        for (int64_t c = 0; c < NbCols; ++c) {
+    if (NbCols > 0 && cMintSize > 0 && cMint)
+    {
+        for (int64_t c = 0; c < NbCols; ++c)
+        {
             uint64_t s = 0, e = 0;
             if (StorageOf(c) == cs_Text && RunBounds(c, first, last, s, e)) heap += (int64_t)(e - s);
         }
@@ -361,30 +401,34 @@ void MiniFrad::RefetchLinkedBlocks()
     cMintSize = cMint ? (int64_t)n : 0;
 }
 
-bool MiniFrad::ResizeBlock(const char* key, uint64_t n, AppCore::CharBuffer& buffer, AppCore::FileEngine& file,
-                           uint8_t*& block, int64_t& blockSize)
+bool MiniFrad::ResizeBlock(const char* key, uint64_t n, AppCore::CharBuffer& buffer,
+                           AppCore::FileEngine& file, uint8_t*& block, int64_t& blockSize)
 {
     if (ReadOnly) return false;
-    switch (StorageKind) {
-    case OwnBuffers:
-        buffer.Resize(n);
-        block = (uint8_t*)buffer.data;
-        blockSize = (int64_t)buffer.size;
-        return true;
-    case LinkedToDatapack: {
-        if (!LinkedDatapack) return false;
-        LinkedDatapack->AddBuffer(key, n);
-        // Resizing one record of an image can move every record: fetch both blocks again.
-        RefetchLinkedBlocks();
-        return (uint64_t)blockSize == n;
-    }
-    case TileFiles: {
-        bool ok = file.ResizeFile(n);
-        block = (uint8_t*)file.data;
-        blockSize = (int64_t)EngineSize(file);
-        return ok;
-    }
-    default: return false;
+    switch (StorageKind)
+    {
+        case OwnBuffers:
+            buffer.Resize(n);
+            block = (uint8_t*)buffer.data;
+            blockSize = (int64_t)buffer.size;
+            return true;
+        case LinkedToDatapack:
+        {
+            if (!LinkedDatapack) return false;
+            LinkedDatapack->AddBuffer(key, n);
+            // Resizing one record of an image can move every record: fetch both blocks again.
+            RefetchLinkedBlocks();
+            return (uint64_t)blockSize == n;
+        }
+        case TileFiles:
+        {
+            bool ok = file.ResizeFile(n);
+            block = (uint8_t*)file.data;
+            blockSize = (int64_t)EngineSize(file);
+            return ok;
+        }
+        default:
+            return false;
     }
 }
 

@@ -15,32 +15,35 @@
 #include <vector>
 
 // Where a table's cell block and text heap live.
-enum MiniFradStorageKind : int32_t {
+enum MiniFradStorageKind : int32_t
+{
     NoStorage = 0,
     OwnBuffers = 1,
-    LinkedToDatapack = 2, // inside the "cTile" / "cMint" records; the container must outlive the table
-    TileFiles = 3,        // two memory-mapped files <Directory>/<Name>.cTile and .cMint
+    LinkedToDatapack = 2,  // inside the "cTile" / "cMint" records; the container must outlive the table
+    TileFiles = 3,         // two memory-mapped files <Directory>/<Name>.cTile and .cMint
 };
 
 // Text of the console dump frames.
 std::string Divider(uint64_t count, char fill);
 std::string HeaderDivider(const std::string& text, uint64_t width, char fill);
 
-namespace MF {
+namespace MF
+{
 void DecimalRound(std::string& text, int32_t decimals);
 void PrecisionTrim(std::string& text, int32_t minDecimals);
-} // namespace MF
+}  // namespace MF
 
-class MiniFrad {
+class MiniFrad
+{
 public:
-    static constexpr std::array<int32_t, 2> TextStride = {8, 2}; // heap offset, text length
+    static constexpr std::array<int32_t, 2> TextStride = {8, 2};  // heap offset, text length
     static constexpr int32_t TextCellWidth = 10;
     static constexpr int32_t MaxTextLength = 65535;
 
     static constexpr int32_t _null_value_int = INT32_MIN;
     static constexpr int64_t _null_value_bigint = INT64_MIN;
-    static constexpr uint32_t _null_value_float = 0xFFFFFFFFu;            // bit pattern
-    static constexpr uint64_t _null_value_bigfloat = 0xFFFFFFFFFFFFFFFFull; // bit pattern
+    static constexpr uint32_t _null_value_float = 0xFFFFFFFFu;               // bit pattern
+    static constexpr uint64_t _null_value_bigfloat = 0xFFFFFFFFFFFFFFFFull;  // bit pattern
 
     int64_t cTileSize = 0;
     int64_t cMintSize = 0;
@@ -97,7 +100,8 @@ public:
     bool Load(Datapack* container, bool link);
     bool FromDatapack(Datapack& container);
     bool AddToDatapack(Datapack& container, const std::string& name = "") const;
-    std::vector<std::tuple<std::string, DatapackDataType, uint64_t>> PreAllocateInfo(const std::string& name) const;
+    std::vector<std::tuple<std::string, DatapackDataType, uint64_t>> PreAllocateInfo(
+        const std::string& name) const;
     Datapack ToDatapack(const std::string& name, const std::string& path) const;
     Datapack ToDatapack(const std::string& name, const std::string& path, bool& written) const;
     void SyncDatapack();
@@ -117,7 +121,8 @@ public:
     MiniFrad GenerateCopy(const std::string& name, const std::string& directory, bool& copied) const;
 
     // --- Row and column editing
-    bool Set(int64_t rowCount, std::vector<std::string> names, std::vector<int32_t> types, std::vector<int32_t> sizes);
+    bool Set(int64_t rowCount, std::vector<std::string> names, std::vector<int32_t> types,
+             std::vector<int32_t> sizes);
     bool AddRow(const std::vector<std::string>& values);
     bool IncreaseRows(int64_t count);
     bool DecreaseRows(int64_t count);
@@ -135,9 +140,11 @@ public:
 
     // --- Building and combining
     static MiniFrad GenMiniFrad(const std::string& name, const std::vector<int32_t>& types,
-                                const std::vector<std::vector<std::string>>& rows, std::vector<std::string> names);
+                                const std::vector<std::vector<std::string>>& rows,
+                                std::vector<std::string> names);
     template <typename T>
-    MiniFrad GenerateFromRows(const T* rows, uint64_t count, const std::string& name, const std::string& directory) const;
+    MiniFrad GenerateFromRows(const T* rows, uint64_t count, const std::string& name,
+                              const std::string& directory) const;
     MiniFrad GenerateFromMask(const bool* mask, const std::string& name, const std::string& directory) const;
     static std::vector<int32_t> CombineColSizes(const MiniFrad& first, const MiniFrad& second);
     static bool Combine(const MiniFrad& first, const MiniFrad& second, uint8_t* cells, uint8_t* heap);
@@ -153,7 +160,8 @@ public:
     void FloatToString(float value, std::string& out, uint8_t minDecimals, uint8_t precision) const;
     void DoubleToString(double value, std::string& out, uint8_t minDecimals, uint8_t precision) const;
     bool ToString(int64_t col, int64_t row, std::string& out) const;
-    bool ToStringVector(std::vector<std::string>& out, int64_t col, int64_t count, const uint32_t* rows) const;
+    bool ToStringVector(std::vector<std::string>& out, int64_t col, int64_t count,
+                        const uint32_t* rows) const;
     static void MemCpy(uint8_t* destination, const uint8_t* source, uint64_t length, int32_t = 0);
 
     // --- Console dump
@@ -176,7 +184,8 @@ private:
     // Columns, kinds, sizes, formats and cell layout of `source`; rows and blocks stay as they are.
     void CopyColumnLayout(const MiniFrad& source);
     // Writes one cell of a numeric column from text (NULL when the text is no value).
-    void SetNumericCell(int64_t col, int64_t row, const std::string* text, IO_Datetimes::DatetimeParser& parser);
+    void SetNumericCell(int64_t col, int64_t row, const std::string* text,
+                        IO_Datetimes::DatetimeParser& parser);
     void WriteTextSlot(int64_t col, int64_t row, uint64_t offset, uint16_t length);
     // Moves `length` bytes inside the cell block (the ranges may overlap).
     void MoveTile(int64_t from, int64_t to, int64_t length);

@@ -11,12 +11,14 @@
 using MF::ReadAt;
 using MF::WriteAt;
 
-namespace {
+namespace
+{
 constexpr uint64_t HeapChunk = 10240;
-} // namespace
+}  // namespace
 
 MiniFrad MiniFrad::GenMiniFrad(const std::string& name, const std::vector<int32_t>& types,
-                               const std::vector<std::vector<std::string>>& rows, std::vector<std::string> names)
+                               const std::vector<std::vector<std::string>>& rows,
+                               std::vector<std::string> names)
 {
     MiniFrad t;
     t.Name = name;
@@ -30,22 +32,28 @@ MiniFrad MiniFrad::GenMiniFrad(const std::string& name, const std::vector<int32_
 
     IO_Datetimes::DatetimeParser parser{};
     uint64_t p = 0;
-    for (int64_t c = 0; c < t.NbCols; ++c) {
+    for (int64_t c = 0; c < t.NbCols; ++c)
+    {
         int32_t cls = t.StorageOf(c);
         if (cls == cs_Null || cls == 0) continue;
-        for (size_t k = 0; k < rows.size(); ++k) {
+        for (size_t k = 0; k < rows.size(); ++k)
+        {
             const std::string* text = (size_t)c < rows[k].size() ? &rows[k][(size_t)c] : nullptr;
-            if (cls != cs_Text) {
+            if (cls != cs_Text)
+            {
                 t.SetNumericCell(c, (int64_t)k, text, parser);
                 continue;
             }
             uint64_t n = text ? std::min<uint64_t>(text->size(), MaxTextLength) : 1;
             if ((uint64_t)t.cMintSize < p + n + 1) t.ResizeCMint(p + n + HeapChunk);
             t.WriteTextSlot(c, (int64_t)k, p, (uint16_t)n);
-            if (text) {
+            if (text)
+            {
                 MemCpy(t.cMint + p, (const uint8_t*)text->data(), n);
                 t.ColSizes[c] = std::max<int32_t>(t.ColSizes[c], (int32_t)n);
-            } else {
+            }
+            else
+            {
                 t.cMint[p] = 0;
             }
             p += n;
@@ -72,16 +80,20 @@ MiniFrad MiniFrad::GenerateFromRows(const T* rows, uint64_t count, const std::st
     t.SyncMetadata();
     int64_t tile = (int64_t)count * RowStride;
     // A block that cannot grow (a file) leaves no table rather than one written past its end.
-    if (!t.ResizeCTile((uint64_t)tile) || t.cTileSize < tile) {
+    if (!t.ResizeCTile((uint64_t)tile) || t.cTileSize < tile)
+    {
         t.Clear();
         return t;
     }
 
     uint64_t heap = 0;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         int32_t cls = StorageOf(c);
-        if (cls == cs_Text) {
-            for (uint64_t i = 0; i < count; ++i) {
+        if (cls == cs_Text)
+        {
+            for (uint64_t i = 0; i < count; ++i)
+            {
                 uint64_t offset = 0;
                 uint16_t length = 0;
                 // A text outside the source heap is copied as the empty text.
@@ -89,19 +101,25 @@ MiniFrad MiniFrad::GenerateFromRows(const T* rows, uint64_t count, const std::st
                 t.WriteTextSlot(c, (int64_t)i, offset, length);
                 heap += length;
             }
-        } else if (ColStride[c] > 0) {
+        }
+        else if (ColStride[c] > 0)
+        {
             for (uint64_t i = 0; i < count; ++i)
-                MemCpy(t.GetCTilePtr((int64_t)i, c, 0), GetCTilePtr((int64_t)rows[i], c, 0), (uint64_t)ColStride[c]);
+                MemCpy(t.GetCTilePtr((int64_t)i, c, 0), GetCTilePtr((int64_t)rows[i], c, 0),
+                       (uint64_t)ColStride[c]);
         }
     }
-    if (!t.ResizeCMint(heap) || (uint64_t)t.cMintSize < heap) {
+    if (!t.ResizeCMint(heap) || (uint64_t)t.cMintSize < heap)
+    {
         t.Clear();
         return t;
     }
     uint64_t p = 0;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         if (StorageOf(c) != cs_Text) continue;
-        for (uint64_t i = 0; i < count; ++i) {
+        for (uint64_t i = 0; i < count; ++i)
+        {
             uint64_t offset = ReadAt<uint64_t>(t.GetCTilePtr((int64_t)i, c, 0));
             uint16_t length = ReadAt<uint16_t>(t.GetCTilePtr((int64_t)i, c, 1));
             MemCpy(t.cMint + p, cMint + offset, length);
@@ -111,9 +129,11 @@ MiniFrad MiniFrad::GenerateFromRows(const T* rows, uint64_t count, const std::st
     }
     return t;
 }
-template MiniFrad MiniFrad::GenerateFromRows<long>(const long*, uint64_t, const std::string&, const std::string&) const;
+template MiniFrad MiniFrad::GenerateFromRows<long>(const long*, uint64_t, const std::string&,
+                                                   const std::string&) const;
 
-MiniFrad MiniFrad::GenerateFromMask(const bool* mask, const std::string& name, const std::string& directory) const
+MiniFrad MiniFrad::GenerateFromMask(const bool* mask, const std::string& name,
+                                    const std::string& directory) const
 {
     std::vector<long> rows;
     for (int64_t r = 0; mask && r < NbRows; ++r)
@@ -133,10 +153,11 @@ std::vector<int32_t> MiniFrad::CombineColSizes(const MiniFrad& first, const Mini
 
 bool MiniFrad::Compatible(const MiniFrad& first, const MiniFrad& second)
 {
-    if (first.NbCols != second.NbCols || first.ColNames != second.ColNames || first.ColTypes != second.ColTypes ||
-        first.ColFormat != second.ColFormat)
+    if (first.NbCols != second.NbCols || first.ColNames != second.ColNames ||
+        first.ColTypes != second.ColTypes || first.ColFormat != second.ColFormat)
         return false;
-    for (const MiniFrad* t : {&first, &second}) {
+    for (const MiniFrad* t : {&first, &second})
+    {
         if (!t->Validate(false)) return false;
         uint64_t s = 0, e = 0;
         for (int64_t c = 0; c < t->NbCols && t->NbRows > 0; ++c)
@@ -150,7 +171,8 @@ uint64_t MiniFrad::CombinedHeap(const MiniFrad& first, const MiniFrad& second)
     uint64_t total = 0;
     for (const MiniFrad* t : {&first, &second})
         for (int64_t c = 0; c < t->NbCols; ++c)
-            if (t->StorageOf(c) == cs_Text) {
+            if (t->StorageOf(c) == cs_Text)
+            {
                 std::pair<uint64_t, uint64_t> r = t->GetCMintRange((uint64_t)c);
                 total += r.second - r.first;
             }
@@ -164,9 +186,11 @@ bool MiniFrad::Combine(const MiniFrad& first, const MiniFrad& second, uint8_t* c
     int64_t n1 = first.NbRows, n2 = second.NbRows, N = n1 + n2;
     if (N > 0 && !cells) return false;
     uint64_t start = 0;
-    for (int64_t c = 0; c < first.NbCols; ++c) {
+    for (int64_t c = 0; c < first.NbCols; ++c)
+    {
         uint8_t* block = cells + N * first.ColOffsets[c];
-        if (first.StorageOf(c) != cs_Text) {
+        if (first.StorageOf(c) != cs_Text)
+        {
             int64_t w = first.ColStride[c];
             if (n1 > 0) MemCpy(block, first.GetCTilePtr(0, c, 0), (uint64_t)(n1 * w));
             if (n2 > 0) MemCpy(block + n1 * w, second.GetCTilePtr(0, c, 0), (uint64_t)(n2 * w));
@@ -178,17 +202,20 @@ bool MiniFrad::Combine(const MiniFrad& first, const MiniFrad& second, uint8_t* c
         uint64_t size1 = r1.second - r1.first, size2 = r2.second - r2.first;
         if (size1 + size2 > 0 && !heap) return false;
         uint8_t* lengths = block + N * 8;
-        struct Part {
+        struct Part
+        {
             const MiniFrad* t;
             int64_t rows, at;
             std::pair<uint64_t, uint64_t> run;
             uint64_t dest;
         };
-        for (const Part& part : {Part{&first, n1, 0, r1, start}, Part{&second, n2, n1, r2, start + size1}}) {
+        for (const Part& part : {Part{&first, n1, 0, r1, start}, Part{&second, n2, n1, r2, start + size1}})
+        {
             if (part.rows == 0) continue;
             MemCpy(lengths + 2 * part.at, part.t->GetCTilePtr(0, c, 1), (uint64_t)(2 * part.rows));
             uint64_t base = ReadAt<uint64_t>(part.t->GetCTilePtr(0, c, 0));
-            for (int64_t i = 0; i < part.rows; ++i) {
+            for (int64_t i = 0; i < part.rows; ++i)
+            {
                 uint64_t o = ReadAt<uint64_t>(part.t->GetCTilePtr(i, c, 0));
                 WriteAt<uint64_t>(block + 8 * (part.at + i), o - base + part.dest);
             }
@@ -206,7 +233,8 @@ MiniFrad MiniFrad::CombineToMiniFrad(const MiniFrad& first, const MiniFrad& seco
     t.New(name);
     t.Set(first.NbRows + second.NbRows, first.ColNames, first.ColTypes, CombineColSizes(first, second));
     // Runs that share heap bytes in a source need more than the two heaps together.
-    t.ResizeCMint(std::max<uint64_t>((uint64_t)(first.cMintSize + second.cMintSize), CombinedHeap(first, second)));
+    t.ResizeCMint(
+        std::max<uint64_t>((uint64_t)(first.cMintSize + second.cMintSize), CombinedHeap(first, second)));
     if (!Combine(first, second, t.cTile, t.cMint)) return MiniFrad();
     t.ColFormat = first.ColFormat;
     t.DateSpecs = first.DateSpecs;
@@ -226,7 +254,8 @@ bool MiniFrad::CombineToDatapack(Datapack& container, const MiniFrad& first, con
     t.ColSizes = CombineColSizes(first, second);
     t.ColFormat = first.ColFormat;
     t.cTileSize = first.cTileSize + second.cTileSize;
-    t.cMintSize = (int64_t)std::max<uint64_t>((uint64_t)(first.cMintSize + second.cMintSize), CombinedHeap(first, second));
+    t.cMintSize = (int64_t)std::max<uint64_t>((uint64_t)(first.cMintSize + second.cMintSize),
+                                              CombinedHeap(first, second));
     t.SyncMetadata();
     if (!t.LinkToDatapack(container, name)) return false;
     if (t.cTileSize < t.NbRows * t.RowStride) return false;

@@ -9,32 +9,36 @@
 
 using MF::ReadAt;
 
-namespace {
+namespace
+{
 // Column offsets are int32: a table wider than this cannot be laid out.
 constexpr int64_t MaxColumns = INT32_MAX / MiniFrad::TextCellWidth;
 
 void ReadFormats(Datapack& container, std::vector<ColumnFormat>& formats)
 {
     std::vector<Datapack> streams;
-    if (container.GetStreamVector("ColFormat", streams)) {
+    if (container.GetStreamVector("ColFormat", streams))
+    {
         formats.resize(streams.size());
         for (size_t i = 0; i < streams.size(); ++i) formats[i].ReadFrom(streams[i]);
         return;
     }
     // Older tables kept a plain list of format codes.
     std::vector<std::string> codes;
-    if (container.GetStringVector("ColFormat", codes)) {
+    if (container.GetStringVector("ColFormat", codes))
+    {
         formats.clear();
         formats.resize(codes.size());
         for (size_t i = 0; i < codes.size(); ++i) formats[i].Code = std::move(codes[i]);
     }
 }
 
-} // namespace
+}  // namespace
 
 bool MiniFrad::Load(Datapack* container, bool link)
 {
-    if (!container) {
+    if (!container)
+    {
         if (Loaded) Clear();
         return false;
     }
@@ -51,7 +55,8 @@ bool MiniFrad::Load(Datapack* container, bool link)
     char* tile = container->GetBufferPtr("cTile", tileSize);
     char* mint = container->GetBufferPtr("cMint", mintSize);
     bool inImage = container->storageMode == ImageInBuffer || container->storageMode == ImageInFile;
-    if (link || inImage) {
+    if (link || inImage)
+    {
         ReadOnly = link;
         StorageKind = LinkedToDatapack;
         LinkedDatapack = link ? nullptr : container;
@@ -59,7 +64,9 @@ bool MiniFrad::Load(Datapack* container, bool link)
         cMint = (uint8_t*)mint;
         cTileSize = tile ? (int64_t)tileSize : 0;
         cMintSize = mint ? (int64_t)mintSize : 0;
-    } else {
+    }
+    else
+    {
         ReadOnly = false;
         StorageKind = OwnBuffers;
         ResizeCTile(tile ? tileSize : 0);
@@ -70,15 +77,17 @@ bool MiniFrad::Load(Datapack* container, bool link)
 
     // Stored data is outside input: refuse counts that disagree or kinds that index nothing,
     // whatever the row count, since every reader indexes these lists by column.
-    bool consistent = NbCols >= 0 && NbRows >= 0 && NbCols <= MaxColumns && ColTypes.size() == (uint64_t)NbCols &&
-                      ColNames.size() == (uint64_t)NbCols;
+    bool consistent = NbCols >= 0 && NbRows >= 0 && NbCols <= MaxColumns &&
+                      ColTypes.size() == (uint64_t)NbCols && ColNames.size() == (uint64_t)NbCols;
     for (int64_t c = 0; consistent && c < NbCols; ++c) consistent = IsValidColumnKind(ColTypes[c]);
-    if (!consistent) {
+    if (!consistent)
+    {
         Clear();
         return false;
     }
     SyncMetadata();
-    if (!Validate(true)) {
+    if (!Validate(true))
+    {
         Clear();
         return false;
     }
@@ -86,12 +95,10 @@ bool MiniFrad::Load(Datapack* container, bool link)
     return true;
 }
 
-bool MiniFrad::FromDatapack(Datapack& container)
-{
-    return Load(&container, true);
-}
+bool MiniFrad::FromDatapack(Datapack& container) { return Load(&container, true); }
 
-namespace {
+namespace
+{
 void WriteMetadata(const MiniFrad& t, Datapack& dp, int64_t rows)
 {
     dp.AddInt64("NbCols", t.NbCols);
@@ -104,7 +111,7 @@ void WriteMetadata(const MiniFrad& t, Datapack& dp, int64_t rows)
     for (const ColumnFormat& f : t.ColFormat) formats.push_back(f.ToDatapack());
     dp.AddStreamVector("ColFormat", formats);
 }
-} // namespace
+}  // namespace
 
 bool MiniFrad::AddToDatapack(Datapack& container, const std::string& name) const
 {
@@ -116,7 +123,8 @@ bool MiniFrad::AddToDatapack(Datapack& container, const std::string& name) const
     return true;
 }
 
-std::vector<std::tuple<std::string, DatapackDataType, uint64_t>> MiniFrad::PreAllocateInfo(const std::string& name) const
+std::vector<std::tuple<std::string, DatapackDataType, uint64_t>> MiniFrad::PreAllocateInfo(
+    const std::string& name) const
 {
     uint64_t names = 16 + 8 * ColNames.size();
     for (const std::string& s : ColNames) names += s.size();
@@ -144,7 +152,8 @@ Datapack MiniFrad::ToDatapack(const std::string& name, const std::string& path) 
 Datapack MiniFrad::ToDatapack(const std::string& name, const std::string& path, bool& written) const
 {
     Datapack dp(false);
-    if (path.empty()) {
+    if (path.empty())
+    {
         written = AddToDatapack(dp, name);
         return dp;
     }
@@ -197,7 +206,8 @@ void MiniFrad::AddViewToDatapack(int64_t a, int64_t b, Datapack& container, cons
     WriteMetadata(*this, container, rows);
     container.AddInt64("ViewStart", start);
     container.AddInt64("NbRowsTotal", NbRows);
-    if (rows == 0 || !cTile) {
+    if (rows == 0 || !cTile)
+    {
         container.AddBuffer("cTile", (uint64_t)0);
         container.AddBuffer("cMint", (uint64_t)0);
         return;
@@ -205,15 +215,18 @@ void MiniFrad::AddViewToDatapack(int64_t a, int64_t b, Datapack& container, cons
 
     uint8_t* dst = (uint8_t*)container.AddBuffer("cTile", (uint64_t)(rows * RowStride));
     if (!dst) return;
-    struct Run {
+    struct Run
+    {
         int64_t col;
         uint64_t srcStart, srcEnd, newStart;
     };
     std::vector<Run> runs;
     uint64_t heap = 0;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         uint8_t* block = dst + rows * ColOffsets[c];
-        if (StorageOf(c) != cs_Text) {
+        if (StorageOf(c) != cs_Text)
+        {
             const uint8_t* src = GetCTilePtr(start, c, 0);
             if (src) MemCpy(block, src, (uint64_t)(rows * ColStride[c]));
             continue;
@@ -225,7 +238,8 @@ void MiniFrad::AddViewToDatapack(int64_t a, int64_t b, Datapack& container, cons
         runs.push_back({c, r.first, r.second, heap});
         heap += r.second - r.first;
     }
-    if (runs.empty()) {
+    if (runs.empty())
+    {
         container.AddBuffer("cMint", (uint64_t)0);
         return;
     }
@@ -233,11 +247,14 @@ void MiniFrad::AddViewToDatapack(int64_t a, int64_t b, Datapack& container, cons
     uint64_t n = 0;
     dst = (uint8_t*)container.GetBufferPtr("cTile", n);
     if (!dst || (heap > 0 && !heapDst)) return;
-    for (const Run& r : runs) {
+    for (const Run& r : runs)
+    {
         if (r.srcEnd > r.srcStart) MemCpy(heapDst + r.newStart, cMint + r.srcStart, r.srcEnd - r.srcStart);
         uint8_t* offsets = dst + rows * ColOffsets[r.col];
-        for (int64_t i = 0; i < rows; ++i) {
-            uint64_t o = ReadAt<uint64_t>(offsets + 8 * i) - r.srcStart + r.newStart; // wraps like the stored value
+        for (int64_t i = 0; i < rows; ++i)
+        {
+            uint64_t o =
+                ReadAt<uint64_t>(offsets + 8 * i) - r.srcStart + r.newStart;  // wraps like the stored value
             memcpy(offsets + 8 * i, &o, 8);
         }
     }

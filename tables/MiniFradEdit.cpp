@@ -7,11 +7,12 @@
 #include <bit>
 #include <cstring>
 
+using MF::MulFits;
 using MF::ReadAt;
 using MF::WriteAt;
-using MF::MulFits;
 
-namespace {
+namespace
+{
 // A float cell from text (s null: no text); NULL is a bit pattern, not a number.
 template <typename T, typename Bits>
 void WriteFloatCell(uint8_t* p, const char* s, uint64_t n, Bits nullBits)
@@ -21,7 +22,7 @@ void WriteFloatCell(uint8_t* p, const char* s, uint64_t n, Bits nullBits)
     if (s) MiniFrad::ConvertCharsToFLT<T>(&v, s, n, nullValue);
     WriteAt<T>(p, v);
 }
-} // namespace
+}  // namespace
 
 void MiniFrad::WriteTextSlot(int64_t col, int64_t row, uint64_t offset, uint16_t length)
 {
@@ -37,32 +38,44 @@ void MiniFrad::MoveTile(int64_t from, int64_t to, int64_t length)
     memmove(cTile + to, cTile + from, (size_t)length);
 }
 
-void MiniFrad::SetNumericCell(int64_t col, int64_t row, const std::string* text, IO_Datetimes::DatetimeParser& parser)
+void MiniFrad::SetNumericCell(int64_t col, int64_t row, const std::string* text,
+                              IO_Datetimes::DatetimeParser& parser)
 {
     uint8_t* p = GetCTilePtr(row, col, 0);
     const char* s = text ? text->data() : nullptr;
     uint64_t n = text ? text->size() : 0;
-    switch (StorageOf(col)) {
-    case cs_Int: {
-        int v = _null_value_int;
-        if (text) ConvertCharsToINT<int>(&v, s, n, _null_value_int);
-        WriteAt<int32_t>(p, v);
-        break;
-    }
-    case cs_BigInt: {
-        long v = _null_value_bigint;
-        if (text && ColTypes[col] == ck_DateTime) {
-            int32_t pos = 0;
-            if (parser.DetectDatetime(s, n, pos)) parser.value.ToDatetime64_ns(v);
-        } else if (text) {
-            ConvertCharsToINT<long>(&v, s, n, (long)_null_value_bigint);
+    switch (StorageOf(col))
+    {
+        case cs_Int:
+        {
+            int v = _null_value_int;
+            if (text) ConvertCharsToINT<int>(&v, s, n, _null_value_int);
+            WriteAt<int32_t>(p, v);
+            break;
         }
-        WriteAt<int64_t>(p, v);
-        break;
-    }
-    case cs_Float: WriteFloatCell<float>(p, s, n, _null_value_float); break;
-    case cs_BigFloat: WriteFloatCell<double>(p, s, n, _null_value_bigfloat); break;
-    default: break;
+        case cs_BigInt:
+        {
+            long v = _null_value_bigint;
+            if (text && ColTypes[col] == ck_DateTime)
+            {
+                int32_t pos = 0;
+                if (parser.DetectDatetime(s, n, pos)) parser.value.ToDatetime64_ns(v);
+            }
+            else if (text)
+            {
+                ConvertCharsToINT<long>(&v, s, n, (long)_null_value_bigint);
+            }
+            WriteAt<int64_t>(p, v);
+            break;
+        }
+        case cs_Float:
+            WriteFloatCell<float>(p, s, n, _null_value_float);
+            break;
+        case cs_BigFloat:
+            WriteFloatCell<double>(p, s, n, _null_value_bigfloat);
+            break;
+        default:
+            break;
     }
 }
 
@@ -81,7 +94,8 @@ bool MiniFrad::Set(int64_t rowCount, std::vector<std::string> names, std::vector
     ColFormat.resize((size_t)NbCols);
     SyncMetadata();
     int64_t tile = 0;
-    if (!MulFits(NbRows, RowStride, tile)) {
+    if (!MulFits(NbRows, RowStride, tile))
+    {
         NbRows = 0;
         tile = 0;
     }
@@ -98,12 +112,16 @@ bool MiniFrad::IncreaseRows(int64_t count)
     if (!ResizeCTile((uint64_t)tile) || cTileSize < tile) return false;
     NbRows = rows;
     if (old == 0) return true;
-    for (int64_t c = NbCols - 1; c >= 0; --c) {
+    for (int64_t c = NbCols - 1; c >= 0; --c)
+    {
         int64_t off = ColOffsets[c];
-        if (StorageOf(c) == cs_Text) {
+        if (StorageOf(c) == cs_Text)
+        {
             MoveTile(old * (off + 8), rows * (off + 8), 2 * old);
             MoveTile(old * off, rows * off, 8 * old);
-        } else {
+        }
+        else
+        {
             MoveTile(old * off, rows * off, old * ColStride[c]);
         }
     }
@@ -115,21 +133,27 @@ bool MiniFrad::DecreaseRows(int64_t count)
     if (ReadOnly || count < 0) return false;
     int64_t old = NbRows;
     NbRows = old - count;
-    if (NbRows <= 0) {
+    if (NbRows <= 0)
+    {
         NbRows = 0;
-        if (!ResizeCTile(0)) {
+        if (!ResizeCTile(0))
+        {
             NbRows = old;
             return false;
         }
         return true;
     }
     int64_t rows = NbRows;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         int64_t off = ColOffsets[c];
-        if (StorageOf(c) == cs_Text) {
+        if (StorageOf(c) == cs_Text)
+        {
             MoveTile(old * off, rows * off, 8 * rows);
             MoveTile(old * (off + 8), rows * (off + 8), 2 * rows);
-        } else {
+        }
+        else
+        {
             MoveTile(old * off, rows * off, rows * ColStride[c]);
         }
     }
@@ -141,13 +165,15 @@ bool MiniFrad::AddRow(const std::vector<std::string>& values)
 {
     if (ReadOnly) return false;
     int64_t r = NbRows;
-    struct Run {
+    struct Run
+    {
         int64_t col;
         uint64_t start, size, newStart;
         uint16_t length;
     };
     std::vector<Run> runs;
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         if (StorageOf(c) != cs_Text) continue;
         uint64_t s = 0, e = 0;
         // Runs are moved as wholes: refuse a heap whose runs are not readable.
@@ -156,42 +182,54 @@ bool MiniFrad::AddRow(const std::vector<std::string>& values)
     }
     if (!IncreaseRows(1)) return false;
     if (r > 0)
-        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+        std::stable_sort(runs.begin(), runs.end(),
+                         [](const Run& a, const Run& b) { return a.start < b.start; });
 
     uint64_t p = 0, total = 0;
-    for (Run& run : runs) {
+    for (Run& run : runs)
+    {
         run.newStart = std::max(run.start, p);
         p = run.newStart + run.size;
         uint64_t len = 1;
-        if ((uint64_t)run.col < values.size()) {
+        if ((uint64_t)run.col < values.size())
+        {
             int64_t limit = std::min<int64_t>(ColSizes[run.col], MaxTextLength);
-            len = (uint64_t)std::clamp<int64_t>((int64_t)values[run.col].size(), 0, std::max<int64_t>(limit, 0));
+            len = (uint64_t)std::clamp<int64_t>((int64_t)values[run.col].size(), 0,
+                                                std::max<int64_t>(limit, 0));
         }
         run.length = (uint16_t)len;
         WriteTextSlot(run.col, r, p, run.length);
         p += len;
         total += len;
     }
-    if (total > 0) {
+    if (total > 0)
+    {
         // Runs that overlap (another producer's heap) are pulled apart: grow to what placement needs.
-        if (!ResizeCMint(std::max<uint64_t>((uint64_t)cMintSize + total, p))) {
+        if (!ResizeCMint(std::max<uint64_t>((uint64_t)cMintSize + total, p)))
+        {
             DecreaseRows(1);
             return false;
         }
-        for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-            if (it->size > 0 && it->newStart != it->start) memmove(cMint + it->newStart, cMint + it->start, it->size);
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        {
+            if (it->size > 0 && it->newStart != it->start)
+                memmove(cMint + it->newStart, cMint + it->start, it->size);
             uint64_t shift = it->newStart - it->start;
-            for (int64_t row = 0; row < r && shift; ++row) {
+            for (int64_t row = 0; row < r && shift; ++row)
+            {
                 uint8_t* po = GetCTilePtr(row, it->col, 0);
                 WriteAt<uint64_t>(po, ReadAt<uint64_t>(po) + shift);
             }
             uint64_t at = ReadAt<uint64_t>(GetCTilePtr(r, it->col, 0));
-            if ((uint64_t)it->col < values.size()) MemCpy(cMint + at, (const uint8_t*)values[it->col].data(), it->length);
-            else cMint[at] = 0;
+            if ((uint64_t)it->col < values.size())
+                MemCpy(cMint + at, (const uint8_t*)values[it->col].data(), it->length);
+            else
+                cMint[at] = 0;
         }
     }
     IO_Datetimes::DatetimeParser parser{};
-    for (int64_t c = 0; c < NbCols; ++c) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
         int32_t cls = StorageOf(c);
         if (cls == cs_Text || cls == cs_Null || cls == 0) continue;
         SetNumericCell(c, r, (uint64_t)c < values.size() ? &values[c] : nullptr, parser);
@@ -208,7 +246,8 @@ bool MiniFrad::DeleteRows(std::vector<int64_t> rows)
     static_assert(sizeof(bool) == sizeof(uint8_t));
     MiniFrad t = GenerateFromMask((const bool*)keep.data(), "", "");
     if (!t.Loaded) return false;
-    if (StorageKind == OwnBuffers) {
+    if (StorageKind == OwnBuffers)
+    {
         NbRows = t.NbRows;
         TileBuffer = std::move(t.TileBuffer);
         MintBuffer = std::move(t.MintBuffer);
@@ -219,8 +258,10 @@ bool MiniFrad::DeleteRows(std::vector<int64_t> rows)
         return true;
     }
     // Grow first where needed (nothing is lost if that fails), copy, then shrink.
-    if (t.cTileSize > cTileSize && (!ResizeCTile((uint64_t)t.cTileSize) || cTileSize < t.cTileSize)) return false;
-    if (t.cMintSize > cMintSize && (!ResizeCMint((uint64_t)t.cMintSize) || cMintSize < t.cMintSize)) return false;
+    if (t.cTileSize > cTileSize && (!ResizeCTile((uint64_t)t.cTileSize) || cTileSize < t.cTileSize))
+        return false;
+    if (t.cMintSize > cMintSize && (!ResizeCMint((uint64_t)t.cMintSize) || cMintSize < t.cMintSize))
+        return false;
     NbRows = t.NbRows;
     MemCpy(cTile, t.cTile, (uint64_t)t.cTileSize);
     MemCpy(cMint, t.cMint, (uint64_t)t.cMintSize);
@@ -275,7 +316,8 @@ uint8_t* MiniFrad::NewColumn(const std::string& name, int32_t type, int32_t size
     if (ReadOnly || !IsValidColumnKind(type)) return nullptr;
     const ColumnTypes& t = column_types_lookup[type];
     int32_t width = t.byteSize, colSize = t.byteSize;
-    if (t.storageType == cs_Text) {
+    if (t.storageType == cs_Text)
+    {
         width = TextCellWidth;
         if (size > 0 && size < t.byteSize) colSize = size;
     }
@@ -286,16 +328,18 @@ uint8_t* MiniFrad::NewColumn(const std::string& name, int32_t type, int32_t size
     return GetCTilePtr(0, NbCols - 1, 0);
 }
 
-namespace {
+namespace
+{
 // Takes back the column a failed add appended.
 void DropLastColumn(MiniFrad& t, int64_t tileSize)
 {
     t.PopColumn();
     t.ResizeCTile((uint64_t)tileSize);
 }
-} // namespace
+}  // namespace
 
-bool MiniFrad::AddColumn(const std::string& name, std::vector<std::string>& texts, bool nullFill, int32_t size)
+bool MiniFrad::AddColumn(const std::string& name, std::vector<std::string>& texts, bool nullFill,
+                         int32_t size)
 {
     if (ReadOnly) return false;
     int64_t tileBefore = NbRows * RowStride;
@@ -304,17 +348,20 @@ bool MiniFrad::AddColumn(const std::string& name, std::vector<std::string>& text
     int64_t m = std::min<int64_t>((int64_t)texts.size(), NbRows);
     uint64_t z = (uint64_t)ColSizes[c], H = (uint64_t)cMintSize, S = 0;
     std::vector<uint16_t> lengths((size_t)m);
-    for (int64_t i = 0; i < m; ++i) {
+    for (int64_t i = 0; i < m; ++i)
+    {
         lengths[(size_t)i] = (uint16_t)std::min<uint64_t>(texts[(size_t)i].size(), z);
         S += lengths[(size_t)i];
     }
     uint64_t fill = nullFill ? (uint64_t)(NbRows - m) : 0;
-    if (!ResizeCMint(H + S + fill)) {
+    if (!ResizeCMint(H + S + fill))
+    {
         DropLastColumn(*this, tileBefore);
         return false;
     }
     uint64_t at = H;
-    for (int64_t i = 0; i < m; ++i) {
+    for (int64_t i = 0; i < m; ++i)
+    {
         WriteTextSlot(c, i, at, lengths[(size_t)i]);
         MemCpy(cMint + at, (const uint8_t*)texts[(size_t)i].data(), lengths[(size_t)i]);
         at += lengths[(size_t)i];
@@ -325,7 +372,8 @@ bool MiniFrad::AddColumn(const std::string& name, std::vector<std::string>& text
     return true;
 }
 
-bool MiniFrad::AddColumnDT(const std::string& name, const int64_t* values, uint64_t count, const std::string& code)
+bool MiniFrad::AddColumnDT(const std::string& name, const int64_t* values, uint64_t count,
+                           const std::string& code)
 {
     if (ReadOnly || !values) return false;
     if (!NewColumn(name, ck_DateTime, -1)) return false;
@@ -354,53 +402,65 @@ bool MiniFrad::DeleteColumns(std::vector<int64_t> columns)
 {
     if (ReadOnly) return false;
     DedupVector(columns);
-    columns.erase(std::remove_if(columns.begin(), columns.end(), [&](int64_t c) { return c < 0 || c >= NbCols; }),
-                  columns.end());
+    columns.erase(
+        std::remove_if(columns.begin(), columns.end(), [&](int64_t c) { return c < 0 || c >= NbCols; }),
+        columns.end());
     if (columns.empty()) return true;
     std::vector<bool> listed((size_t)NbCols, false);
     bool textListed = false;
-    for (int64_t c : columns) {
+    for (int64_t c : columns)
+    {
         listed[(size_t)c] = true;
         textListed = textListed || StorageOf(c) == cs_Text;
     }
 
-    if (textListed) {
+    if (textListed)
+    {
         // Check every kept run before anything changes.
         std::vector<std::pair<uint64_t, uint64_t>> runs((size_t)NbCols);
         for (int64_t c = 0; c < NbCols && NbRows > 0; ++c)
-            if (!listed[(size_t)c] && StorageOf(c) == cs_Text && !RunBounds(c, 0, NbRows - 1, runs[c].first, runs[c].second))
+            if (!listed[(size_t)c] && StorageOf(c) == cs_Text &&
+                !RunBounds(c, 0, NbRows - 1, runs[c].first, runs[c].second))
                 return false;
         AppCore::CharBuffer heap;
         uint64_t p = 0;
-        for (int64_t c = 0; c < NbCols && NbRows > 0; ++c) {
+        for (int64_t c = 0; c < NbCols && NbRows > 0; ++c)
+        {
             if (listed[(size_t)c] || StorageOf(c) != cs_Text) continue;
             uint64_t s = runs[c].first, e = runs[c].second;
             heap.Resize(p + (e - s));
             MemCpy((uint8_t*)heap.data + p, cMint + s, e - s);
-            for (int64_t r = 0; r < NbRows; ++r) {
+            for (int64_t r = 0; r < NbRows; ++r)
+            {
                 uint8_t* po = GetCTilePtr(r, c, 0);
                 WriteAt<uint64_t>(po, ReadAt<uint64_t>(po) - s + p);
             }
             p += e - s;
         }
-        if (StorageKind == OwnBuffers) {
+        if (StorageKind == OwnBuffers)
+        {
             MintBuffer = std::move(heap);
             cMint = (uint8_t*)MintBuffer.data;
             cMintSize = (int64_t)MintBuffer.size;
-        } else if (ResizeCMint(p)) {
+        }
+        else if (ResizeCMint(p))
+        {
             MemCpy(cMint, (const uint8_t*)heap.data, std::min<uint64_t>(p, (uint64_t)cMintSize));
         }
     }
 
     int64_t removed = 0;
-    for (int64_t c = 0; c < NbCols; ++c) {
-        if (listed[(size_t)c]) {
+    for (int64_t c = 0; c < NbCols; ++c)
+    {
+        if (listed[(size_t)c])
+        {
             removed += ColStride[c];
             continue;
         }
         MoveTile(NbRows * ColOffsets[c], NbRows * (ColOffsets[c] - removed), NbRows * ColStride[c]);
     }
-    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it)
+    {
         size_t c = (size_t)*it;
         if (c < ColNames.size()) ColNames.erase(ColNames.begin() + c);
         if (c < ColTypes.size()) ColTypes.erase(ColTypes.begin() + c);

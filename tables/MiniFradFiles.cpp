@@ -6,16 +6,23 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string TilePath(const std::string& dir, const std::string& name) { return (fs::path(dir) / (name + ".cTile")).string(); }
-std::string MintPath(const std::string& dir, const std::string& name) { return (fs::path(dir) / (name + ".cMint")).string(); }
+namespace
+{
+std::string TilePath(const std::string& dir, const std::string& name)
+{
+    return (fs::path(dir) / (name + ".cTile")).string();
+}
+std::string MintPath(const std::string& dir, const std::string& name)
+{
+    return (fs::path(dir) / (name + ".cMint")).string();
+}
 
 bool Exists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
-} // namespace
+}  // namespace
 
 uint64_t MiniFrad::EngineSize(const AppCore::FileEngine& f)
 {
@@ -57,7 +64,8 @@ bool MiniFrad::New(const std::string& name, const std::string& directory, bool r
     TileFile.SetEngine(true);
     MintFile.SetEngine(true);
     if (!TileFile.NewFile(tilePath, 1)) return false;
-    if (!MintFile.NewFile(mintPath, 1)) {
+    if (!MintFile.NewFile(mintPath, 1))
+    {
         TileFile.ClearAll();
         return false;
     }
@@ -71,7 +79,8 @@ bool MiniFrad::New(const std::string& name, const std::string& directory, bool r
 
 bool MiniFrad::Rename(const std::string& name, const std::string& directory)
 {
-    if (StorageKind == OwnBuffers) {
+    if (StorageKind == OwnBuffers)
+    {
         Name = name;
         Directory = directory;
         return true;
@@ -84,22 +93,28 @@ bool MiniFrad::Rename(const std::string& name, const std::string& directory)
     std::error_code ec;
     auto same = [&](const std::string& a, const std::string& b) { return fs::equivalent(a, b, ec); };
     // Renaming onto another table's files would destroy them.
-    if ((Exists(newTile) && !same(oldTile, newTile)) || (Exists(newMint) && !same(oldMint, newMint))) return false;
+    if ((Exists(newTile) && !same(oldTile, newTile)) || (Exists(newMint) && !same(oldMint, newMint)))
+        return false;
 
     TileFile.ClearAll();
     MintFile.ClearAll();
     bool moved = false;
     fs::rename(oldTile, newTile, ec);
-    if (!ec) {
+    if (!ec)
+    {
         fs::rename(oldMint, newMint, ec);
-        if (!ec) {
+        if (!ec)
+        {
             moved = true;
-        } else {
+        }
+        else
+        {
             std::error_code back;
-            fs::rename(newTile, oldTile, back); // keep the pair together
+            fs::rename(newTile, oldTile, back);  // keep the pair together
         }
     }
-    if (moved) {
+    if (moved)
+    {
         Name = name;
         Directory = directory;
     }

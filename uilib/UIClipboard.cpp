@@ -7,146 +7,136 @@
 
 #include <cstring>
 
-namespace UILib {
+namespace UILib
+{
 
 static std::function<UIClock::time_point()> s_Now;
 static UIClipboardBackend s_Clipboard;
 
-UIClock::time_point UINow()
-{
-  return s_Now ? s_Now() : UIClock::now();
-}
+UIClock::time_point UINow() { return s_Now ? s_Now() : UIClock::now(); }
 
-void UISetNowFunction(std::function<UIClock::time_point()> now)
-{
-  s_Now = std::move(now);
-}
+void UISetNowFunction(std::function<UIClock::time_point()> now) { s_Now = std::move(now); }
 
-void UISetClipboardBackend(UIClipboardBackend backend)
-{
-  s_Clipboard = std::move(backend);
-}
+void UISetClipboardBackend(UIClipboardBackend backend) { s_Clipboard = std::move(backend); }
 
 const char* UIGetClipboardChars()
 {
-  if (s_Clipboard.Get)
-    return s_Clipboard.Get();
-  // Without a window GLFW would only report an error: there is no clipboard to read.
-  GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
-  return window ? glfwGetClipboardString(window) : nullptr;
+    if (s_Clipboard.Get) return s_Clipboard.Get();
+    // Without a window GLFW would only report an error: there is no clipboard to read.
+    GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
+    return window ? glfwGetClipboardString(window) : nullptr;
 }
 
 std::string UIGetClipboard()
 {
-  const char* text = UIGetClipboardChars();
-  return text ? std::string(text) : std::string();
+    const char* text = UIGetClipboardChars();
+    return text ? std::string(text) : std::string();
 }
 
 void UISetClipboard(const std::string& text)
 {
-  if (s_Clipboard.Set) {
-    s_Clipboard.Set(text.c_str());
-    return;
-  }
-  GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
-  if (window)
-    glfwSetClipboardString(window, text.c_str());
+    if (s_Clipboard.Set)
+    {
+        s_Clipboard.Set(text.c_str());
+        return;
+    }
+    GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
+    if (window) glfwSetClipboardString(window, text.c_str());
 }
 
 int UIClipboardSize(bool countCrLfOnce)
 {
-  std::string text = UIGetClipboard();
-  if (!countCrLfOnce)
-    return (int)text.size();
-  int count = 0;
-  for (size_t i = 0; i < text.size(); i++, count++)
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-      i++;
-  return count;
+    std::string text = UIGetClipboard();
+    if (!countCrLfOnce) return (int)text.size();
+    int count = 0;
+    for (size_t i = 0; i < text.size(); i++, count++)
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
+    return count;
 }
 
 bool UIKeyRepeatFires(int key, bool pressed)
 {
-  UILibContext* ctx = UILibCTX;
-  int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(UINow().time_since_epoch()).count();
-  if (pressed) {
-    ctx->Repeating = 0;
-  } else if (key == ctx->RepeatKey) {
-    float elapsed = (float)((double)(now - ctx->RepeatTime) / 1e9);
-    if (elapsed < (ctx->Repeating == 1 ? 0.03f : 0.2f))
-      return false;
-    ctx->Repeating = 1;
-  }
-  ctx->RepeatKey = key;
-  ctx->RepeatTime = now;
-  return true;
+    UILibContext* ctx = UILibCTX;
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(UINow().time_since_epoch()).count();
+    if (pressed)
+    {
+        ctx->Repeating = 0;
+    }
+    else if (key == ctx->RepeatKey)
+    {
+        float elapsed = (float)((double)(now - ctx->RepeatTime) / 1e9);
+        if (elapsed < (ctx->Repeating == 1 ? 0.03f : 0.2f)) return false;
+        ctx->Repeating = 1;
+    }
+    ctx->RepeatKey = key;
+    ctx->RepeatTime = now;
+    return true;
 }
 
 int UIGetKeyDirection()
 {
-  int key = UILibIS->Key;
-  if (key == 335)
-    key = 257;
-  if (UILibIS->Ctrl)
-    return -1;
-  if (key != 257 && key != 258 && (key < 262 || key > 267))
-    return -1;
-  if (!UIKeyRepeatFires(key, UILibIS->KeyState == 1))
-    return -1;
-  return key - 262;
+    int key = UILibIS->Key;
+    if (key == 335) key = 257;
+    if (UILibIS->Ctrl) return -1;
+    if (key != 257 && key != 258 && (key < 262 || key > 267)) return -1;
+    if (!UIKeyRepeatFires(key, UILibIS->KeyState == 1)) return -1;
+    return key - 262;
 }
 
 int GetUndoInput()
 {
-  int key = UILibIS->Key;
-  int result = 0;
-  if (key == 90 && UILibIS->Ctrl)
-    result = UILibIS->Shift ? 2 : 1;
-  else if (key == 89 && UILibIS->Ctrl)
-    result = 2;
-  if (result == 0)
-    return 0;
-  return UIKeyRepeatFires(key, UILibIS->KeyState == 1) ? result : 0;
+    int key = UILibIS->Key;
+    int result = 0;
+    if (key == 90 && UILibIS->Ctrl)
+        result = UILibIS->Shift ? 2 : 1;
+    else if (key == 89 && UILibIS->Ctrl)
+        result = 2;
+    if (result == 0) return 0;
+    return UIKeyRepeatFires(key, UILibIS->KeyState == 1) ? result : 0;
 }
 
 static bool IsWordDelimiter(char c)
 {
-  static const int delims[] = {40, 123, 44, 43, 94, 45, 42, 47, 92, 60, 61, 62,
-                               38, 37, 41, 125, 44, 39, 34, 32, 33, 58, 59, 46};
-  int v = (int)(signed char)c;
-  for (int d : delims)
-    if (v == d)
-      return true;
-  return false;
+    static const int delims[] = {40, 123, 44, 43,  94, 45, 42, 47, 92, 60, 61, 62,
+                                 38, 37,  41, 125, 44, 39, 34, 32, 33, 58, 59, 46};
+    int v = (int)(signed char)c;
+    for (int d : delims)
+        if (v == d) return true;
+    return false;
 }
 
 void UISelectBetweenDelim(std::string text, int& pos, int& end)
 {
-  int length = (int)text.size();
-  if (pos >= 0 && pos < length && IsWordDelimiter(text[pos]))
-    pos++;
-  else if (pos >= length)
-    return;
-  int start = 0;
-  bool found = false;
-  for (int j = 0; j < length; j++) {
-    if (j == pos) {
-      found = true;
-      continue;
-    }
-    if (IsWordDelimiter(text[j])) {
-      if (found) {
-        pos = start;
-        end = j;
+    int length = (int)text.size();
+    if (pos >= 0 && pos < length && IsWordDelimiter(text[pos]))
+        pos++;
+    else if (pos >= length)
         return;
-      }
-      start = j + 1;
+    int start = 0;
+    bool found = false;
+    for (int j = 0; j < length; j++)
+    {
+        if (j == pos)
+        {
+            found = true;
+            continue;
+        }
+        if (IsWordDelimiter(text[j]))
+        {
+            if (found)
+            {
+                pos = start;
+                end = j;
+                return;
+            }
+            start = j + 1;
+        }
     }
-  }
-  if (found) {
-    pos = start;
-    end = length;
-  }
+    if (found)
+    {
+        pos = start;
+        end = length;
+    }
 }
 
-} // namespace UILib
+}  // namespace UILib

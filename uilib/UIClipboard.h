@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
 using UIClock = std::chrono::system_clock;
 
@@ -19,9 +20,10 @@ void UISetNowFunction(std::function<UIClock::time_point()> now);
 
 // Where clipboard text goes and comes from. Get returns NUL-terminated text or null when the
 // clipboard holds no text; the pointer stays valid until the next clipboard call.
-struct UIClipboardBackend {
-  std::function<const char*()> Get;
-  std::function<void(const char*)> Set;
+struct UIClipboardBackend
+{
+    std::function<const char*()> Get;
+    std::function<void(const char*)> Set;
 };
 // Replaces the clipboard back end; empty functions restore GLFW's on the UI window.
 void UISetClipboardBackend(UIClipboardBackend backend);
@@ -43,4 +45,4 @@ int GetUndoInput();
 // Widens [pos, end) to the word around the caret position pos.
 void UISelectBetweenDelim(std::string text, int& pos, int& end);
 
-} // namespace UILib
+}  // namespace UILib

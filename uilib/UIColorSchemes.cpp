@@ -4,15 +4,18 @@
 
 #include <array>
 
-namespace UILib {
+namespace UILib
+{
 
-namespace {
+namespace
+{
 
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 constexpr int SchemeCount = 4;
 const char* const SchemeNames[SchemeCount] = {"Default", "Sublime", "VS Code", "Spreadsheet"};
 
-struct SyntaxRow {
+struct SyntaxRow
+{
     const char* name;
     uint32_t color[SchemeCount];
     int style;
@@ -38,7 +41,8 @@ const SyntaxRow SyntaxRows[17] = {
     {"CUSTOM SELECT", {0x70B945, 0x70B945, 0x70B945, 0x70B945}, 1},
 };
 
-struct EditorRow {
+struct EditorRow
+{
     const char* name;
     uint32_t color[SchemeCount];
     uint32_t extra[SchemeCount];
@@ -56,7 +60,9 @@ const EditorRow EditorRows[15] = {
     {"OUTPUT HIGHLIGHT", {0x3390FF, 0x3390FF, 0x3390FF, 0x3390FF}, {NONE, NONE, NONE, NONE}},
     {"CELL LABEL", {0x303F9F, 0xB8B8B1, 0x858585, 0x939393}, {NONE, NONE, NONE, NONE}},
     {"CELL (EDIT MODE)", {0xFFFFFF, 0x1E1E1A, 0x252526, 0xF7F7F7}, {0x66BB6A, 0xA6E22A, 0x587C0C, 0x29DDAB}},
-    {"CELL (SELECTED MODE)", {0xFFFFFF, 0x1E1E1A, 0x252526, 0xF7F7F7}, {0x42A5F5, 0x67D8EF, 0x0C7D9D, 0x46B1D3}},
+    {"CELL (SELECTED MODE)",
+     {0xFFFFFF, 0x1E1E1A, 0x252526, 0xF7F7F7},
+     {0x42A5F5, 0x67D8EF, 0x0C7D9D, 0x46B1D3}},
     {"CELL (HIGHLIGHTED)", {0xE3F2FD, 0xE3F2FD, 0x9CDCF0, 0xE3F2FD}, {NONE, NONE, NONE, NONE}},
     {"NOTEBOOK BACKGROUND", {0xFFFFFF, 0x1E1E1A, 0x252526, 0xF7F7F7}, {NONE, NONE, NONE, NONE}},
     {"SEARCH TERM", {0x228BC5, 0x228BC5, 0x228BC5, 0x228BC5}, {NONE, NONE, NONE, NONE}},
@@ -65,19 +71,18 @@ const EditorRow EditorRows[15] = {
 constexpr int BracketRow = 11;
 constexpr int FunctionNameRow = 12;
 
-} // namespace
+}  // namespace
 
 void UIApplyScheme(UILibContext* ctx, const std::string& name)
 {
     int s = 0;
-    while (s < SchemeCount && name != SchemeNames[s])
-        s++;
-    if (s == SchemeCount || !ctx)
-        return;
+    while (s < SchemeCount && name != SchemeNames[s]) s++;
+    if (s == SchemeCount || !ctx) return;
 
     ctx->SchemeName = SchemeNames[s];
     ctx->SyntaxInfo.clear();
-    for (int i = 0; i < 17; i++) {
+    for (int i = 0; i < 17; i++)
+    {
         const SyntaxRow& row = SyntaxRows[i];
         UISyntaxInfo e;
         e.name = row.name;
@@ -96,7 +101,8 @@ void UIApplyScheme(UILibContext* ctx, const std::string& name)
         bracket.extraColor3 = 0x000000;
 
     ctx->EditorInfo.clear();
-    for (int i = 0; i < 15; i++) {
+    for (int i = 0; i < 15; i++)
+    {
         UIEditorInfo e;
         e.name = EditorRows[i].name;
         e.id = i;
@@ -106,9 +112,6 @@ void UIApplyScheme(UILibContext* ctx, const std::string& name)
     }
 }
 
-void UISetScheme(std::string name)
-{
-    UIApplyScheme(UILibCTX, name);
-}
+void UISetScheme(std::string name) { UIApplyScheme(UILibCTX, name); }
 
-} // namespace UILib
+}  // namespace UILib

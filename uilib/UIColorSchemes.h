@@ -5,21 +5,24 @@
 #include <cstdint>
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
 struct UILibContext;
 
-struct UISyntaxInfo {
+struct UISyntaxInfo
+{
     std::string name;
     int32_t id = 0;
-    uint32_t color = 0xFFFFFFFFu; // 0xFFFFFFFF: no colour in this slot
-    int32_t style = 0;            // 0 regular, 1 bold, 2 italic
+    uint32_t color = 0xFFFFFFFFu;  // 0xFFFFFFFF: no colour in this slot
+    int32_t style = 0;             // 0 regular, 1 bold, 2 italic
     uint32_t extraColor1 = 0xFFFFFFFFu;
     uint32_t extraColor2 = 0xFFFFFFFFu;
     uint32_t extraColor3 = 0xFFFFFFFFu;
 };
 
-struct UIEditorInfo {
+struct UIEditorInfo
+{
     std::string name;
     int32_t id = 0;
     uint32_t color = 0;
@@ -33,4 +36,4 @@ void UISetScheme(std::string name);
 // The same on a given context.
 void UIApplyScheme(UILibContext* ctx, const std::string& name);
 
-} // namespace UILib
+}  // namespace UILib

@@ -9,61 +9,73 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-namespace UILib {
+namespace UILib
+{
 
-struct DVec2 {
-  double x = 0.0;
-  double y = 0.0;
+struct DVec2
+{
+    double x = 0.0;
+    double y = 0.0;
 };
 
-struct MouseButtonData {
-  bool Down = false;
-  bool PrevDown = false;
-  int32_t State = 0;  // 1 pressed this frame, 2 released this frame, 0 otherwise
+struct MouseButtonData
+{
+    bool Down = false;
+    bool PrevDown = false;
+    int32_t State = 0;  // 1 pressed this frame, 2 released this frame, 0 otherwise
 };
 
 // One key transition as the window received it. mods is the Shift/Ctrl/Alt/Super state right
 // after this event (bits 1, 2, 4, 8), or -1 when the event was queued without one.
-struct KeyEventData {
-  int32_t action = 0;  // 1 press, 2 release
-  int32_t key = 0;     // GLFW key
-  int32_t mods = -1;
+struct KeyEventData
+{
+    int32_t action = 0;  // 1 press, 2 release
+    int32_t key = 0;     // GLFW key
+    int32_t mods = -1;
 };
 
-enum : int32_t { KeyModShift = 1, KeyModCtrl = 2, KeyModAlt = 4, KeyModSuper = 8 };
-
-struct InputStateData {
-  MouseButtonData Buttons[3];  // 0 left, 1 right, 2 middle
-  int32_t TypedChar = 0;
-  int32_t Key = 0;
-  int32_t PrevKey = 0;
-  int32_t KeyState = 0;  // 1 pressed this frame, 2 released this frame
-  bool KeyHeld = false;
-  // Keys are handed out one transition per frame, so the modifier flags below follow the
-  // events as they are taken from this queue, not as they arrive: a quick Ctrl+C chord still
-  // reaches the frame that sees the C with Ctrl down.
-  std::vector<KeyEventData> KeyEvents;
-  int32_t QueuedMods = 0;  // modifier state after the last queued event
-  bool FlushKeys = false;
-  DVec2 MousePos;
-  DVec2 PrevMousePos;
-  DVec2 MouseDelta;
-  std::string DroppedPath;
-  float Scroll = 0.0f;
-  bool Shift = false;
-  bool Alt = false;
-  bool Ctrl = false;
-  bool Super = false;
-  bool DoubleClick = false;
-  bool Refresh = false;
+enum : int32_t
+{
+    KeyModShift = 1,
+    KeyModCtrl = 2,
+    KeyModAlt = 4,
+    KeyModSuper = 8
 };
 
-struct DisplayStateData {
-  ImVec2 DisplaySize = ImVec2(0, 0);
-  ImVec2 UIScale = ImVec2(1, 1);
-  ImVec2 WindowSize = ImVec2(0, 0);
-  ImVec2 FramebufferSize = ImVec2(0, 0);
-  ImVec2 FramebufferRatio = ImVec2(1, 1);
+struct InputStateData
+{
+    MouseButtonData Buttons[3];  // 0 left, 1 right, 2 middle
+    int32_t TypedChar = 0;
+    int32_t Key = 0;
+    int32_t PrevKey = 0;
+    int32_t KeyState = 0;  // 1 pressed this frame, 2 released this frame
+    bool KeyHeld = false;
+    // Keys are handed out one transition per frame, so the modifier flags below follow the
+    // events as they are taken from this queue, not as they arrive: a quick Ctrl+C chord still
+    // reaches the frame that sees the C with Ctrl down.
+    std::vector<KeyEventData> KeyEvents;
+    int32_t QueuedMods = 0;  // modifier state after the last queued event
+    bool FlushKeys = false;
+    DVec2 MousePos;
+    DVec2 PrevMousePos;
+    DVec2 MouseDelta;
+    std::string DroppedPath;
+    float Scroll = 0.0f;
+    bool Shift = false;
+    bool Alt = false;
+    bool Ctrl = false;
+    bool Super = false;
+    bool DoubleClick = false;
+    bool Refresh = false;
+};
+
+struct DisplayStateData
+{
+    ImVec2 DisplaySize = ImVec2(0, 0);
+    ImVec2 UIScale = ImVec2(1, 1);
+    ImVec2 WindowSize = ImVec2(0, 0);
+    ImVec2 FramebufferSize = ImVec2(0, 0);
+    ImVec2 FramebufferRatio = ImVec2(1, 1);
 };
 
 extern InputStateData* UILibIS;

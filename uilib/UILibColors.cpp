@@ -10,22 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace UILib {
+namespace UILib
+{
 
 static uint32_t R(uint32_t c) { return (c >> 16) & 0xFF; }
 static uint32_t G(uint32_t c) { return (c >> 8) & 0xFF; }
 static uint32_t B(uint32_t c) { return c & 0xFF; }
 
 // Float channel to byte: truncation toward zero, low 8 bits kept, no clamp.
-static uint32_t Chan(float v)
-{
-    return (uint32_t)(int64_t)(v * 255.0f) & 0xFF;
-}
+static uint32_t Chan(float v) { return (uint32_t)(int64_t)(v * 255.0f) & 0xFF; }
 
-uint32_t Cl(uint32_t colour)
-{
-    return 0xFF000000u | (B(colour) << 16) | (G(colour) << 8) | R(colour);
-}
+uint32_t Cl(uint32_t colour) { return 0xFF000000u | (B(colour) << 16) | (G(colour) << 8) | R(colour); }
 
 uint32_t ClWithAlpha(uint32_t colour, float alpha)
 {
@@ -33,30 +28,18 @@ uint32_t ClWithAlpha(uint32_t colour, float alpha)
     return (a << 24) | (B(colour) << 16) | (G(colour) << 8) | R(colour);
 }
 
-uint32_t ClearCl(uint32_t colour)
-{
-    return (B(colour) << 16) | (G(colour) << 8) | R(colour);
-}
+uint32_t ClearCl(uint32_t colour) { return (B(colour) << 16) | (G(colour) << 8) | R(colour); }
 
 uint32_t RGBtoInt(int32_t r, int32_t g, int32_t b)
 {
     return ((uint32_t)(r & 0xFF) << 16) | ((uint32_t)(g & 0xFF) << 8) | (uint32_t)(b & 0xFF);
 }
 
-uint32_t RGBtoInt(float r, float g, float b)
-{
-    return (Chan(r) << 16) | (Chan(g) << 8) | Chan(b);
-}
+uint32_t RGBtoInt(float r, float g, float b) { return (Chan(r) << 16) | (Chan(g) << 8) | Chan(b); }
 
-uint32_t RGBtoInt(const glm::vec3& c)
-{
-    return RGBtoInt(c.x, c.y, c.z);
-}
+uint32_t RGBtoInt(const glm::vec3& c) { return RGBtoInt(c.x, c.y, c.z); }
 
-uint32_t RGBtoInt(const glm::vec4& c)
-{
-    return RGBtoInt(c.x, c.y, c.z);
-}
+uint32_t RGBtoInt(const glm::vec4& c) { return RGBtoInt(c.x, c.y, c.z); }
 
 uint32_t HVStoInt(float& h, float& s, float& v)
 {
@@ -113,10 +96,7 @@ std::string IntToHexColor(uint32_t colour)
     return buf;
 }
 
-int32_t HexToInt(const std::string& text)
-{
-    return (int32_t)std::strtoul(text.c_str(), nullptr, 16);
-}
+int32_t HexToInt(const std::string& text) { return (int32_t)std::strtoul(text.c_str(), nullptr, 16); }
 
 void HexToHSV(const std::string& text, float& h, float& s, float& v)
 {
@@ -128,9 +108,11 @@ void HexToHSV(const std::string& text, float& h, float& s, float& v)
 static int BlendSegment(size_t n, float t, float& f)
 {
     float step = 1.0f / (float)(n - 1);
-    for (size_t i = 0; i + 1 < n; i++) {
+    for (size_t i = 0; i + 1 < n; i++)
+    {
         float lo = i * step, hi = (i + 1) * step;
-        if (lo < t && t <= hi) {
+        if (lo < t && t <= hi)
+        {
             f = (t - lo) / step;
             return (int)i;
         }
@@ -140,16 +122,12 @@ static int BlendSegment(size_t n, float t, float& f)
 
 uint32_t UIGetBlendClr(const std::vector<int>& stops, float t)
 {
-    if (stops.empty())
-        return 0;
-    if (stops.size() == 1 || t <= 0)
-        return (uint32_t)stops.front() & 0xFFFFFF;
-    if (t >= 1)
-        return (uint32_t)stops.back() & 0xFFFFFF;
+    if (stops.empty()) return 0;
+    if (stops.size() == 1 || t <= 0) return (uint32_t)stops.front() & 0xFFFFFF;
+    if (t >= 1) return (uint32_t)stops.back() & 0xFFFFFF;
     float f = 0;
     int i = BlendSegment(stops.size(), t, f);
-    if (i < 0)
-        return (uint32_t)stops.back() & 0xFFFFFF;
+    if (i < 0) return (uint32_t)stops.back() & 0xFFFFFF;
     uint32_t a = (uint32_t)stops[i], b = (uint32_t)stops[i + 1];
     auto mix = [f](uint32_t ca, uint32_t cb) { return (cb / 255.0f) * f + (ca / 255.0f) * (1 - f); };
     return RGBtoInt(mix(R(a), R(b)), mix(G(a), G(b)), mix(B(a), B(b)));
@@ -157,17 +135,13 @@ uint32_t UIGetBlendClr(const std::vector<int>& stops, float t)
 
 float UIGetBlendVal(const std::vector<float>& stops, float t)
 {
-    if (stops.empty())
-        return 0;
-    if (stops.size() == 1 || t <= 0)
-        return stops.front();
-    if (t >= 1)
-        return stops.back();
+    if (stops.empty()) return 0;
+    if (stops.size() == 1 || t <= 0) return stops.front();
+    if (t >= 1) return stops.back();
     float f = 0;
     int i = BlendSegment(stops.size(), t, f);
-    if (i < 0)
-        return stops.back();
+    if (i < 0) return stops.back();
     return stops[i + 1] * f + stops[i] * (1 - f);
 }
 
-} // namespace UILib
+}  // namespace UILib

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace ColorSpace { struct Lab; }
+namespace ColorSpace
+{
+struct Lab;
+}
 
-namespace UILib {
+namespace UILib
+{
 
 // To the draw-list form
 uint32_t Cl(uint32_t colour);
@@ -42,4 +46,4 @@ void HexToHSV(const std::string& text, float& h, float& s, float& v);
 uint32_t UIGetBlendClr(const std::vector<int>& stops, float t);
 float UIGetBlendVal(const std::vector<float>& stops, float t);
 
-} // namespace UILib
+}  // namespace UILib

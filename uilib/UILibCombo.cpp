@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace UILib {
+namespace UILib
+{
 
-namespace {
+namespace
+{
 
 constexpr float MaxListHeight = 150.0f;
 
@@ -28,8 +30,7 @@ bool MouseIn(const ImRect& r)
 // 0 none ticked, 1 all, 2 mixed; unchanged for an empty list.
 void Summarise(UIComboBox* combo, const std::vector<int32_t>& states)
 {
-    if (states.empty())
-        return;
+    if (states.empty()) return;
     bool same = std::all_of(states.begin(), states.end(), [&](int32_t s) { return s == states[0]; });
     combo->CheckSummary = same ? states[0] : 2;
 }
@@ -39,8 +40,7 @@ float ListHeight(const UIComboBox* combo, size_t n)
 {
     UILibContext* ctx = UILibCTX;
     float h = std::min(MaxListHeight, n * (2 * combo->ItemPadding + ctx->FontSize));
-    if (combo->Kind == 1)
-        h += 2 * combo->ButtonHeight + 3.5f * combo->ButtonMargin;
+    if (combo->Kind == 1) h += 2 * combo->ButtonHeight + 3.5f * combo->ButtonMargin;
     return h;
 }
 
@@ -58,17 +58,15 @@ void ResetDropDown(UILibContext* ctx)
 // Deleting a record must never leave the open list pointing at it.
 void DeleteCombo(UIComboBox* combo)
 {
-    if (UILibCTX->DropDownCombo == combo)
-        UIComboExitFocus();
+    if (UILibCTX->DropDownCombo == combo) UIComboExitFocus();
     delete combo;
 }
 
-} // namespace
+}  // namespace
 
 UIComboBox* UIAddComboBox(const std::string& name, int selected, int pageIndex)
 {
-    if (UIComboBox* c = UIGetComboBox(name))
-        return c;
+    if (UIComboBox* c = UIGetComboBox(name)) return c;
     UIComboBox* c = new UIComboBox();
     c->Name = name;
     c->Selected = selected;
@@ -80,16 +78,17 @@ UIComboBox* UIAddComboBox(const std::string& name, int selected, int pageIndex)
 UIComboBox* UIGetComboBox(const std::string& name)
 {
     for (UIComboBox* c : UILibCTX->ComboBoxes)
-        if (c->Name == name)
-            return c;
+        if (c->Name == name) return c;
     return nullptr;
 }
 
 void UIRemoveComboBox(const std::string& name)
 {
     std::vector<UIComboBox*>& list = UILibCTX->ComboBoxes;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if ((*it)->Name == name) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        if ((*it)->Name == name)
+        {
             UIComboBox* c = *it;
             list.erase(it);
             DeleteCombo(c);
@@ -101,12 +100,15 @@ void UIRemoveComboBox(const std::string& name)
 void UIRemovePPGComboBoxes(int page)
 {
     std::vector<UIComboBox*>& list = UILibCTX->ComboBoxes;
-    for (size_t i = list.size(); i-- > 0;) {
+    for (size_t i = list.size(); i-- > 0;)
+    {
         UIComboBox* c = list[i];
-        if (c->PageIndex == page) {
+        if (c->PageIndex == page)
+        {
             list.erase(list.begin() + i);
             DeleteCombo(c);
-        } else if (c->PageIndex > page)
+        }
+        else if (c->PageIndex > page)
             c->PageIndex--;
     }
 }
@@ -114,15 +116,13 @@ void UIRemovePPGComboBoxes(int page)
 void UIUpdateComboBoxPPGIndex(std::vector<int32_t> table)
 {
     for (UIComboBox* c : UILibCTX->ComboBoxes)
-        if (c->PageIndex >= 0 && c->PageIndex < (int32_t)table.size())
-            c->PageIndex = table[c->PageIndex];
+        if (c->PageIndex >= 0 && c->PageIndex < (int32_t)table.size()) c->PageIndex = table[c->PageIndex];
 }
 
 void UIComboInitFocus(int kind, UIComboBox* combo, ImRect rect, std::vector<std::string> items)
 {
     UILibContext* ctx = UILibCTX;
-    if (ctx->DropDownCombo)
-        ctx->DropDownCombo->IsOpen = false;
+    if (ctx->DropDownCombo) ctx->DropDownCombo->IsOpen = false;
     ctx->DropDownKind = kind;
     ctx->DropDownCombo = combo;
     combo->IsOpen = true;
@@ -131,7 +131,8 @@ void UIComboInitFocus(int kind, UIComboBox* combo, ImRect rect, std::vector<std:
     ctx->DropDownDrag = false;
     ctx->DropDownScroll = 0;
     ctx->DropDownChecks.clear();
-    if (combo->Checks) {
+    if (combo->Checks)
+    {
         ctx->DropDownChecks = *combo->Checks;
         Summarise(combo, ctx->DropDownChecks);
     }
@@ -141,15 +142,11 @@ void UIComboInitFocus(int kind, UIComboBox* combo, ImRect rect, std::vector<std:
 void UIComboExitFocus()
 {
     UILibContext* ctx = UILibCTX;
-    if (ctx->DropDownCombo)
-        ctx->DropDownCombo->IsOpen = false;
+    if (ctx->DropDownCombo) ctx->DropDownCombo->IsOpen = false;
     ResetDropDown(ctx);
 }
 
-UIComboBox* UIComboGetFocusHandle()
-{
-    return UILibCTX->DropDownCombo;
-}
+UIComboBox* UIComboGetFocusHandle() { return UILibCTX->DropDownCombo; }
 
 std::string UIComboGetFocusedName()
 {
@@ -159,7 +156,8 @@ std::string UIComboGetFocusedName()
 ImRect UIGetComboRect()
 {
     UILibContext* ctx = UILibCTX;
-    if (ctx->DropDownKind > 0 && ctx->DropDownCombo) {
+    if (ctx->DropDownKind > 0 && ctx->DropDownCombo)
+    {
         ImRect r = ctx->DropDownRect;
         r.Max.y = r.Min.y + r.GetHeight() * ctx->DropDownCombo->Scale;
         return r;
@@ -170,21 +168,16 @@ ImRect UIGetComboRect()
 // Text shown in a closed box.
 static std::string BoxText(const UIComboBox* combo, const std::vector<std::string>& items)
 {
-    if (combo->Kind != 1)
-        return combo->Selected >= 0 ? items[combo->Selected] : std::string();
-    if (combo->CheckSummary == 0)
-        return "None Selected";
-    if (combo->CheckSummary == 1)
-        return "All Selected";
+    if (combo->Kind != 1) return combo->Selected >= 0 ? items[combo->Selected] : std::string();
+    if (combo->CheckSummary == 0) return "None Selected";
+    if (combo->CheckSummary == 1) return "All Selected";
     std::string text;
-    if (!combo->Checks)
-        return text;
+    if (!combo->Checks) return text;
     const std::vector<int32_t>& checks = *combo->Checks;
-    for (size_t i = 0; i < items.size() && i < checks.size(); i++) {
-        if (!checks[i])
-            continue;
-        if (!text.empty())
-            text += ", ";
+    for (size_t i = 0; i < items.size() && i < checks.size(); i++)
+    {
+        if (!checks[i]) continue;
+        if (!text.empty()) text += ", ";
         text += items[i];
     }
     return text;
@@ -194,50 +187,53 @@ void UIDrawComboBox(UIComboBox* combo, const ImRect& box, std::vector<std::strin
 {
     UILibContext* ctx = UILibCTX;
     const float x0 = box.Min.x, y0 = box.Min.y, x1 = box.Max.x, y1 = box.Max.y, w = x1 - x0, h = y1 - y0;
-    if (UIComboGetFocusedName() == combo->Name && !combo->IsOpen)
-        UIComboExitFocus();
+    if (UIComboGetFocusedName() == combo->Name && !combo->IsOpen) UIComboExitFocus();
 
-    if (DragStart()) {
-        if (MouseIn(box)) {
+    if (DragStart())
+    {
+        if (MouseIn(box))
+        {
             float listH = ListHeight(combo, items.size());
             UIComboInitFocus(1, combo, ImRect(x0, y1 - 1, x1, y1 - 1 + listH), items);
-        } else if (UIComboGetFocusedName() == combo->Name) {
+        }
+        else if (UIComboGetFocusedName() == combo->Name)
+        {
             float listH = ListHeight(combo, items.size()) * combo->Scale;
-            if (!MouseIn(ImRect(x0, y1 - 1, x1, y1 - 1 + listH)))
-                UIComboExitFocus();
+            if (!MouseIn(ImRect(x0, y1 - 1, x1, y1 - 1 + listH))) UIComboExitFocus();
         }
     }
 
     UIDrawBB(box, 0xFFFFFF);
-    if (combo->Selected > (int32_t)items.size() - 1)
-        combo->Selected = (int32_t)items.size() - 1;
+    if (combo->Selected > (int32_t)items.size() - 1) combo->Selected = (int32_t)items.size() - 1;
     const std::string text = BoxText(combo, items);
     const unsigned outline = combo->IsOpen ? 0x2BA9E0 : 0xABABAB;
     const float s = combo->Scale;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    if (s == 1.0f) {
+    if (s == 1.0f)
+    {
         if (!text.empty())
             UIAddTextWithFontBB(ImRect(x0 + 5, y0, x1 - 5, y1), text, combo->TextColor, ctx->DefaultFonts[0],
                                 glm::vec2(0, 0.5f));
         dl->AddRect(box.Min, box.Max, Cl(outline), 0, ImDrawFlags_RoundCornersNone, 1.0f);
-        if (!combo->IsOpen)
-            UIAddTriangleGlobal(x0 + w - 12, y0 + h / 2, 4.5f, true, 0x898989);
-    } else {
-        if (!text.empty()) {
+        if (!combo->IsOpen) UIAddTriangleGlobal(x0 + w - 12, y0 + h / 2, 4.5f, true, 0x898989);
+    }
+    else
+    {
+        if (!text.empty())
+        {
             int font = 0;
             float fontScale = 1;
             UIGetFontIndAndScale(0, ctx->FontSize * s, 0, font, fontScale);
-            UIAddTextWithFontBB(ImRect(x0 + 5 * s, y0, x0 + 5 * s + w - 1.2f * h, y1), text, combo->TextColor, font,
-                                glm::vec2(0, 0.5f), fontScale);
+            UIAddTextWithFontBB(ImRect(x0 + 5 * s, y0, x0 + 5 * s + w - 1.2f * h, y1), text, combo->TextColor,
+                                font, glm::vec2(0, 0.5f), fontScale);
         }
         dl->AddRect(box.Min, box.Max, Cl(outline), 0, ImDrawFlags_RoundCornersNone, std::max(1.0f, s));
-        if (!combo->IsOpen)
-            UIAddTriangleGlobal(x0 + w - 12 * s, y0 + h / 2, 4.5f * s, true, 0x898989);
+        if (!combo->IsOpen) UIAddTriangleGlobal(x0 + w - 12 * s, y0 + h / 2, 4.5f * s, true, 0x898989);
     }
 }
 
-UIComboBox* UIAddComboBox(const std::string& name, const ImRect& box, std::vector<std::string>& items, int selected,
-                          int pageIndex)
+UIComboBox* UIAddComboBox(const std::string& name, const ImRect& box, std::vector<std::string>& items,
+                          int selected, int pageIndex)
 {
     UIComboBox* c = UIAddComboBox(name, selected, pageIndex);
     UIDrawComboBox(c, box, items);
@@ -264,56 +260,57 @@ UIComboBox* UIAddComboChecks(const std::string& name, const ImRect& box, std::ve
     return c;
 }
 
-namespace {
+namespace
+{
 
-struct Rows {
+struct Rows
+{
     int first = 0;
-    int last = -1; // rows shown: 0..last
+    int last = -1;  // rows shown: 0..last
     float offset = 0;
     bool scrolls = false;
 };
 
 // Rows shown in the item area and the list's wheel and scroll bar.
-Rows ScrollRows(const ImRect& area, const ImRect& wheelRegion, float barX, size_t n, float ih, float s, float& scroll,
-                bool& drag)
+Rows ScrollRows(const ImRect& area, const ImRect& wheelRegion, float barX, size_t n, float ih, float s,
+                float& scroll, bool& drag)
 {
     Rows r;
     const float ah = area.GetHeight();
     const int visible = (int)std::ceil(ah / ih);
     r.last = std::min(visible, (int)n - 1);
     const float content = n * ih;
-    if (!(content > ah + 0.001f))
-        return r;
+    if (!(content > ah + 0.001f)) return r;
     r.scrolls = true;
     const float over = content - ah;
-    if (MouseIn(wheelRegion)) {
+    if (MouseIn(wheelRegion))
+    {
         float wheel = GetMouseScroll();
-        if (wheel != 0)
-            scroll = std::clamp(scroll - wheel * ih / over, 0.0f, 1.0f);
+        if (wheel != 0) scroll = std::clamp(scroll - wheel * ih / over, 0.0f, 1.0f);
     }
     const float px = over * scroll;
     r.first = (int)std::floor(px / ih);
     r.offset = r.first * ih - px;
-    UIAddScrollerV(barX, area.Min.y, 10 * s, ah, content, &scroll, &drag, UILibCTX->DefaultScroller, nullptr, false);
-    if (r.first + r.last >= (int)n)
-        r.last = (int)n - 1 - r.first;
+    UIAddScrollerV(barX, area.Min.y, 10 * s, ah, content, &scroll, &drag, UILibCTX->DefaultScroller, nullptr,
+                   false);
+    if (r.first + r.last >= (int)n) r.last = (int)n - 1 - r.first;
     return r;
 }
 
 ImRect ScaledRect(const UIComboBox* combo, ImRect rect)
 {
-    if (combo->Scale != 1.0f)
-        rect.Max.y = rect.Min.y + rect.GetHeight() * combo->Scale;
+    if (combo->Scale != 1.0f) rect.Max.y = rect.Min.y + rect.GetHeight() * combo->Scale;
     return rect;
 }
 
-} // namespace
+}  // namespace
 
-void UIDrawComboItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll, bool& drag)
+void UIDrawComboItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll,
+                      bool& drag)
 {
-    if (!combo)
-        return;
-    if (combo->Kind == 1) {
+    if (!combo) return;
+    if (combo->Kind == 1)
+    {
         UIDrawComboChecksItems(combo, rect, items, scroll, drag);
         return;
     }
@@ -329,47 +326,50 @@ void UIDrawComboItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& 
     UIDrawBB(r, 0xFFFFFF);
     UIDrawBBOutline(r, 0xABABAB, 1.0f);
     ImGui::PushClipRect(r.Min, r.Max, true);
-    if (items.empty()) {
+    if (items.empty())
+    {
         ImGui::PopClipRect();
         return;
     }
     const float tx = r.Min.x + 5 * s;
     float tw = r.GetWidth() - 5 * s;
     Rows rows = ScrollRows(r, r, r.Max.x - 10 * s, items.size(), ih, s, scroll, drag);
-    if (rows.scrolls)
-        tw -= 10 * s;
+    if (rows.scrolls) tw -= 10 * s;
     bool close = false;
-    for (int j = 0; j <= rows.last; j++) {
+    for (int j = 0; j <= rows.last; j++)
+    {
         const int i = rows.first + j;
         const float t = r.Min.y + rows.offset + j * ih;
         const ImRect hit(r.Min.x, t, r.Min.x + tw, t + ih);
         int colour = 0x000000;
-        if (MouseIn(hit)) {
+        if (MouseIn(hit))
+        {
             UIDrawBB(hit, 0x2EAADC);
             colour = 0xFFFFFF;
-            if (DragStart()) {
-                if (combo->Selected != i) {
+            if (DragStart())
+            {
+                if (combo->Selected != i)
+                {
                     combo->Selected = i;
                     combo->Changed = true;
                 }
                 close = true;
             }
         }
-        UIAddTextWithFontBB(ImRect(tx, t, tx + tw, t + ih), items[i], colour, font, glm::vec2(0, 0), fontScale);
+        UIAddTextWithFontBB(ImRect(tx, t, tx + tw, t + ih), items[i], colour, font, glm::vec2(0, 0),
+                            fontScale);
     }
     ImGui::PopClipRect();
-    if (close)
-        UIComboExitFocus();
+    if (close) UIComboExitFocus();
 }
 
-void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll, bool& drag)
+void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll,
+                            bool& drag)
 {
-    if (!combo)
-        return;
+    if (!combo) return;
     UILibContext* ctx = UILibCTX;
     // The caller's states must cover every item; anything else is refused rather than read past.
-    if (!combo->Checks || combo->Checks->size() < items.size())
-        return;
+    if (!combo->Checks || combo->Checks->size() < items.size()) return;
     std::vector<int32_t>& states = *combo->Checks;
     const float s = combo->Scale;
     const ImRect r = ScaledRect(combo, rect);
@@ -388,30 +388,34 @@ void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::str
 
     const std::vector<int> plain = {0x000000, 0xFFFFFF, 0xFFFFFF, 0xEDEDED, 0xD9D9D9};
     const std::vector<int> strong = {0x000000, 0xE3E6E8, 0xE3E6E8, 0xC4C9CC, 0xA4A9AC};
-    auto setAll = [&](int32_t v) {
+    auto setAll = [&](int32_t v)
+    {
         bool changed = false;
         for (size_t i = 0; i < items.size(); i++)
-            if (states[i] != v) {
+            if (states[i] != v)
+            {
                 states[i] = v;
                 changed = true;
             }
-        if (changed) {
+        if (changed)
+        {
             combo->Changed = true;
             combo->CheckSummary = v;
         }
     };
     bool close = false;
-    if (UIAddButtonRoundRectF(ImRect(x0 + d, y0 + d, x0 + d + 85 * s, y0 + d + c), "Select All", plain, 0, 0, false,
-                              font, fontScale))
+    if (UIAddButtonRoundRectF(ImRect(x0 + d, y0 + d, x0 + d + 85 * s, y0 + d + c), "Select All", plain, 0, 0,
+                              false, font, fontScale))
         setAll(1);
-    if (UIAddButtonRoundRectF(ImRect(x1 - d - 102 * s, y0 + d, x1 - d, y0 + d + c), "Select None", plain, 0, 0, false,
-                              font, fontScale))
+    if (UIAddButtonRoundRectF(ImRect(x1 - d - 102 * s, y0 + d, x1 - d, y0 + d + c), "Select None", plain, 0,
+                              0, false, font, fontScale))
         setAll(0);
-    if (UIAddButtonRoundRectF(ImRect(x1 - d - 62 * s, y1 - c - d, x1 - d, y1 - d), "OK", strong, 3 * s, 0, false, font,
-                              fontScale))
+    if (UIAddButtonRoundRectF(ImRect(x1 - d - 62 * s, y1 - c - d, x1 - d, y1 - d), "OK", strong, 3 * s, 0,
+                              false, font, fontScale))
         close = true;
-    if (UIAddButtonRoundRectF(ImRect(x0 + d, y1 - c - d, x0 + d + 62 * s, y1 - d), "Cancel", strong, 3 * s, 0, false,
-                              font, fontScale)) {
+    if (UIAddButtonRoundRectF(ImRect(x0 + d, y1 - c - d, x0 + d + 62 * s, y1 - d), "Cancel", strong, 3 * s, 0,
+                              false, font, fontScale))
+    {
         for (size_t i = 0; i < ctx->DropDownChecks.size() && i < states.size(); i++)
             states[i] = ctx->DropDownChecks[i];
         Summarise(combo, states);
@@ -421,18 +425,20 @@ void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::str
 
     ImGui::PushClipRect(inner.Min, inner.Max, true);
     Rows rows = ScrollRows(inner, r, (x1 - d) - 10 * s, items.size(), ih, s, scroll, drag);
-    if (rows.scrolls)
-        tw -= 10 * s;
+    if (rows.scrolls) tw -= 10 * s;
     const bool inInner = MouseIn(inner);
     const ImVec2 wp = ImGui::GetCurrentWindow()->Pos;
     const float box = 0.76f * ih;
-    for (int j = 0; j <= rows.last; j++) {
+    for (int j = 0; j <= rows.last; j++)
+    {
         const int i = rows.first + j;
         const float t = inner.Min.y + rows.offset + j * ih;
         const ImRect hit(x0 + d, t, x0 + d + tw, t + ih);
-        if (inInner && MouseIn(hit)) {
+        if (inInner && MouseIn(hit))
+        {
             UIDrawBB(hit, 0xE8F3F9);
-            if (DragStart()) {
+            if (DragStart())
+            {
                 states[i] = states[i] == 0 ? 1 : 0;
                 combo->Changed = true;
                 combo->CheckSummary = 2;
@@ -445,8 +451,7 @@ void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::str
     }
     ImGui::PopClipRect();
     UIDrawBBOutline(inner, 0xABABAB, 1.0f);
-    if (close)
-        UIComboExitFocus();
+    if (close) UIComboExitFocus();
 }
 
-} // namespace UILib
+}  // namespace UILib

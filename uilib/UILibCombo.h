@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
-struct UIComboBox {
+struct UIComboBox
+{
     std::string Name;
-    int32_t Selected = -1; // negative: no text
+    int32_t Selected = -1;  // negative: no text
     bool IsOpen = false;
-    int32_t PageIndex = -1; // property page it belongs to; -1 none
+    int32_t PageIndex = -1;  // property page it belongs to; -1 none
     float Scale = 1.0f;
-    int32_t Kind = 0; // 0 single choice, 1 check list
-    std::vector<int32_t>* Checks = nullptr; // caller's check states, one per item; not owned
-    int32_t CheckSummary = 0; // 0 none ticked, 1 all, 2 mixed
+    int32_t Kind = 0;                        // 0 single choice, 1 check list
+    std::vector<int32_t>* Checks = nullptr;  // caller's check states, one per item; not owned
+    int32_t CheckSummary = 0;                // 0 none ticked, 1 all, 2 mixed
     float ItemPadding = 1.0f;
     float ButtonMargin = 6.0f;
     float ButtonHeight = 20.0f;
@@ -40,16 +42,17 @@ std::string UIComboGetFocusedName();
 ImRect UIGetComboRect();
 
 void UIDrawComboBox(UIComboBox* combo, const ImRect& box, std::vector<std::string>& items);
-UIComboBox* UIAddComboBox(const std::string& name, const ImRect& box, std::vector<std::string>& items, int selected,
-                          int pageIndex);
+UIComboBox* UIAddComboBox(const std::string& name, const ImRect& box, std::vector<std::string>& items,
+                          int selected, int pageIndex);
 UIComboBox* UIAddComboBoxScaled(const std::string& name, const ImRect& box, std::vector<std::string>& items,
                                 int selected, float scale);
 UIComboBox* UIAddComboChecks(const std::string& name, const ImRect& box, std::vector<std::string>& items,
                              int selected, float scale, std::vector<int32_t>* checks);
 
 // The open list, drawn last in the frame by the overlay.
-void UIDrawComboItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll, bool& drag);
+void UIDrawComboItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll,
+                      bool& drag);
 void UIDrawComboChecksItems(UIComboBox* combo, ImRect rect, std::vector<std::string>& items, float& scroll,
                             bool& drag);
 
-} // namespace UILib
+}  // namespace UILib

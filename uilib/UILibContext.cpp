@@ -4,7 +4,8 @@
 
 #include <GLFW/glfw3.h>
 
-namespace UILib {
+namespace UILib
+{
 
 UILibContext* UILibCTX = nullptr;
 void* UILibWindowHandle = nullptr;
@@ -12,7 +13,8 @@ void* UILibWindowHandle = nullptr;
 UILibContext* UICreateContext()
 {
     UILibContext* ctx = new UILibContext();
-    if (!UILibCTX) {
+    if (!UILibCTX)
+    {
         UILibCTX = ctx;
         UILibDS = &ctx->DefaultDisplayState;
         UILibIS = &ctx->DefaultInputState;
@@ -25,26 +27,22 @@ UILibContext* UICreateContext()
 
 void UIDestroyContext(UILibContext* ctx)
 {
-    if (!ctx)
-        ctx = UILibCTX;
-    if (!ctx)
-        return;
-    if (ctx == UILibCTX) {
+    if (!ctx) ctx = UILibCTX;
+    if (!ctx) return;
+    if (ctx == UILibCTX)
+    {
         UILibCTX = nullptr;
         UILibDS = nullptr;
         UILibIS = nullptr;
     }
     ImGui::DestroyContext(ctx->GuiContext);
-    for (UIComboBox* combo : ctx->ComboBoxes)
-        delete combo;
+    for (UIComboBox* combo : ctx->ComboBoxes) delete combo;
     ctx->ComboBoxes.clear();
     ctx->DropDownCombo = nullptr;
     // Standard cursors belong to the context, custom ones to their registry entries.
-    if (ctx->CursorType != UICursorCustom && ctx->CursorHandle)
-        glfwDestroyCursor(ctx->CursorHandle);
+    if (ctx->CursorType != UICursorCustom && ctx->CursorHandle) glfwDestroyCursor(ctx->CursorHandle);
     for (UICursor& c : ctx->Cursors)
-        if (c.Handle)
-            glfwDestroyCursor(c.Handle);
+        if (c.Handle) glfwDestroyCursor(c.Handle);
     delete ctx;
 }
 
@@ -55,48 +53,35 @@ void UISetCurrentContext(UILibContext* ctx)
     UILibIS = ctx ? &ctx->DefaultInputState : nullptr;
 }
 
-UILibContext* UIGetCurrentContext()
-{
-    return UILibCTX;
-}
+UILibContext* UIGetCurrentContext() { return UILibCTX; }
 
 void UIRender(bool clearFrame)
 {
     ImGui::Render();
-    if (clearFrame)
-        UIClearFrame();
+    if (clearFrame) UIClearFrame();
 }
 
 void UIClearFrame()
 {
     UILibCTX->FrameImages.clear();
     UILibCTX->InputKeyHandled = 0;
-    if (UILibIS) {
+    if (UILibIS)
+    {
         UILibIS->TypedChar = 0;
         UILibIS->Scroll = 0;
     }
 }
 
-void UISetWindowHandlePointer(void* window)
-{
-    UILibWindowHandle = window;
-}
+void UISetWindowHandlePointer(void* window) { UILibWindowHandle = window; }
 
-void* UIGetWindowHandle()
-{
-    return UILibWindowHandle;
-}
+void* UIGetWindowHandle() { return UILibWindowHandle; }
 
 void UISetWindowTitle(const std::string& title)
 {
-    if (UILibWindowHandle)
-        glfwSetWindowTitle((GLFWwindow*)UILibWindowHandle, title.c_str());
+    if (UILibWindowHandle) glfwSetWindowTitle((GLFWwindow*)UILibWindowHandle, title.c_str());
 }
 
-void UISetDefaultScroller(UIFormatScroller format)
-{
-    UILibCTX->DefaultScroller = format;
-}
+void UISetDefaultScroller(UIFormatScroller format) { UILibCTX->DefaultScroller = format; }
 
 void UISetDefaultFonts(int32_t a, int32_t b, int32_t c, int32_t d)
 {
@@ -111,17 +96,14 @@ float UIGetFontIndAndScale(int32_t family, float size, int32_t style, int32_t& f
 {
     static const float Buckets[8] = {10, 15, 17, 20, 24, 30, 40, 60};
     float s = UILibDS ? UILibDS->UIScale.y : 1.0f;
-    if (s < 0.75f)
-        size = size / s;
+    if (s < 0.75f) size = size / s;
     int base = family == 1 ? 33 : 1;
     int bucket = 0;
-    while (bucket < 7 && size > Buckets[bucket])
-        bucket++;
+    while (bucket < 7 && size > Buckets[bucket]) bucket++;
     font = base + 4 * bucket + style;
     scale = size / Buckets[bucket];
-    if (s < 0.75f)
-        scale = scale * s;
+    if (s < 0.75f) scale = scale * s;
     return scale;
 }
 
-} // namespace UILib
+}  // namespace UILib

@@ -19,12 +19,14 @@
 
 struct GLFWcursor;
 
-namespace UILib {
+namespace UILib
+{
 
 struct UIComboBox;
 
 // Scroll-bar style. A negative hover or pressed colour/alpha keeps the thumb's.
-struct UIFormatScroller {
+struct UIFormatScroller
+{
     int32_t TrackColor = 0xF1F0F0;
     float TrackAlpha = 1.0f;
     int32_t OutlineColor = 0xC4C4C4;
@@ -38,8 +40,9 @@ struct UIFormatScroller {
     float Rounding = 2.0f;
 };
 
-struct UILibContext {
-    ImGuiContext* GuiContext = nullptr; // owned
+struct UILibContext
+{
+    ImGuiContext* GuiContext = nullptr;  // owned
 
     // Images requested this frame (paths, first-request order) and the index of the first.
     std::vector<std::string> FrameImages;
@@ -67,7 +70,7 @@ struct UILibContext {
     int32_t InputCaret = 0;
     int32_t InputSelectionEnd = -1;
     int32_t InputDragging = 0;
-    int32_t InputKeyHandled = 0; // also marks the input as handled in this frame
+    int32_t InputKeyHandled = 0;  // also marks the input as handled in this frame
     bool InputFocused = false;
     uint32_t InputColor = 0;
     int32_t InputFont = 0;
@@ -98,7 +101,7 @@ struct UILibContext {
 
     // Combo-box registry (owned) and the one open drop-down list
     std::vector<UIComboBox*> ComboBoxes;
-    int32_t DropDownKind = 0; // 0 none, 1 overlay list, 2 form list
+    int32_t DropDownKind = 0;  // 0 none, 1 overlay list, 2 form list
     ImRect DropDownRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     std::vector<std::string> DropDownItems;
     UIComboBox* DropDownCombo = nullptr;
@@ -129,4 +132,4 @@ void UISetDefaultFonts(int32_t a, int32_t b, int32_t c, int32_t d);
 // pixel size; writes both and returns the scale.
 float UIGetFontIndAndScale(int32_t family, float size, int32_t style, int32_t& font, float& scale);
 
-} // namespace UILib
+}  // namespace UILib

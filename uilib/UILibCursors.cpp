@@ -13,67 +13,79 @@
 #define DPV_GLFW_LACKS_34_SHAPES 1
 #endif
 
-namespace UILib {
+namespace UILib
+{
 
 int UIStandardCursorShape(int32_t type)
 {
-    switch (type) {
-    case 2: return GLFW_HAND_CURSOR;
-    case 3: return GLFW_IBEAM_CURSOR;
-    case 4: return GLFW_CROSSHAIR_CURSOR;
-    case 5: return GLFW_HRESIZE_CURSOR;
-    case 6: return GLFW_VRESIZE_CURSOR;
+    switch (type)
+    {
+        case 2:
+            return GLFW_HAND_CURSOR;
+        case 3:
+            return GLFW_IBEAM_CURSOR;
+        case 4:
+            return GLFW_CROSSHAIR_CURSOR;
+        case 5:
+            return GLFW_HRESIZE_CURSOR;
+        case 6:
+            return GLFW_VRESIZE_CURSOR;
 #ifdef DPV_GLFW_LACKS_34_SHAPES
-    case 7:
-    case 8:
-    case 9: return GLFW_ARROW_CURSOR;
+        case 7:
+        case 8:
+        case 9:
+            return GLFW_ARROW_CURSOR;
 #else
-    case 7: return GLFW_RESIZE_NWSE_CURSOR;
-    case 8: return GLFW_RESIZE_NESW_CURSOR;
-    case 9: return GLFW_RESIZE_ALL_CURSOR;
+        case 7:
+            return GLFW_RESIZE_NWSE_CURSOR;
+        case 8:
+            return GLFW_RESIZE_NESW_CURSOR;
+        case 9:
+            return GLFW_RESIZE_ALL_CURSOR;
 #endif
-    default: return GLFW_ARROW_CURSOR;
+        default:
+            return GLFW_ARROW_CURSOR;
     }
 }
 
 static void ApplyCursor(UILibContext* ctx)
 {
     GLFWwindow* window = (GLFWwindow*)UILibWindowHandle;
-    if (!window)
-        return;
+    if (!window) return;
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     glfwSetCursor(window, ctx->CursorHandle);
 }
 
 static void DropStandardCursor(UILibContext* ctx)
 {
-    if (ctx->CursorType != UICursorCustom && ctx->CursorHandle)
-        glfwDestroyCursor(ctx->CursorHandle);
+    if (ctx->CursorType != UICursorCustom && ctx->CursorHandle) glfwDestroyCursor(ctx->CursorHandle);
     ctx->CursorHandle = nullptr;
 }
 
 void UISetCursor(int32_t type, const std::string& name)
 {
     UILibContext* ctx = UILibCTX;
-    if (type == UICursorCustom) {
-        if (ctx->CursorType == UICursorCustom && ctx->CursorName == name)
-            return;
+    if (type == UICursorCustom)
+    {
+        if (ctx->CursorType == UICursorCustom && ctx->CursorName == name) return;
         UICursor* entry = UIGetCursor(name);
-        if (!entry)
-            return;
+        if (!entry) return;
         DropStandardCursor(ctx);
         ctx->CursorType = UICursorCustom;
         ctx->CursorName = entry->Name;
         ctx->CursorHandle = entry->Handle;
-    } else {
-        if (type == ctx->CursorType)
-            return;
-        if (type == UICursorHidden) {
+    }
+    else
+    {
+        if (type == ctx->CursorType) return;
+        if (type == UICursorHidden)
+        {
             if (UILibWindowHandle)
                 glfwSetInputMode((GLFWwindow*)UILibWindowHandle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
             return;
         }
-        if (type == 9) {
+        if (type == 9)
+        {
             std::printf("Set Cursor Type: GLFW_RESIZE_ALL_CURSOR\n");
             std::fflush(stdout);
         }
@@ -89,24 +101,28 @@ bool UIAddCustomCursor(const std::string& name, const std::string& imagePath, in
 {
     std::vector<unsigned char> pixels;
     int32_t w = 0, h = 0;
-    if (!UILoadImageRGBA(imagePath, pixels, w, h)) {
+    if (!UILoadImageRGBA(imagePath, pixels, w, h))
+    {
         std::printf("Could not load cursor image: %s\n", imagePath.c_str());
         return false;
     }
     GLFWimage image{w, h, pixels.data()};
     GLFWcursor* handle = glfwCreateCursor(&image, hotX, hotY);
-    if (!handle) {
+    if (!handle)
+    {
         std::printf("Could not create cursor: %s\n", name.c_str());
         return false;
     }
-    if (UICursor* entry = UIGetCursor(name)) {
-        if (entry->Handle)
-            glfwDestroyCursor(entry->Handle);
+    if (UICursor* entry = UIGetCursor(name))
+    {
+        if (entry->Handle) glfwDestroyCursor(entry->Handle);
         entry->Handle = handle;
         // The applied cursor keeps pointing at the live object.
         if (UILibCTX->CursorType == UICursorCustom && UILibCTX->CursorName == name)
             UILibCTX->CursorHandle = handle;
-    } else {
+    }
+    else
+    {
         UILibCTX->Cursors.push_back(UICursor{UICursorCustom, name, handle});
     }
     return true;
@@ -115,19 +131,18 @@ bool UIAddCustomCursor(const std::string& name, const std::string& imagePath, in
 void UIRemoveCustomCursor(const std::string& name)
 {
     UILibContext* ctx = UILibCTX;
-    for (auto it = ctx->Cursors.begin(); it != ctx->Cursors.end(); ++it) {
-        if (it->Name != name)
-            continue;
-        if (ctx->CursorType == UICursorCustom && ctx->CursorName == name) {
+    for (auto it = ctx->Cursors.begin(); it != ctx->Cursors.end(); ++it)
+    {
+        if (it->Name != name) continue;
+        if (ctx->CursorType == UICursorCustom && ctx->CursorName == name)
+        {
             // Removing the applied cursor: back to the window's default arrow.
-            if (UILibWindowHandle)
-                glfwSetCursor((GLFWwindow*)UILibWindowHandle, nullptr);
+            if (UILibWindowHandle) glfwSetCursor((GLFWwindow*)UILibWindowHandle, nullptr);
             ctx->CursorType = 0;
             ctx->CursorName.clear();
             ctx->CursorHandle = nullptr;
         }
-        if (it->Handle)
-            glfwDestroyCursor(it->Handle);
+        if (it->Handle) glfwDestroyCursor(it->Handle);
         ctx->Cursors.erase(it);
         return;
     }
@@ -136,9 +151,8 @@ void UIRemoveCustomCursor(const std::string& name)
 UICursor* UIGetCursor(const std::string& name)
 {
     for (UICursor& c : UILibCTX->Cursors)
-        if (c.Name == name)
-            return &c;
+        if (c.Name == name) return &c;
     return nullptr;
 }
 
-} // namespace UILib
+}  // namespace UILib

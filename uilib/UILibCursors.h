@@ -7,16 +7,22 @@
 
 struct GLFWcursor;
 
-namespace UILib {
+namespace UILib
+{
 
 // Cursor types: 2 hand, 3 I-beam, 4 crosshair, 5 horizontal resize, 6 vertical resize,
 // 7 and 8 diagonal resize, 9 move, 10 hidden, 12 custom (by name), anything else arrow.
-enum : int32_t { UICursorHidden = 10, UICursorCustom = 12 };
+enum : int32_t
+{
+    UICursorHidden = 10,
+    UICursorCustom = 12
+};
 
-struct UICursor {
+struct UICursor
+{
     int32_t Type = UICursorCustom;
     std::string Name;
-    GLFWcursor* Handle = nullptr; // owned by the registry entry
+    GLFWcursor* Handle = nullptr;  // owned by the registry entry
 };
 
 void UISetCursor(int32_t type, const std::string& name);
@@ -28,4 +34,4 @@ UICursor* UIGetCursor(const std::string& name);
 // The GLFW shape a standard cursor type is drawn with on the GLFW this program runs on.
 int UIStandardCursorShape(int32_t type);
 
-} // namespace UILib
+}  // namespace UILib

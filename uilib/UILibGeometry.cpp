@@ -4,23 +4,17 @@
 #include <cmath>
 #include <iostream>
 
-namespace UILib {
-
-static ImVec2 WindowPos()
+namespace UILib
 {
-    return ImGui::GetCurrentWindow()->Pos;
-}
 
-ImRect GetBB(float x, float y, float w, float h)
-{
-    return ImRect(x, y, x + w, y + h);
-}
+static ImVec2 WindowPos() { return ImGui::GetCurrentWindow()->Pos; }
+
+ImRect GetBB(float x, float y, float w, float h) { return ImRect(x, y, x + w, y + h); }
 
 ImRect GetGlobalBB(float x, float y, float w, float h)
 {
     ImVec2 p(0, 0);
-    if (ImGui::GetCurrentContext() && GImGui->CurrentWindow)
-        p = GImGui->CurrentWindow->Pos;
+    if (ImGui::GetCurrentContext() && GImGui->CurrentWindow) p = GImGui->CurrentWindow->Pos;
     return ImRect(x + p.x, y + p.y, x + p.x + w, y + p.y + h);
 }
 
@@ -37,10 +31,7 @@ ImRect GetGlobalFromP(float x0, float y0, float x1, float y1)
     return ImRect(x0 + p.x, y0 + p.y, x1 + p.x, y1 + p.y);
 }
 
-void BBToGlobal(ImRect& rect)
-{
-    rect.Translate(WindowPos());
-}
+void BBToGlobal(ImRect& rect) { rect.Translate(WindowPos()); }
 
 void BBToLocal(ImRect& rect)
 {
@@ -60,52 +51,34 @@ void VecToLocal(glm::vec2& v)
     v -= glm::vec2(p.x, p.y);
 }
 
-float YToGlobal(float y)
-{
-    return y - WindowPos().y;
-}
+float YToGlobal(float y) { return y - WindowPos().y; }
 
-glm::vec2 Pos(float x, float y, const ImVec2& offset)
-{
-    return glm::vec2(x + offset.x, y + offset.y);
-}
+glm::vec2 Pos(float x, float y, const ImVec2& offset) { return glm::vec2(x + offset.x, y + offset.y); }
 
-ImRect VecBB(const glm::vec2& a, const glm::vec2& b)
-{
-    return ImRect(a.x, a.y, b.x, b.y);
-}
+ImRect VecBB(const glm::vec2& a, const glm::vec2& b) { return ImRect(a.x, a.y, b.x, b.y); }
 
 bool VecInBB(const glm::vec2& p, const ImRect& r)
 {
     return r.Min.x <= p.x && p.x < r.Max.x && r.Min.y <= p.y && p.y < r.Max.y;
 }
 
-bool VecInBBClip(const glm::vec2& p, const ImRect& r)
-{
-    return VecInBB(p, r) && !VecIsClipped(p);
-}
+bool VecInBBClip(const glm::vec2& p, const ImRect& r) { return VecInBB(p, r) && !VecIsClipped(p); }
 
-bool VecIsClipped(const glm::vec2& p)
-{
-    return !VecInBB(p, ImGui::GetCurrentWindow()->ClipRect);
-}
+bool VecIsClipped(const glm::vec2& p) { return !VecInBB(p, ImGui::GetCurrentWindow()->ClipRect); }
 
-static float Cross(const glm::vec2& u, const glm::vec2& v)
-{
-    return u.x * v.y - u.y * v.x;
-}
+static float Cross(const glm::vec2& u, const glm::vec2& v) { return u.x * v.y - u.y * v.x; }
 
 bool VecInTriangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c)
 {
     bool sAB = Cross(b - a, p - a) > 0;
     bool sAC = Cross(c - a, p - a) > 0;
-    if (sAC == sAB)
-        return false;
+    if (sAC == sAB) return false;
     bool sBC = Cross(c - b, p - b) > 0;
     return sBC == sAB;
 }
 
-bool VecInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec2& d)
+bool VecInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c,
+               const glm::vec2& d)
 {
     return VecInTriangle(p, a, b, c) || VecInTriangle(p, a, c, d);
 }
@@ -114,8 +87,7 @@ bool VecInLine(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, float
 {
     glm::vec2 d = b - a;
     float len = std::sqrt(d.x * d.x + d.y * d.y);
-    if (!(len > 0))
-        return false;
+    if (!(len > 0)) return false;
     glm::vec2 n = glm::vec2(-d.y, d.x) / len;
     return VecInQuad(p, a + w * n, a - w * n, b - w * n, b + w * n);
 }
@@ -125,16 +97,13 @@ bool VecInChevron(glm::vec2 p, ImRect r, float left, float right)
     float mid = (r.Min.y + r.Max.y) / 2;
     float xl = left < 0 ? r.Min.x - left : r.Min.x;
     float xr = right < 0 ? r.Max.x + right : r.Max.x;
-    if (xl <= p.x && p.x < xr && r.Min.y <= p.y && p.y < r.Max.y)
-        return true;
+    if (xl <= p.x && p.x < xr && r.Min.y <= p.y && p.y < r.Max.y) return true;
     glm::vec2 tl(r.Min.x, r.Min.y), bl(r.Min.x, r.Max.y), tr(r.Max.x, r.Min.y), br(r.Max.x, r.Max.y);
-    if (left > 0 && VecInTriangle(p, tl, bl, {r.Min.x - left, mid}))
-        return true;
+    if (left > 0 && VecInTriangle(p, tl, bl, {r.Min.x - left, mid})) return true;
     if (left < 0 && (VecInTriangle(p, tl, {r.Min.x - left, r.Min.y}, {r.Min.x - left, mid}) ||
                      VecInTriangle(p, bl, {r.Min.x - left, mid}, {r.Min.x - left, r.Max.y})))
         return true;
-    if (right > 0 && VecInTriangle(p, br, tr, {r.Max.x + right, mid}))
-        return true;
+    if (right > 0 && VecInTriangle(p, br, tr, {r.Max.x + right, mid})) return true;
     if (right < 0 && (VecInTriangle(p, tr, {r.Max.x + right, mid}, {r.Max.x + right, r.Min.y}) ||
                       VecInTriangle(p, br, {r.Max.x + right, r.Max.y}, {r.Max.x + right, mid})))
         return true;
@@ -174,11 +143,14 @@ ImRect UIGetUniformFitBB(const ImRect& rect, float w, float h)
 {
     float a = w / h;
     ImRect r = rect;
-    if (rect.GetWidth() / a > rect.GetHeight()) {
+    if (rect.GetWidth() / a > rect.GetHeight())
+    {
         float pad = (rect.GetWidth() - a * rect.GetHeight()) / 2;
         r.Min.x += pad;
         r.Max.x -= pad;
-    } else {
+    }
+    else
+    {
         float pad = (rect.GetHeight() - rect.GetWidth() / a) / 2;
         r.Min.y += pad;
         r.Max.y -= pad;
@@ -218,10 +190,8 @@ void ScaleBB(ImRect& rect, float s)
 
 void CollateBB(ImRect& rect)
 {
-    if (rect.Min.x > rect.Max.x)
-        std::swap(rect.Min.x, rect.Max.x);
-    if (rect.Min.y > rect.Max.y)
-        std::swap(rect.Min.y, rect.Max.y);
+    if (rect.Min.x > rect.Max.x) std::swap(rect.Min.x, rect.Max.x);
+    if (rect.Min.y > rect.Max.y) std::swap(rect.Min.y, rect.Max.y);
 }
 
 bool BBIsSame(const ImRect& a, const ImRect& b)
@@ -232,10 +202,13 @@ bool BBIsSame(const ImRect& a, const ImRect& b)
 ImRect GetBoundingBB(const ImRect& rect, const glm::vec2& pivot, float angle)
 {
     float c = std::cos(angle), s = std::sin(angle);
-    glm::vec2 corners[4] = {{rect.Min.x, rect.Min.y}, {rect.Max.x, rect.Min.y}, {rect.Max.x, rect.Max.y},
+    glm::vec2 corners[4] = {{rect.Min.x, rect.Min.y},
+                            {rect.Max.x, rect.Min.y},
+                            {rect.Max.x, rect.Max.y},
                             {rect.Min.x, rect.Max.y}};
     ImRect out(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-    for (glm::vec2& p : corners) {
+    for (glm::vec2& p : corners)
+    {
         glm::vec2 q = UIRotate(p - pivot, c, s) + pivot;
         out.Add(ImVec2(q.x, q.y));
     }
@@ -245,17 +218,15 @@ ImRect GetBoundingBB(const ImRect& rect, const glm::vec2& pivot, float angle)
 ImRect GetArcBoundingBB(const glm::vec2& centre, float radius, double a0, double a1)
 {
     double lo = std::min(a0, a1), hi = std::max(a0, a1);
-    auto at = [&](double a) {
-        return ImVec2(centre.x + radius * (float)std::cos(a), centre.y + radius * (float)std::sin(a));
-    };
+    auto at = [&](double a)
+    { return ImVec2(centre.x + radius * (float)std::cos(a), centre.y + radius * (float)std::sin(a)); };
     ImRect box(ImVec2(centre.x, centre.y), ImVec2(centre.x, centre.y));
     box.Add(at(lo));
     box.Add(at(hi));
     const float q = (float)(IM_PI / 2);
     double first = std::ceil(lo / q);
     double last = std::min(first + 3, std::floor(hi / q));
-    for (double k = first; k <= last; k += 1)
-        box.Add(at(k * q));
+    for (double k = first; k <= last; k += 1) box.Add(at(k * q));
     return box;
 }
 
@@ -275,10 +246,7 @@ glm::vec2 UIRotate(const glm::vec2& v, const glm::vec2& pivot, double angle)
     return UIRotate(v - pivot, angle) + pivot;
 }
 
-static float SafeAcos(float x)
-{
-    return std::acos(std::clamp(x, -1.0f, 1.0f));
-}
+static float SafeAcos(float x) { return std::acos(std::clamp(x, -1.0f, 1.0f)); }
 
 float UIGetVectorAngle(const glm::vec2& a, const glm::vec2& b)
 {
@@ -289,34 +257,25 @@ float UIGetVectorAngle(const glm::vec2& a, const glm::vec2& b)
 
 double UIGetAngle(const glm::vec2& v)
 {
-    if (v.y == 0)
-        return v.x < 0 ? IM_PI : 0.0;
+    if (v.y == 0) return v.x < 0 ? IM_PI : 0.0;
     float len = std::sqrt(v.x * v.x + v.y * v.y);
     float a = SafeAcos(v.x / len);
     return v.y < 0 ? 2 * IM_PI - a : (double)a;
 }
 
-glm::vec2 UIGetNormal(const glm::vec2& v)
-{
-    return glm::vec2(-v.y, v.x);
-}
+glm::vec2 UIGetNormal(const glm::vec2& v) { return glm::vec2(-v.y, v.x); }
 
-double UICrossProduct(const glm::vec2& a, const glm::vec2& b)
-{
-    return Cross(a, b);
-}
+double UICrossProduct(const glm::vec2& a, const glm::vec2& b) { return Cross(a, b); }
 
 bool UILineSegIntersect(const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& q1, const glm::vec2& q2,
                         glm::vec2& out)
 {
     glm::vec2 d1 = p2 - p1, d2 = q2 - q1, e = p1 - q1;
     float den = d2.y * d1.x - d2.x * d1.y;
-    if (den == 0)
-        return false;
+    if (den == 0) return false;
     float u = (d1.x * e.y - d1.y * e.x) / den;
     float t = (d2.x * e.y - d2.y * e.x) / den;
-    if (u < 0 || u > 1 || t < 0 || t > 1)
-        return false;
+    if (u < 0 || u > 1 || t < 0 || t > 1) return false;
     out = p1 + t * d1;
     return true;
 }
@@ -324,16 +283,14 @@ bool UILineSegIntersect(const glm::vec2& p1, const glm::vec2& p2, const glm::vec
 double ClipDouble(double v, double lo, double hi)
 {
     double r = std::min(v, hi);
-    if (std::isnan(v))
-        r = lo;
+    if (std::isnan(v)) r = lo;
     return std::max(r, lo);
 }
 
 float ClipFloat(float v, float lo, float hi)
 {
     float r = std::min(v, hi);
-    if (std::isnan(v))
-        r = lo;
+    if (std::isnan(v)) r = lo;
     return std::max(r, lo);
 }
 
@@ -348,4 +305,4 @@ void LogBB(const ImRect& rect, bool newline)
               << (newline ? ")\n" : ")");
 }
 
-} // namespace UILib
+}  // namespace UILib

@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
 // Building rectangles and converting between spaces
 ImRect GetBB(float x, float y, float w, float h);
@@ -29,7 +30,8 @@ bool VecInBB(const glm::vec2& p, const ImRect& r);
 bool VecInBBClip(const glm::vec2& p, const ImRect& r);
 bool VecIsClipped(const glm::vec2& p);
 bool VecInTriangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c);
-bool VecInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec2& d);
+bool VecInQuad(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c,
+               const glm::vec2& d);
 bool VecInLine(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, float w);
 bool VecInChevron(glm::vec2 p, ImRect r, float left, float right);
 
@@ -63,4 +65,4 @@ float ClipFloat(float v, float lo, float hi);
 void LogPos(const std::string& label, const glm::vec2& p);
 void LogBB(const ImRect& rect, bool newline);
 
-} // namespace UILib
+}  // namespace UILib

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace UILib {
+namespace UILib
+{
 
 void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv)
 {
@@ -15,9 +16,11 @@ void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv)
     ImDrawIdx base = (ImDrawIdx)dl->_VtxCurrentIdx;
     dl->PrimReserve(6, 4);
     ImDrawVert* v = dl->_VtxWritePtr;
-    const ImVec2 pos[4] = {rect.Min, ImVec2(rect.Max.x, rect.Min.y), rect.Max, ImVec2(rect.Min.x, rect.Max.y)};
+    const ImVec2 pos[4] = {rect.Min, ImVec2(rect.Max.x, rect.Min.y), rect.Max,
+                           ImVec2(rect.Min.x, rect.Max.y)};
     const ImVec2 tex[4] = {uv.Min, ImVec2(uv.Max.x, uv.Min.y), uv.Max, ImVec2(uv.Min.x, uv.Max.y)};
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         v[i].pos = pos[i];
         v[i].uv = tex[i];
         v[i].col = 0;
@@ -25,8 +28,7 @@ void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv)
     }
     ImDrawIdx* idx = dl->_IdxWritePtr;
     const ImDrawIdx order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; i++)
-        idx[i] = base + order[i];
+    for (int i = 0; i < 6; i++) idx[i] = base + order[i];
     dl->_VtxWritePtr += 4;
     dl->_IdxWritePtr += 6;
     dl->_VtxCurrentIdx += 4;
@@ -36,7 +38,8 @@ int32_t UIGetImageIndex(const std::string& path)
 {
     std::vector<std::string>& list = UILibCTX->FrameImages;
     auto it = std::find(list.begin(), list.end(), path);
-    if (it == list.end()) {
+    if (it == list.end())
+    {
         list.push_back(path);
         it = list.end() - 1;
     }
@@ -58,8 +61,7 @@ ImRect GetUV(float x, float y, float w, float h, const glm::vec2& sheetSize)
 void UISprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
               const glm::vec2& sheetSize, float scale)
 {
-    if (sprite.size() < 4)
-        return;
+    if (sprite.size() < 4) return;
     ImVec2 size(sprite[2] * scale, sprite[3] * scale);
     ImRect rect(ImVec2(pos.x, pos.y), ImVec2(pos.x + size.x, pos.y + size.y));
     UIImage(rect, imageIndex, GetUV(sprite[0], sprite[1], sprite[2], sprite[3], sheetSize));
@@ -68,8 +70,7 @@ void UISprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>
 void UICenteredSprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
                       const glm::vec2& sheetSize, float scale)
 {
-    if (sprite.size() < 4)
-        return;
+    if (sprite.size() < 4) return;
     ImVec2 size(sprite[2] * scale, sprite[3] * scale);
     ImVec2 mn(pos.x - size.x / 2, pos.y - size.y / 2);
     ImRect rect(mn, ImVec2(mn.x + size.x, mn.y + size.y));
@@ -79,15 +80,13 @@ void UICenteredSprite(int32_t imageIndex, const glm::vec2& pos, const std::vecto
 bool GetImageSize(const std::string& path, int32_t& width, int32_t& height)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     long at = std::ftell(f);
     int w = 0, h = 0, comp = 0;
     int ok = stbi_info_from_file(f, &w, &h, &comp);
     std::fseek(f, at, SEEK_SET);
     std::fclose(f);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     width = w;
     height = h;
     return w >= 1 && h >= 1;
@@ -96,27 +95,27 @@ bool GetImageSize(const std::string& path, int32_t& width, int32_t& height)
 bool GetPngSize(const std::string& path, int32_t& width, int32_t& height)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     unsigned char b[24];
     size_t n = std::fread(b, 1, sizeof(b), f);
     std::fclose(f);
-    if (n < sizeof(b))
-        return false;
-    auto be32 = [&](int o) {
-        return (int32_t)(((uint32_t)b[o] << 24) | ((uint32_t)b[o + 1] << 16) | ((uint32_t)b[o + 2] << 8) | b[o + 3]);
+    if (n < sizeof(b)) return false;
+    auto be32 = [&](int o)
+    {
+        return (int32_t)(((uint32_t)b[o] << 24) | ((uint32_t)b[o + 1] << 16) | ((uint32_t)b[o + 2] << 8) |
+                         b[o + 3]);
     };
     width = be32(16);
     height = be32(20);
     return true;
 }
 
-bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels, int32_t& width, int32_t& height)
+bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels, int32_t& width,
+                     int32_t& height)
 {
     int w = 0, h = 0, comp = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &comp, 4);
-    if (!data)
-        return false;
+    if (!data) return false;
     pixels.assign(data, data + (size_t)w * (size_t)h * 4);
     stbi_image_free(data);
     width = w;
@@ -124,4 +123,4 @@ bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels
     return true;
 }
 
-} // namespace UILib
+}  // namespace UILib

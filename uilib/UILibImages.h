@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
 void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv);
 int32_t UIGetImageIndex(const std::string& path);
@@ -27,6 +28,7 @@ bool GetImageSize(const std::string& path, int32_t& width, int32_t& height);
 bool GetPngSize(const std::string& path, int32_t& width, int32_t& height);
 
 // Decodes an image file as 8-bit RGBA; false when it cannot be opened or decoded.
-bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels, int32_t& width, int32_t& height);
+bool UILoadImageRGBA(const std::string& path, std::vector<unsigned char>& pixels, int32_t& width,
+                     int32_t& height);
 
-} // namespace UILib
+}  // namespace UILib

@@ -10,7 +10,8 @@
 #include <functional>
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
 bool UIInputTextInitFocus(std::string* target, ImRect box, int font, int colour, int kind, std::string name,
                           std::function<bool()>* enter, std::function<bool(bool)>* exit,
@@ -24,7 +25,7 @@ void UIDrawPasswordInput();
 std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& keyHandled, bool& focused);
 // Mouse handling and drawing of an input in the window-relative box (x, y, w, h).
 void UIInputText(float x, float y, float w, float h, std::string text, int colour, int font, glm::vec2 align,
-                 float textOffsetY, int& caret, int& selectionEnd, int& dragging, bool& focused, int& keyHandled,
-                 float scale);
+                 float textOffsetY, int& caret, int& selectionEnd, int& dragging, bool& focused,
+                 int& keyHandled, float scale);
 
-} // namespace UILib
+}  // namespace UILib

@@ -5,12 +5,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-namespace UILib {
-
-static ImDrawList* DL()
+namespace UILib
 {
-    return ImGui::GetWindowDrawList();
-}
+
+static ImDrawList* DL() { return ImGui::GetWindowDrawList(); }
 
 // glm::vec2 and ImVec2 are both two packed floats.
 static const ImVec2* AsIm(const std::vector<glm::vec2>& points)
@@ -22,14 +20,10 @@ static const ImVec2* AsIm(const std::vector<glm::vec2>& points)
 static void MoveToWindow(std::vector<glm::vec2>& points)
 {
     ImVec2 p = ImGui::GetCurrentWindow()->Pos;
-    for (glm::vec2& v : points)
-        v += glm::vec2(p.x, p.y);
+    for (glm::vec2& v : points) v += glm::vec2(p.x, p.y);
 }
 
-static ImDrawFlags Closed(bool closed)
-{
-    return closed ? ImDrawFlags_Closed : ImDrawFlags_None;
-}
+static ImDrawFlags Closed(bool closed) { return closed ? ImDrawFlags_Closed : ImDrawFlags_None; }
 
 void UIAddPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, bool closed)
 {
@@ -38,7 +32,8 @@ void UIAddPolyline(const std::vector<glm::vec2>& points, unsigned int colour, fl
     DL()->AddPolyline(AsIm(moved), (int)moved.size(), Cl(colour), Closed(closed), thickness);
 }
 
-void UIAddGlobalPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, bool closed)
+void UIAddGlobalPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness,
+                         bool closed)
 {
     DL()->AddPolyline(AsIm(points), (int)points.size(), Cl(colour), Closed(closed), thickness);
 }
@@ -48,16 +43,18 @@ void UIAddPolylineG(const std::vector<glm::vec2>& points, unsigned int colour, f
     UIAddGlobalPolyline(points, colour, thickness, closed);
 }
 
-void UIAddGlobalPolyline(const std::vector<glm::dvec2>& points, unsigned int colour, float thickness, bool closed)
+void UIAddGlobalPolyline(const std::vector<glm::dvec2>& points, unsigned int colour, float thickness,
+                         bool closed)
 {
     std::vector<glm::vec2> f(points.begin(), points.end());
     UIAddGlobalPolyline(f, colour, thickness, closed);
 }
 
-void UIAddGlobalPolylineAlpha(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, float alpha,
-                              bool closed)
+void UIAddGlobalPolylineAlpha(const std::vector<glm::vec2>& points, unsigned int colour, float thickness,
+                              float alpha, bool closed)
 {
-    DL()->AddPolyline(AsIm(points), (int)points.size(), ClWithAlpha(colour, alpha), Closed(closed), thickness);
+    DL()->AddPolyline(AsIm(points), (int)points.size(), ClWithAlpha(colour, alpha), Closed(closed),
+                      thickness);
 }
 
 void UIAddFilledPolyline(std::vector<glm::vec2> points, unsigned int colour)
@@ -89,25 +86,23 @@ void UIGlobalFilledPLineA(const std::vector<glm::vec2>& points, unsigned int col
 
 void UIAddPolyFilled(std::vector<glm::vec2>& points, std::vector<uint16_t>& indices, int colour, float alpha)
 {
-    if (indices.size() % 3 != 0)
-        return;
+    if (indices.size() % 3 != 0) return;
     for (uint16_t i : indices)
-        if (i >= points.size())
-            return;
+        if (i >= points.size()) return;
     ImDrawList* dl = DL();
     const ImU32 col = ClWithAlpha((unsigned int)colour, alpha);
     const ImVec2 uv = dl->_Data->TexUvWhitePixel;
     const unsigned int base = dl->_VtxCurrentIdx;
     dl->PrimReserve((int)indices.size(), (int)points.size());
-    for (const glm::vec2& p : points) {
+    for (const glm::vec2& p : points)
+    {
         dl->_VtxWritePtr->pos = ImVec2(p.x, p.y);
         dl->_VtxWritePtr->uv = uv;
         dl->_VtxWritePtr->col = col;
         dl->_VtxWritePtr++;
     }
-    for (uint16_t i : indices)
-        *dl->_IdxWritePtr++ = (ImDrawIdx)(base + i);
+    for (uint16_t i : indices) *dl->_IdxWritePtr++ = (ImDrawIdx)(base + i);
     dl->_VtxCurrentIdx += (unsigned int)points.size();
 }
 
-} // namespace UILib
+}  // namespace UILib

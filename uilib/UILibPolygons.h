@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
 void UIAddPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, bool closed);
-void UIAddGlobalPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, bool closed);
+void UIAddGlobalPolyline(const std::vector<glm::vec2>& points, unsigned int colour, float thickness,
+                         bool closed);
 void UIAddPolylineG(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, bool closed);
-void UIAddGlobalPolyline(const std::vector<glm::dvec2>& points, unsigned int colour, float thickness, bool closed);
-void UIAddGlobalPolylineAlpha(const std::vector<glm::vec2>& points, unsigned int colour, float thickness, float alpha,
-                              bool closed);
+void UIAddGlobalPolyline(const std::vector<glm::dvec2>& points, unsigned int colour, float thickness,
+                         bool closed);
+void UIAddGlobalPolylineAlpha(const std::vector<glm::vec2>& points, unsigned int colour, float thickness,
+                              float alpha, bool closed);
 void UIAddFilledPolyline(std::vector<glm::vec2> points, unsigned int colour);
 void UIAddFilledAlphaPoly(std::vector<glm::vec2> points, unsigned int colour, float alpha);
 void UIAddFilledAlphaPolyG(std::vector<glm::vec2> points, unsigned int colour, float alpha);
@@ -30,6 +33,7 @@ void UIAddPolyFilled(std::vector<glm::vec2>& points, std::vector<uint16_t>& indi
 void UITriangulate(const std::vector<glm::vec2>& polygon, std::vector<glm::vec2>& out);
 // The same on scaled points: a point within epsilon of its predecessor on both axes is
 // left out; results are divided by the scale again.
-void UITriangulate(const std::vector<glm::dvec2>& polygon, std::vector<glm::dvec2>& out, double scale, double epsilon);
+void UITriangulate(const std::vector<glm::dvec2>& polygon, std::vector<glm::dvec2>& out, double scale,
+                   double epsilon);
 
-} // namespace UILib
+}  // namespace UILib

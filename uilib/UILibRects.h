@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
 // Dear ImGui 1.86 corner flags for a 4-bit corner set (1 top-left, 2 top-right,
 // 4 bottom-left, 8 bottom-right); 0 rounds no corner.
@@ -25,10 +26,12 @@ void UIDrawBB(const ImRect& rect, unsigned int colour);
 void UIDrawAlphaBB(const ImRect& rect, unsigned int colour, float alpha);
 void UIDrawRoundBB(const ImRect& rect, unsigned int colour, float rounding);
 void UIDrawAlphaRoundBB(const ImRect& rect, unsigned int colour, float alpha, float rounding);
-void UIDrawAlphaRoundCornerBB(const ImRect& rect, unsigned int colour, float alpha, float rounding, std::string corners);
+void UIDrawAlphaRoundCornerBB(const ImRect& rect, unsigned int colour, float alpha, float rounding,
+                              std::string corners);
 void UIDrawAlphaRoundBBRotated(const ImRect& rect, unsigned int colour, float alpha, float rounding,
                                const glm::vec2& pivot, float angle);
-void UIDrawAlphaBBRotated(const ImRect& rect, unsigned int colour, float alpha, const glm::vec2& pivot, float angle);
+void UIDrawAlphaBBRotated(const ImRect& rect, unsigned int colour, float alpha, const glm::vec2& pivot,
+                          float angle);
 void UIDrawMultiColorBB(const ImRect& rect, std::vector<int> colours, std::vector<float> alphas);
 void UIDrawAlphaBBWithCutout(const ImRect& rect, unsigned int colour, float alpha, const ImRect& cutout);
 void UIDrawBBOutline(const ImRect& rect, unsigned int colour, float thickness);
@@ -44,4 +47,4 @@ void UIDashedLine(const glm::vec2& start, const glm::vec2& end, float dash, floa
 void UIDashRect(const ImRect& rect, unsigned int colour, float thickness);
 void UIDashRectAni(const ImRect& rect, unsigned int colour, float thickness, float dash, float gap);
 
-} // namespace UILib
+}  // namespace UILib

@@ -8,16 +8,19 @@
 #include <cmath>
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
-namespace {
+namespace
+{
 
 template <class T>
 void Scroller(bool vertical, float x, float y, float w, float h, float content, T* fraction, bool* dragging,
               const UIFormatScroller& fmt, int* event, bool blocked)
 {
     // Identity from the rounded position: bars at the same rounded place share one ID.
-    std::string tag = std::to_string(std::lround(x)) + std::to_string(std::lround(y)) + (vertical ? "#scrollV" : "#scrollH");
+    std::string tag = std::to_string(std::lround(x)) + std::to_string(std::lround(y)) +
+                      (vertical ? "#scrollV" : "#scrollH");
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(tag.c_str());
 
     // Along the track (a) and across it (c).
@@ -38,68 +41,78 @@ void Scroller(bool vertical, float x, float y, float w, float h, float content, 
     // Capturing the press keeps Dear ImGui from taking it as a press on the window.
     GetActiveState(hovered, id);
 
-    if (fmt.TrackAlpha > 0)
-        UIDrawAlphaBB(bar, (unsigned)fmt.TrackColor, fmt.TrackAlpha);
+    if (fmt.TrackAlpha > 0) UIDrawAlphaBB(bar, (unsigned)fmt.TrackColor, fmt.TrackAlpha);
     if (fmt.OutlineThickness > 0)
         ImGui::GetWindowDrawList()->AddRect(bar.Min, bar.Max, Cl((unsigned)fmt.OutlineColor), 0,
                                             ImDrawFlags_RoundCornersNone, fmt.OutlineThickness);
 
     int colour = fmt.ThumbColor;
     float alpha = fmt.ThumbAlpha;
-    auto use = [&](int c, float a) {
-        if (c >= 0)
-            colour = c;
-        if (a >= 0)
-            alpha = a;
+    auto use = [&](int c, float a)
+    {
+        if (c >= 0) colour = c;
+        if (a >= 0) alpha = a;
     };
     int ev = 0;
-    auto drag = [&]() {
-        if (down) {
+    auto drag = [&]()
+    {
+        if (down)
+        {
             *fraction = std::clamp(*fraction + (T)delta / (T)travel, (T)0, (T)1);
             use(fmt.PressedColor, fmt.PressedAlpha);
             ev = UIScrollDragged;
-        } else {
+        }
+        else
+        {
             *dragging = false;
             ev = UIScrollDragEnded;
         }
     };
     const bool onThumb = !blocked && s <= ma && ma < s + thumb && c0 <= mc && mc < c0 + thick;
-    if (onThumb) {
-        if (pressed) {
+    if (onThumb)
+    {
+        if (pressed)
+        {
             *dragging = true;
             use(fmt.PressedColor, fmt.PressedAlpha);
             ev = UIScrollThumbPressed;
-        } else if (*dragging)
+        }
+        else if (*dragging)
             drag();
-        else {
+        else
+        {
             use(fmt.HoverColor, fmt.HoverAlpha);
             ev = UIScrollHovered;
         }
-    } else if (!*dragging) {
-        if (hovered && pressed) {
+    }
+    else if (!*dragging)
+    {
+        if (hovered && pressed)
+        {
             float start = ma < s ? s - page : s + page;
             start = std::max(std::min(start, a0 + travel), a0);
             *fraction = (T)((start - a0) / travel);
             s = start;
             ev = UIScrollPaged;
-        } else
+        }
+        else
             ev = hovered ? UIScrollHovered : UIScrollNone;
-    } else
+    }
+    else
         drag();
-    if (event)
-        *event = ev;
+    if (event) *event = ev;
 
-    if (alpha <= 0)
-        return;
-    const ImRect t = vertical ? ImRect(x + 2, s, x + w - 2, s + thumb) : ImRect(s, y + 2, s + thumb, y + h - 2);
+    if (alpha <= 0) return;
+    const ImRect t =
+        vertical ? ImRect(x + 2, s, x + w - 2, s + thumb) : ImRect(s, y + 2, s + thumb, y + h - 2);
     if (fmt.Rounding != 0)
-        ImGui::GetWindowDrawList()->AddRectFilled(t.Min, t.Max, ClWithAlpha((unsigned)colour, alpha), fmt.Rounding,
-                                                  ImDrawFlags_RoundCornersAll);
+        ImGui::GetWindowDrawList()->AddRectFilled(t.Min, t.Max, ClWithAlpha((unsigned)colour, alpha),
+                                                  fmt.Rounding, ImDrawFlags_RoundCornersAll);
     else
         UIDrawAlphaBB(t, (unsigned)colour, alpha);
 }
 
-} // namespace
+}  // namespace
 
 void UIAddScrollerH(float x, float y, float w, float h, float content, float* fraction, bool* dragging,
                     const UIFormatScroller& format, int* event, bool blocked)
@@ -125,4 +138,4 @@ void UIAddScrollerV(float x, float y, float w, float h, float content, double* f
     Scroller(true, x, y, w, h, content, fraction, dragging, format, event, blocked);
 }
 
-} // namespace UILib
+}  // namespace UILib

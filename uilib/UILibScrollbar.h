@@ -4,10 +4,12 @@
 
 #include "uilib/UILibContext.h"
 
-namespace UILib {
+namespace UILib
+{
 
 // Event codes written through `event`.
-enum UIScrollEvent : int {
+enum UIScrollEvent : int
+{
     UIScrollNone = 0,
     UIScrollThumbPressed = 1,
     UIScrollDragged = 2,
@@ -27,4 +29,4 @@ void UIAddScrollerH(float x, float y, float w, float h, float content, double* f
 void UIAddScrollerV(float x, float y, float w, float h, float content, double* fraction, bool* dragging,
                     const UIFormatScroller& format, int* event, bool blocked);
 
-} // namespace UILib
+}  // namespace UILib

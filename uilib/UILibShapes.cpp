@@ -7,17 +7,12 @@
 #include <cctype>
 #include <cmath>
 
-namespace UILib {
-
-static ImDrawList* DL()
+namespace UILib
 {
-    return ImGui::GetWindowDrawList();
-}
 
-static ImVec2 WP()
-{
-    return ImGui::GetCurrentWindow()->Pos;
-}
+static ImDrawList* DL() { return ImGui::GetWindowDrawList(); }
+
+static ImVec2 WP() { return ImGui::GetCurrentWindow()->Pos; }
 
 void UIAddLine(float x0, float y0, float x1, float y1, unsigned int colour, float thickness)
 {
@@ -36,7 +31,8 @@ void UIAddGlobalLine(float x0, float y0, float x1, float y1, unsigned int colour
     DL()->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), Cl(colour), thickness);
 }
 
-void UIAddGlobalLineAlpha(float x0, float y0, float x1, float y1, unsigned int colour, float thickness, float alpha)
+void UIAddGlobalLineAlpha(float x0, float y0, float x1, float y1, unsigned int colour, float thickness,
+                          float alpha)
 {
     DL()->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), ClWithAlpha(colour, alpha), thickness);
 }
@@ -74,7 +70,8 @@ void UIAddRect(float x, float y, float w, float h, unsigned int colour, bool fil
         ImDrawFlags_RoundCornersNone);
 }
 
-void UIAddRectAlpha(float x, float y, float w, float h, unsigned int colour, bool filled, float thickness, float alpha)
+void UIAddRectAlpha(float x, float y, float w, float h, unsigned int colour, bool filled, float thickness,
+                    float alpha)
 {
     ImVec2 p = WP();
     Box(x + p.x, y + p.y, w, h, ClWithAlpha(colour, alpha), filled, thickness, 0, ImDrawFlags_RoundCornersAll,
@@ -108,20 +105,21 @@ void UIAddAlphaRoundRect(float x, float y, float w, float h, unsigned int colour
     UIAddGlobalAlphaRoundRect(x + p.x, y + p.y, w, h, colour, alpha, filled, thickness, rounding, corners);
 }
 
-void UIAddGlobalAlphaRoundRect(float x, float y, float w, float h, unsigned int colour, float alpha, bool filled,
-                               float thickness, float rounding, int corners)
+void UIAddGlobalAlphaRoundRect(float x, float y, float w, float h, unsigned int colour, float alpha,
+                               bool filled, float thickness, float rounding, int corners)
 {
     ImDrawFlags f = UICornerFlags(corners);
     Box(x, y, w, h, ClWithAlpha(colour, alpha), filled, thickness, rounding, f, f);
 }
 
-void UIAddRoundCornerRect(float x, float y, float w, float h, unsigned int colour, bool filled, float thickness,
-                          float rounding, std::string corners)
+void UIAddRoundCornerRect(float x, float y, float w, float h, unsigned int colour, bool filled,
+                          float thickness, float rounding, std::string corners)
 {
     UIAddRoundRect(x, y, w, h, colour, filled, thickness, rounding, UICornerBits(corners));
 }
 
-void UIAddBorderRect(float x, float y, float w, float h, unsigned int fill, unsigned int border, float thickness)
+void UIAddBorderRect(float x, float y, float w, float h, unsigned int fill, unsigned int border,
+                     float thickness)
 {
     ImVec2 p = WP();
     ImVec2 a(x + p.x, y + p.y), b(x + p.x + w, y + p.y + h);
@@ -133,21 +131,22 @@ void UIAddBorderRect(float x, float y, float w, float h, unsigned int fill, unsi
 // circle of fewer than 3 segments draws nothing.
 static void Circle(ImVec2 c, float radius, ImU32 col, bool filled, float thickness, int segments)
 {
-    if (segments < 3)
-        return;
+    if (segments < 3) return;
     if (filled)
         DL()->AddCircleFilled(c, radius, col, segments);
     else
         DL()->AddCircle(c, radius, col, segments, thickness);
 }
 
-void UIAddCircle(float x, float y, float radius, unsigned int colour, bool filled, float thickness, int segments)
+void UIAddCircle(float x, float y, float radius, unsigned int colour, bool filled, float thickness,
+                 int segments)
 {
     ImVec2 p = WP();
     Circle(ImVec2(x + p.x, y + p.y), radius, Cl(colour), filled, thickness, segments);
 }
 
-void UIAddGlobalCircle(float x, float y, float radius, unsigned int colour, bool filled, float thickness, int segments)
+void UIAddGlobalCircle(float x, float y, float radius, unsigned int colour, bool filled, float thickness,
+                       int segments)
 {
     Circle(ImVec2(x, y), radius, Cl(colour), filled, thickness, segments);
 }
@@ -158,8 +157,8 @@ void UICircleGlobal(const ImVec2& centre, float radius, unsigned int colour, boo
     Circle(centre, radius, Cl(colour), filled, thickness, segments);
 }
 
-void UIAddAlphaCircle(float x, float y, float radius, unsigned int colour, bool filled, float alpha, float thickness,
-                      int segments)
+void UIAddAlphaCircle(float x, float y, float radius, unsigned int colour, bool filled, float alpha,
+                      float thickness, int segments)
 {
     ImVec2 p = WP();
     Circle(ImVec2(x + p.x, y + p.y), radius, ClWithAlpha(colour, alpha), filled, thickness, segments);
@@ -175,7 +174,8 @@ void UIAddGlobalCircleAlpha(float x, float y, float radius, unsigned int colour,
 static void CircleTriangle(float cx, float cy, float radius, const float (&deg)[3], unsigned int colour)
 {
     ImVec2 p[3];
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         float a = deg[i] * (float)IM_PI / 180.0f;
         p[i] = ImVec2(cx + radius * std::cos(a), cy + radius * std::sin(a));
     }
@@ -207,11 +207,20 @@ static void BoxTriangle(const glm::vec2& c, float width, float height, char dire
 {
     const float hw = width / 2, hh = height / 2;
     ImVec2 a, b, d;
-    switch (std::tolower((unsigned char)direction)) {
-    case 'd': a = {c.x - hw, c.y - hh}, b = {c.x + hw, c.y - hh}, d = {c.x, c.y + hh}; break;
-    case 'l': a = {c.x - hh, c.y}, b = {c.x + hh, c.y - hw}, d = {c.x + hh, c.y + hw}; break;
-    case 'r': a = {c.x - hh, c.y - hw}, b = {c.x + hh, c.y}, d = {c.x - hh, c.y + hw}; break;
-    default: a = {c.x - hw, c.y + hh}, b = {c.x, c.y - hh}, d = {c.x + hw, c.y + hh}; break;
+    switch (std::tolower((unsigned char)direction))
+    {
+        case 'd':
+            a = {c.x - hw, c.y - hh}, b = {c.x + hw, c.y - hh}, d = {c.x, c.y + hh};
+            break;
+        case 'l':
+            a = {c.x - hh, c.y}, b = {c.x + hh, c.y - hw}, d = {c.x + hh, c.y + hw};
+            break;
+        case 'r':
+            a = {c.x - hh, c.y - hw}, b = {c.x + hh, c.y}, d = {c.x - hh, c.y + hw};
+            break;
+        default:
+            a = {c.x - hw, c.y + hh}, b = {c.x, c.y - hh}, d = {c.x + hw, c.y + hh};
+            break;
     }
     DL()->AddTriangleFilled(a, b, d, col);
 }
@@ -248,31 +257,33 @@ void UIAddChevron(ImRect rect, unsigned int colour, float alpha, float left, flo
     UIDrawAlphaBB(ImRect(left < 0 ? x0 - left : x0, y0, right < 0 ? x1 + right : x1, y1), colour, alpha);
     if (left > 0)
         UIAddTriPrim({x0, y0}, {x0, y1}, {x0 - left, ym}, c, alpha);
-    else if (left < 0) {
+    else if (left < 0)
+    {
         UIAddTriPrim({x0, y0}, {x0 - left, y0}, {x0 - left, ym}, c, alpha);
         UIAddTriPrim({x0, y1}, {x0 - left, ym}, {x0 - left, y1}, c, alpha);
     }
     if (right > 0)
         UIAddTriPrim({x1, y1}, {x1, y0}, {x1 + right, ym}, c, alpha);
-    else if (right < 0) {
+    else if (right < 0)
+    {
         UIAddTriPrim({x1, y0}, {x1 + right, ym}, {x1 + right, y0}, c, alpha);
         UIAddTriPrim({x1, y1}, {x1 + right, y1}, {x1 + right, ym}, c, alpha);
     }
 }
 
-void UIAddArrowLine(float x0, float y0, float x1, float y1, unsigned int colour, float thickness, float headWidth,
-                    float headLength)
+void UIAddArrowLine(float x0, float y0, float x1, float y1, unsigned int colour, float thickness,
+                    float headWidth, float headLength)
 {
     const ImVec2 p = WP();
     const glm::vec2 s(x0 + p.x, y0 + p.y), t(x1 + p.x, y1 + p.y);
     DL()->AddLine(ImVec2(s.x, s.y), ImVec2(t.x, t.y), Cl(colour), thickness);
     glm::vec2 d = t - s;
     float len = std::sqrt(d.x * d.x + d.y * d.y);
-    if (!(len > 0))
-        return;
+    if (!(len > 0)) return;
     const glm::vec2 u = d / len;
     const float c = std::cos((float)IM_PI / 2), sn = std::sin((float)IM_PI / 2);
-    auto turn = [&](float sgn) {
+    auto turn = [&](float sgn)
+    {
         glm::vec2 n(u.x * c - u.y * sn * sgn, u.x * sn * sgn + u.y * c);
         return n / std::sqrt(n.x * n.x + n.y * n.y);
     };
@@ -297,9 +308,10 @@ void UIAddGradientFade(float x, float y, float w, float h, unsigned int colour, 
     Gradient(x, y, w, h, Cl(colour), ClearCl(colour), vertical);
 }
 
-void UIAddGradientRect(float x, float y, float w, float h, unsigned int first, unsigned int second, bool vertical)
+void UIAddGradientRect(float x, float y, float w, float h, unsigned int first, unsigned int second,
+                       bool vertical)
 {
     Gradient(x, y, w, h, Cl(first), Cl(second), vertical);
 }
 
-} // namespace UILib
+}  // namespace UILib

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-namespace UILib {
+namespace UILib
+{
 
 static UIStatusMessage Message(std::string text, int32_t a, int32_t b, int32_t c, double seconds)
 {
@@ -14,8 +15,7 @@ static UIStatusMessage Message(std::string text, int32_t a, int32_t b, int32_t c
     m.Format[1] = b;
     m.Format[2] = c;
     m.Duration = seconds;
-    if (seconds > 0)
-        m.StartTime = std::chrono::system_clock::now();
+    if (seconds > 0) m.StartTime = std::chrono::system_clock::now();
     return m;
 }
 
@@ -44,7 +44,8 @@ void UISetTimedStatusMessage(std::string text, double seconds, std::string next)
 void UISetFormattedTimedStatusMessage(std::string text, int32_t a, int32_t b, int32_t c, double seconds,
                                       std::string next)
 {
-    UIStatusMessage follower = next.empty() ? UIStatusMessage() : Message(std::move(next), 0, 0xF5F5F5, 0, -1.0);
+    UIStatusMessage follower =
+        next.empty() ? UIStatusMessage() : Message(std::move(next), 0, 0xF5F5F5, 0, -1.0);
     SetStatus(Message(std::move(text), a, b, c, seconds), std::move(follower));
 }
 
@@ -63,10 +64,13 @@ void UIResetStatusMessage()
 UIStatusMessage& UIGetStatusMessage()
 {
     UIStatusMessage& m = UILibCTX->StatusMessage;
-    if (m.Duration > 0) {
-        auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() - m.StartTime);
+    if (m.Duration > 0)
+    {
+        auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now() -
+                                                                          m.StartTime);
         double elapsed = (double)ticks.count() / 1000000000.0;
-        if (elapsed > m.Duration) {
+        if (elapsed > m.Duration)
+        {
             m = UILibCTX->NextStatusMessage;
             UILibCTX->NextStatusMessage = UIStatusMessage();
         }
@@ -78,14 +82,10 @@ void UIAddToStatusMessageHistory(std::string text)
 {
     std::vector<std::string>& h = UILibCTX->StatusHistory;
     h.push_back(std::move(text));
-    if (h.size() > 20)
-        h.erase(h.begin());
+    if (h.size() > 20) h.erase(h.begin());
 }
 
-std::vector<std::string>& UIGetStatusMessageHistory()
-{
-    return UILibCTX->StatusHistory;
-}
+std::vector<std::string>& UIGetStatusMessageHistory() { return UILibCTX->StatusHistory; }
 
 void UISetContextMenu(std::string name, std::vector<std::string>& items,
                       std::function<void(std::string)>&& callback)
@@ -104,9 +104,6 @@ void UISetContextMenu(std::string name, std::vector<std::string> items)
     m.Callback = nullptr;
 }
 
-UIContextMenu* UIGetContextMenu()
-{
-    return &UILibCTX->ContextMenu;
-}
+UIContextMenu* UIGetContextMenu() { return &UILibCTX->ContextMenu; }
 
-} // namespace UILib
+}  // namespace UILib

@@ -8,19 +8,22 @@
 #include <string>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
-struct UIStatusMessage {
+struct UIStatusMessage
+{
     std::string Text = "Ready";
     int32_t Format[3] = {0, 0xF5F5F5, 0};
-    double Duration = -1.0; // seconds; 0 or less: until replaced
+    double Duration = -1.0;  // seconds; 0 or less: until replaced
     std::chrono::system_clock::time_point StartTime{};
 };
 
-struct UIContextMenu {
+struct UIContextMenu
+{
     std::string Name;
     std::vector<std::string> Items;
-    std::function<void(std::string)> Callback; // stored with the request, never called here
+    std::function<void(std::string)> Callback;  // stored with the request, never called here
 };
 
 void UISetStatusMessage(std::string text);
@@ -40,4 +43,4 @@ void UISetContextMenu(std::string name, std::vector<std::string>& items,
 void UISetContextMenu(std::string name, std::vector<std::string> items);
 UIContextMenu* UIGetContextMenu();
 
-} // namespace UILib
+}  // namespace UILib

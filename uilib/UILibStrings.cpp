@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace UILib {
+namespace UILib
+{
 
 std::string FloatToString(float value, int precision)
 {
@@ -19,28 +20,19 @@ std::string FloatToString(float value, int precision)
 static std::string Join(const float* v, int n)
 {
     std::string s = "(";
-    for (int i = 0; i < n; i++) {
-        if (i)
-            s += ",";
+    for (int i = 0; i < n; i++)
+    {
+        if (i) s += ",";
         s += FloatToString(v[i], 2);
     }
     return s + ")";
 }
 
-std::string VecToString(const glm::vec2& v)
-{
-    return Join(&v.x, 2);
-}
+std::string VecToString(const glm::vec2& v) { return Join(&v.x, 2); }
 
-std::string VecToString(const glm::vec3& v)
-{
-    return Join(&v.x, 3);
-}
+std::string VecToString(const glm::vec3& v) { return Join(&v.x, 3); }
 
-std::string VecToString(const glm::vec4& v)
-{
-    return Join(&v.x, 4);
-}
+std::string VecToString(const glm::vec4& v) { return Join(&v.x, 4); }
 
 std::string RectToString(const ImRect& r)
 {
@@ -48,4 +40,4 @@ std::string RectToString(const ImRect& r)
     return Join(v, 4);
 }
 
-} // namespace UILib
+}  // namespace UILib

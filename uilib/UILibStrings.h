@@ -10,7 +10,8 @@
 
 #include <string>
 
-namespace UILib {
+namespace UILib
+{
 
 // Negative precision: "%f"; otherwise fixed notation with exactly that many decimals.
 std::string FloatToString(float value, int precision);
@@ -20,4 +21,4 @@ std::string VecToString(const glm::vec4& v);
 // (Min.x,Min.y,width,height)
 std::string RectToString(const ImRect& r);
 
-} // namespace UILib
+}  // namespace UILib

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace UILib {
+namespace UILib
+{
 
 // Box drawers: ImGui's clipped text. Window-relative boxes: UIAddTextString,
 // UIAddTextWithFont, UIAddTextFloat; every other one takes a screen-space box.
@@ -38,12 +39,12 @@ void UIAddTextFloat(float x, float y, float w, float h, float* value, glm::vec2 
 // Rotated drawers: draw unrotated, then turn the added vertices by angle about pivot.
 void UIAddTextBBAngle(ImRect box, const std::string& text, int colour, glm::vec2 align, glm::vec2 pivot,
                       float angle);
-void UIAddTextWithFontBBAngle(const ImRect& box, const std::string& text, int colour, int font, glm::vec2 align,
-                              float scale, glm::vec2 pivot, float angle);
+void UIAddTextWithFontBBAngle(const ImRect& box, const std::string& text, int colour, int font,
+                              glm::vec2 align, float scale, glm::vec2 pivot, float angle);
 void UIAddAlphaTextBBAngle(ImRect box, const std::string& text, int colour, float alpha, glm::vec2 align,
                            glm::vec2 pivot, float angle);
-void UIAddAlphaTextWithFontBBAngle(const ImRect& box, const std::string& text, int colour, float alpha, int font,
-                                   glm::vec2 align, float scale, glm::vec2 pivot, float angle);
+void UIAddAlphaTextWithFontBBAngle(const ImRect& box, const std::string& text, int colour, float alpha,
+                                   int font, glm::vec2 align, float scale, glm::vec2 pivot, float angle);
 void UIMultiLineTextBBAngled(const ImRect& box, const std::string& text, int colour, float alpha, int font,
                              glm::vec2 align, bool underline, float scale, glm::vec2 pivot, float angle);
 
@@ -56,10 +57,11 @@ void UIAddAlphaTextUnderline(const ImRect& box, const std::string& text, int col
                              glm::vec2 align, float thickness);
 void UIAddAlphaTextUnderline(const ImRect& box, const std::string& text, int colour, float alpha, int font,
                              glm::vec2 align, float thickness, float scale);
-void UIAddTextUnderlineAngled(const ImRect& box, const std::string& text, int colour, int font, glm::vec2 align,
-                              float thickness, float scale, glm::vec2 pivot, float angle);
-void UIAddAlphaTextUnderlineAngled(const ImRect& box, const std::string& text, int colour, float alpha, int font,
-                                   glm::vec2 align, float thickness, float scale, glm::vec2 pivot, float angle);
+void UIAddTextUnderlineAngled(const ImRect& box, const std::string& text, int colour, int font,
+                              glm::vec2 align, float thickness, float scale, glm::vec2 pivot, float angle);
+void UIAddAlphaTextUnderlineAngled(const ImRect& box, const std::string& text, int colour, float alpha,
+                                   int font, glm::vec2 align, float thickness, float scale, glm::vec2 pivot,
+                                   float angle);
 
 // Glyph drawers. drawColour is already a draw-list colour; pos is the top-left of the line box.
 void UIRenderChar(unsigned short c, ImVec2 pos, unsigned int drawColour, ImFont* font);
@@ -67,18 +69,19 @@ void UIMultiLineTextBB(const ImRect& box, const std::string& text, int colour, f
                        glm::vec2 align, bool underline, float scale);
 
 // A glyph set of filled polygons; entry k is character 33 + k.
-struct UIPolyFontData {
-  std::vector<std::vector<float>> points;
-  std::vector<std::vector<uint16_t>> triangles;
-  std::vector<std::vector<uint16_t>> outline;  // contours separated by 0xFFFF
-  std::vector<std::vector<float>> rimOffsets;
-  std::vector<glm::vec2> scratch;
+struct UIPolyFontData
+{
+    std::vector<std::vector<float>> points;
+    std::vector<std::vector<uint16_t>> triangles;
+    std::vector<std::vector<uint16_t>> outline;  // contours separated by 0xFFFF
+    std::vector<std::vector<float>> rimOffsets;
+    std::vector<glm::vec2> scratch;
 
-  void Draw(char c, const glm::vec2& pos, float scale, int colour, float alpha);
-  void DrawRotated(char c, const glm::vec2& pos, float scale, int colour, float alpha);
+    void Draw(char c, const glm::vec2& pos, float scale, int colour, float alpha);
+    void DrawRotated(char c, const glm::vec2& pos, float scale, int colour, float alpha);
 
 private:
-  void DrawGlyph(char c, const glm::vec2& pos, float scale, int colour, float alpha, bool rotated);
+    void DrawGlyph(char c, const glm::vec2& pos, float scale, int colour, float alpha, bool rotated);
 };
 
 // Measurement (pixels). Bytes 128..255 measure with the font's fallback advance.
@@ -100,4 +103,4 @@ void UITextAlignedG(float x, float y, float w, float h, const std::string& text,
 void UITextAligned(float x, float y, float w, float h, const std::string& text, int colour, int font,
                    glm::vec2 align, UITextWrap wrap, bool underline, float scale);
 
-} // namespace UILib
+}  // namespace UILib

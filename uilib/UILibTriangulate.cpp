@@ -15,9 +15,11 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace UILib {
+namespace UILib
+{
 
-namespace {
+namespace
+{
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, CGAL::Default, CGAL::Exact_predicates_tag>;
@@ -30,10 +32,10 @@ std::vector<Point> DistinctPoints(const std::vector<glm::dvec2>& polygon, double
 {
     std::vector<Point> pts;
     const size_t n = polygon.size();
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         glm::dvec2 p = polygon[i] * scale, prev = polygon[(i + n - 1) % n] * scale;
-        if (std::abs(p.x - prev.x) <= epsilon && std::abs(p.y - prev.y) <= epsilon)
-            continue;
+        if (std::abs(p.x - prev.x) <= epsilon && std::abs(p.y - prev.y) <= epsilon) continue;
         pts.emplace_back(p.x, p.y);
     }
     return pts;
@@ -43,61 +45,60 @@ std::vector<Point> DistinctPoints(const std::vector<glm::dvec2>& polygon, double
 std::vector<Triangle> Triangulate(const std::vector<Point>& pts)
 {
     CGAL::Polygon_2<Kernel> poly(pts.begin(), pts.end());
-    if (!poly.is_simple())
-        throw std::runtime_error("polygon is not simple");
+    if (!poly.is_simple()) throw std::runtime_error("polygon is not simple");
     CDT cdt;
     cdt.insert_constraint(pts.begin(), pts.end(), true);
     std::vector<Triangle> out;
-    for (CDT::Face_handle f : cdt.finite_face_handles()) {
+    for (CDT::Face_handle f : cdt.finite_face_handles())
+    {
         const Point& a = f->vertex(0)->point();
         const Point& b = f->vertex(1)->point();
         const Point& c = f->vertex(2)->point();
-        if (poly.bounded_side(CGAL::centroid(a, b, c)) == CGAL::ON_BOUNDED_SIDE)
-            out.push_back({a, c, b});
+        if (poly.bounded_side(CGAL::centroid(a, b, c)) == CGAL::ON_BOUNDED_SIDE) out.push_back({a, c, b});
     }
     return out;
 }
 
 bool TriangulateReported(const std::vector<Point>& pts, std::vector<Triangle>& tris)
 {
-    try {
+    try
+    {
         tris = Triangulate(pts);
         return true;
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         std::cout << "UITriangulate() Caught Runtime Error: " << e.what() << "\n";
-    } catch (const char* e) {
+    }
+    catch (const char* e)
+    {
         std::printf("UITriangulate() Caught Exception: %s\n", e);
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void UITriangulate(const std::vector<glm::vec2>& polygon, std::vector<glm::vec2>& out)
 {
-    if (polygon.size() < 3)
-        return;
+    if (polygon.size() < 3) return;
     std::vector<glm::dvec2> d(polygon.begin(), polygon.end());
     std::vector<Point> pts = DistinctPoints(d, 1.0, 0.0);
     std::vector<Triangle> tris;
-    if (pts.size() < 3 || !TriangulateReported(pts, tris))
-        return;
+    if (pts.size() < 3 || !TriangulateReported(pts, tris)) return;
     for (const Triangle& t : tris)
-        for (const Point& p : t)
-            out.emplace_back((float)p.x(), (float)p.y());
+        for (const Point& p : t) out.emplace_back((float)p.x(), (float)p.y());
 }
 
-void UITriangulate(const std::vector<glm::dvec2>& polygon, std::vector<glm::dvec2>& out, double scale, double epsilon)
+void UITriangulate(const std::vector<glm::dvec2>& polygon, std::vector<glm::dvec2>& out, double scale,
+                   double epsilon)
 {
-    if (scale == 0 || polygon.size() < 3)
-        return;
+    if (scale == 0 || polygon.size() < 3) return;
     std::vector<Point> pts = DistinctPoints(polygon, scale, epsilon);
     std::vector<Triangle> tris;
-    if (pts.size() < 3 || !TriangulateReported(pts, tris))
-        return;
+    if (pts.size() < 3 || !TriangulateReported(pts, tris)) return;
     for (const Triangle& t : tris)
-        for (const Point& p : t)
-            out.emplace_back(p.x() / scale, p.y() / scale);
+        for (const Point& p : t) out.emplace_back(p.x() / scale, p.y() / scale);
 }
 
-} // namespace UILib
+}  // namespace UILib

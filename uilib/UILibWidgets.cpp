@@ -8,11 +8,20 @@
 
 #include <algorithm>
 
-namespace UILib {
+namespace UILib
+{
 
-namespace {
+namespace
+{
 
-enum { Text, Outline, Rest, Hover, Held };
+enum
+{
+    Text,
+    Outline,
+    Rest,
+    Hover,
+    Held
+};
 
 bool MouseIn(const ImRect& r)
 {
@@ -30,10 +39,8 @@ bool MouseInClipped(const ImRect& r)
 int Face(bool hovered, bool noClick, const std::vector<int>& c, int& result)
 {
     result = 0;
-    if (!hovered)
-        return c[Rest];
-    if (!MouseDown())
-        return c[Hover];
+    if (!hovered) return c[Rest];
+    if (!MouseDown()) return c[Hover];
     result = (DragStart() && !noClick) ? 1 : 0;
     return c[Held];
 }
@@ -57,12 +64,12 @@ int TextButton(const ImRect& rect, const std::vector<int>& c, float rounding, fl
 void TextOutline(const ImRect& rect, const std::vector<int>& c, float rounding, float outline)
 {
     if (outline > 0)
-        ImGui::GetWindowDrawList()->AddRect(rect.Min, rect.Max, Cl((unsigned)c[Outline]), rounding,
-                                            rounding > 0 ? ImDrawFlags_RoundCornersAll : ImDrawFlags_RoundCornersNone,
-                                            outline);
+        ImGui::GetWindowDrawList()->AddRect(
+            rect.Min, rect.Max, Cl((unsigned)c[Outline]), rounding,
+            rounding > 0 ? ImDrawFlags_RoundCornersAll : ImDrawFlags_RoundCornersNone, outline);
 }
 
-} // namespace
+}  // namespace
 
 int UIAddButtonRect(const ImRect& rect, const std::string& label, std::vector<int> colours, float outline,
                     bool noClick, glm::vec2 align)
@@ -74,8 +81,8 @@ int UIAddButtonRect(const ImRect& rect, const std::string& label, std::vector<in
     return result;
 }
 
-int UIAddButtonRoundRect(const ImRect& rect, const std::string& label, std::vector<int> colours, float rounding,
-                         float outline, bool noClick)
+int UIAddButtonRoundRect(const ImRect& rect, const std::string& label, std::vector<int> colours,
+                         float rounding, float outline, bool noClick)
 {
     std::vector<int> c = Five(std::move(colours));
     int result = TextButton(rect, c, rounding, outline, noClick);
@@ -84,8 +91,8 @@ int UIAddButtonRoundRect(const ImRect& rect, const std::string& label, std::vect
     return result;
 }
 
-int UIAddButtonRoundRectF(const ImRect& rect, const std::string& label, std::vector<int> colours, float rounding,
-                          float outline, bool noClick, int font, float fontScale)
+int UIAddButtonRoundRectF(const ImRect& rect, const std::string& label, std::vector<int> colours,
+                          float rounding, float outline, bool noClick, int font, float fontScale)
 {
     std::vector<int> c = Five(std::move(colours));
     int result = TextButton(rect, c, rounding, outline, noClick);
@@ -94,16 +101,20 @@ int UIAddButtonRoundRectF(const ImRect& rect, const std::string& label, std::vec
     return result;
 }
 
-int UIAddCornerButton(const ImRect& rect, const std::string& label, const std::vector<int>& colours, float rounding,
-                      float outline, bool noClick, int font, const std::string& corners)
+int UIAddCornerButton(const ImRect& rect, const std::string& label, const std::vector<int>& colours,
+                      float rounding, float outline, bool noClick, int font, const std::string& corners)
 {
     std::vector<int> c = Five(colours);
     int state = 0, face = c[Rest];
-    if (MouseIn(rect)) {
-        if (!MouseDown()) {
+    if (MouseIn(rect))
+    {
+        if (!MouseDown())
+        {
             state = 1;
             face = c[Hover];
-        } else {
+        }
+        else
+        {
             state = (DragStart() && !noClick) ? 2 : 3;
             face = c[Held];
         }
@@ -118,9 +129,9 @@ int UIAddCornerButton(const ImRect& rect, const std::string& label, const std::v
 static bool Shade(const ImRect& rect, const std::vector<float>& alphas, float& alpha)
 {
     alpha = 0;
-    if (!MouseIn(rect))
-        return false;
-    if (!MouseDown()) {
+    if (!MouseIn(rect)) return false;
+    if (!MouseDown())
+    {
         alpha = alphas[0];
         return false;
     }
@@ -136,24 +147,24 @@ bool UIAddShadeButton(const ImRect& rect, std::vector<int> colours, std::vector<
     float alpha = 0;
     bool pressed = Shade(rect, alphas, alpha);
     if (alpha > 0)
-        ImGui::GetWindowDrawList()->AddRectFilled(rect.Min, rect.Max, ClWithAlpha((unsigned)colours[0], alpha),
-                                                  rounding, ImDrawFlags_RoundCornersAll);
+        ImGui::GetWindowDrawList()->AddRectFilled(rect.Min, rect.Max,
+                                                  ClWithAlpha((unsigned)colours[0], alpha), rounding,
+                                                  ImDrawFlags_RoundCornersAll);
     if (outline > 0)
         ImGui::GetWindowDrawList()->AddRect(rect.Min, rect.Max, Cl((unsigned)colours[1]), rounding,
                                             ImDrawFlags_RoundCornersAll, outline);
     return pressed;
 }
 
-bool UIAddCornerShadeButton(const ImRect& rect, std::vector<int> colours, std::vector<float> alphas, float outline,
-                            float rounding, std::string corners)
+bool UIAddCornerShadeButton(const ImRect& rect, std::vector<int> colours, std::vector<float> alphas,
+                            float outline, float rounding, std::string corners)
 {
     // Two entries each are required; missing ones read as black and no shade.
     colours.resize(std::max<size_t>(colours.size(), 2), 0);
     alphas.resize(std::max<size_t>(alphas.size(), 2), 0);
     float alpha = 0;
     bool pressed = Shade(rect, alphas, alpha);
-    if (alpha > 0)
-        UIDrawAlphaRoundCornerBB(rect, (unsigned)colours[0], alpha, rounding, corners);
+    if (alpha > 0) UIDrawAlphaRoundCornerBB(rect, (unsigned)colours[0], alpha, rounding, corners);
     UIDrawRoundBBOutlineCorner(rect, (unsigned)colours[1], rounding, outline, corners);
     return pressed;
 }
@@ -163,9 +174,9 @@ void UICheckBox(float x, float y, float size, int& value, int colour)
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 p = ImGui::GetCurrentWindow()->Pos;
     const float gx = x + p.x, gy = y + p.y;
-    dl->AddRect(ImVec2(gx, gy), ImVec2(gx + size, gy + size), Cl(0xABABAB), 0, ImDrawFlags_RoundCornersNone, 1);
-    if (value == 0)
-        return;
+    dl->AddRect(ImVec2(gx, gy), ImVec2(gx + size, gy + size), Cl(0xABABAB), 0, ImDrawFlags_RoundCornersNone,
+                1);
+    if (value == 0) return;
     const float t = std::max(size / 5, 1.0f);
     const float k = size - t / 2 - 2;
     const float third = k / 3;
@@ -176,4 +187,4 @@ void UICheckBox(float x, float y, float size, int& value, int colour)
     dl->PathStroke(Cl((unsigned)colour), ImDrawFlags_None, t);
 }
 
-} // namespace UILib
+}  // namespace UILib

@@ -7,12 +7,12 @@
 #define ImDrawIdx unsigned int
 
 #define IMGUI_OVERRIDE_DRAWVERT_STRUCT_LAYOUT \
-    struct ImDrawVert                          \
-    {                                          \
-        ImVec2 pos;                            \
-        ImVec2 uv;                             \
-        ImU32 col;                             \
-        int imageIndex;                        \
+    struct ImDrawVert                         \
+    {                                         \
+        ImVec2 pos;                           \
+        ImVec2 uv;                            \
+        ImU32 col;                            \
+        int imageIndex;                       \
     }
 
 #define IMGUI_DISABLE_OBSOLETE_FUNCTIONS

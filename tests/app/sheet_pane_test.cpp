@@ -11,255 +11,277 @@
 #include "uilib/UIClipboard.h"
 #include "uilib/UIInputState.h"
 
-namespace {
+namespace
+{
 
-struct SheetApp : HeadlessApp {
-  ch_ThreadPool pool{1};
-  TempDir dir;
-  std::string clip;
-  AppCore::DataSheet* sheet = nullptr;
+struct SheetApp : HeadlessApp
+{
+    ch_ThreadPool pool{1};
+    TempDir dir;
+    std::string clip;
+    AppCore::DataSheet* sheet = nullptr;
 
-  explicit SheetApp(int rows = 30) {
-    SetTPOOL(&pool);
-    Blocks::InitFonts();
-    ImGui::GetIO().Fonts->Build();
-    ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
-    pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
-    layout.GetTUIPipeline()->InitPanes();
-    UILib::UISetClipboardBackend({[this] { return clip.c_str(); }, [this](const char* t) { clip = t; }});
-    std::vector<std::vector<std::string>> cells;
-    for (int r = 0; r < rows; r++) cells.push_back({std::to_string(r), "t" + std::to_string(r), std::to_string(r) + ".5"});
-    Datapack dp(false);
-    EXPECT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int, ck_Text, ck_BigFloat}, cells, {"n", "t", "f"}).AddToDatapack(dp));
-    EXPECT_TRUE(dp.Save(dir.File("t.dp")));
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(appData.OpenDP(dir.File("t.dp")));
-    testing::internal::GetCapturedStdout();
-    sheet = dynamic_cast<AppCore::DataSheet*>(layout.GetPTM()->GetTUI("DF1"));
-    Frame();
-  }
-  ~SheetApp() {
-    UILib::UISetClipboardBackend({});
-    SetTPOOL(nullptr);
-  }
-  UILib::InputStateData& In() { return *pipelineManager.GetInputState(); }
-  void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false) {
-    In().MousePos = {mouse.x, mouse.y};
-    In().Buttons[0].Down = down;
-    UILib::UIInputUpdate();
-    appData.PreRenderSetup();
-    DrawPanes();
-    appData.PostRenderSetup();
-  }
-  void Click(ImVec2 at, bool shift = false) {
-    In().Shift = shift;
-    Frame(at, true);
-    Frame(at, false);
-    In().Shift = false;
-  }
-  void Key(int key, bool ctrl = false, bool shift = false) {
-    In().Ctrl = ctrl;
-    In().Shift = shift;
-    In().KeyEvents.push_back({1, key});
-    In().KeyEvents.push_back({2, key});
-    Frame(ImVec2(600, 400));
-    Frame(ImVec2(600, 400));
-    In().Ctrl = In().Shift = false;
-  }
-  // Centre of a cell on screen: the pane sits below the 25 px tab bar.
-  ImVec2 CellAt(int col, int row) { return ImVec2(35 + 150.0f * col + 75, 25 + 30 + 26 + 20.0f * row + 10); }
-  bool DrawsColour(unsigned int rgb) {
-    ImGuiWindow* w = ImGui::FindWindowByName("DF1");
-    ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
-    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
-      if (v.col == want) return true;
-    return false;
-  }
+    explicit SheetApp(int rows = 30)
+    {
+        SetTPOOL(&pool);
+        Blocks::InitFonts();
+        ImGui::GetIO().Fonts->Build();
+        ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
+        pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
+        layout.GetTUIPipeline()->InitPanes();
+        UILib::UISetClipboardBackend({[this] { return clip.c_str(); }, [this](const char* t) { clip = t; }});
+        std::vector<std::vector<std::string>> cells;
+        for (int r = 0; r < rows; r++)
+            cells.push_back({std::to_string(r), "t" + std::to_string(r), std::to_string(r) + ".5"});
+        Datapack dp(false);
+        EXPECT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int, ck_Text, ck_BigFloat}, cells, {"n", "t", "f"})
+                        .AddToDatapack(dp));
+        EXPECT_TRUE(dp.Save(dir.File("t.dp")));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(appData.OpenDP(dir.File("t.dp")));
+        testing::internal::GetCapturedStdout();
+        sheet = dynamic_cast<AppCore::DataSheet*>(layout.GetPTM()->GetTUI("DF1"));
+        Frame();
+    }
+    ~SheetApp()
+    {
+        UILib::UISetClipboardBackend({});
+        SetTPOOL(nullptr);
+    }
+    UILib::InputStateData& In() { return *pipelineManager.GetInputState(); }
+    void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false)
+    {
+        In().MousePos = {mouse.x, mouse.y};
+        In().Buttons[0].Down = down;
+        UILib::UIInputUpdate();
+        appData.PreRenderSetup();
+        DrawPanes();
+        appData.PostRenderSetup();
+    }
+    void Click(ImVec2 at, bool shift = false)
+    {
+        In().Shift = shift;
+        Frame(at, true);
+        Frame(at, false);
+        In().Shift = false;
+    }
+    void Key(int key, bool ctrl = false, bool shift = false)
+    {
+        In().Ctrl = ctrl;
+        In().Shift = shift;
+        In().KeyEvents.push_back({1, key});
+        In().KeyEvents.push_back({2, key});
+        Frame(ImVec2(600, 400));
+        Frame(ImVec2(600, 400));
+        In().Ctrl = In().Shift = false;
+    }
+    // Centre of a cell on screen: the pane sits below the 25 px tab bar.
+    ImVec2 CellAt(int col, int row)
+    {
+        return ImVec2(35 + 150.0f * col + 75, 25 + 30 + 26 + 20.0f * row + 10);
+    }
+    bool DrawsColour(unsigned int rgb)
+    {
+        ImGuiWindow* w = ImGui::FindWindowByName("DF1");
+        ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+            if (v.col == want) return true;
+        return false;
+    }
 };
 
 }  // namespace
 
-TEST(SheetPane, OpensShownAndSized) {
-  SheetApp app;
-  ASSERT_NE(app.sheet, nullptr);
-  EXPECT_EQ(app.ShownPane(), "DF1");
-  EXPECT_EQ(app.sheet->rowCount, 30);
-  EXPECT_FLOAT_EQ(app.sheet->cellsRect.Min.x, 35);
-  EXPECT_FLOAT_EQ(app.sheet->cellsRect.Min.y, 25 + 30 + 26);
-  EXPECT_DOUBLE_EQ(app.sheet->viewHeight, 720 - 25 - 30 - 26);
-  EXPECT_EQ(app.sheet->firstVisibleRow, 0);
-  EXPECT_EQ(app.sheet->endVisibleRow, 30);
-  EXPECT_EQ(app.sheet->endVisibleColumn, 3);
-  // Grab boxes on every border but the first.
-  EXPECT_EQ(app.sheet->columnDragIndices, (std::vector<int64_t>{1, 2, 3}));
-  EXPECT_EQ(app.sheet->rowDragIndices.front(), 1);
+TEST(SheetPane, OpensShownAndSized)
+{
+    SheetApp app;
+    ASSERT_NE(app.sheet, nullptr);
+    EXPECT_EQ(app.ShownPane(), "DF1");
+    EXPECT_EQ(app.sheet->rowCount, 30);
+    EXPECT_FLOAT_EQ(app.sheet->cellsRect.Min.x, 35);
+    EXPECT_FLOAT_EQ(app.sheet->cellsRect.Min.y, 25 + 30 + 26);
+    EXPECT_DOUBLE_EQ(app.sheet->viewHeight, 720 - 25 - 30 - 26);
+    EXPECT_EQ(app.sheet->firstVisibleRow, 0);
+    EXPECT_EQ(app.sheet->endVisibleRow, 30);
+    EXPECT_EQ(app.sheet->endVisibleColumn, 3);
+    // Grab boxes on every border but the first.
+    EXPECT_EQ(app.sheet->columnDragIndices, (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(app.sheet->rowDragIndices.front(), 1);
 }
 
-TEST(SheetPane, ClickShiftClickKeysAndCopy) {
-  SheetApp app;
-  app.Click(app.CellAt(1, 2));
-  EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{1, 2}));
-  EXPECT_TRUE(app.DrawsColour(0x228BC5));  // one selection: the blue outline
-  app.Key(67, true);
-  EXPECT_EQ(app.clip, "t2");
-  EXPECT_EQ(app.appData.clipboard.size, 2u);  // and the cell's bytes
+TEST(SheetPane, ClickShiftClickKeysAndCopy)
+{
+    SheetApp app;
+    app.Click(app.CellAt(1, 2));
+    EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{1, 2}));
+    EXPECT_TRUE(app.DrawsColour(0x228BC5));  // one selection: the blue outline
+    app.Key(67, true);
+    EXPECT_EQ(app.clip, "t2");
+    EXPECT_EQ(app.appData.clipboard.size, 2u);  // and the cell's bytes
 
-  app.Click(app.CellAt(2, 4), true);
-  EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{1, 2, 2, 4}}));
-  app.Key(88, true);  // Ctrl+X copies as well
-  EXPECT_EQ(app.clip, "t2\t2.5\nt3\t3.5\nt4\t4.5");
-  EXPECT_EQ(app.appData.clipboard.size, 0u);
+    app.Click(app.CellAt(2, 4), true);
+    EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{1, 2, 2, 4}}));
+    app.Key(88, true);  // Ctrl+X copies as well
+    EXPECT_EQ(app.clip, "t2\t2.5\nt3\t3.5\nt4\t4.5");
+    EXPECT_EQ(app.appData.clipboard.size, 0u);
 
-  app.Key(264);  // Down from the active cell
-  EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{1, 3}));
-  app.Key(67);  // C alone does nothing
-  EXPECT_EQ(app.clip, "t2\t2.5\nt3\t3.5\nt4\t4.5");
+    app.Key(264);  // Down from the active cell
+    EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{1, 3}));
+    app.Key(67);  // C alone does nothing
+    EXPECT_EQ(app.clip, "t2\t2.5\nt3\t3.5\nt4\t4.5");
 }
 
-TEST(SheetPane, HeaderPressSelectsAColumnAndCtrlAddsAnother) {
-  SheetApp app;
-  app.Click(ImVec2(35 + 75, 25 + 30 + 13));
-  EXPECT_EQ(app.sheet->columnRanges, (std::vector<AppCore::SheetRange>{{0, 0}}));
-  app.In().Ctrl = true;
-  app.Click(ImVec2(35 + 300 + 75, 25 + 30 + 13));
-  app.In().Ctrl = false;
-  EXPECT_EQ(app.sheet->columnRanges.size(), 2u);
-  EXPECT_TRUE(app.DrawsColour(0xA5A4A4));  // two selections: grey outlines
-  testing::internal::CaptureStdout();
-  app.Key(67, true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "COPY COLUMNS\n");
-  EXPECT_EQ(app.clip.substr(0, 12), "n\tf\n0\t0.5\n1\t");
+TEST(SheetPane, HeaderPressSelectsAColumnAndCtrlAddsAnother)
+{
+    SheetApp app;
+    app.Click(ImVec2(35 + 75, 25 + 30 + 13));
+    EXPECT_EQ(app.sheet->columnRanges, (std::vector<AppCore::SheetRange>{{0, 0}}));
+    app.In().Ctrl = true;
+    app.Click(ImVec2(35 + 300 + 75, 25 + 30 + 13));
+    app.In().Ctrl = false;
+    EXPECT_EQ(app.sheet->columnRanges.size(), 2u);
+    EXPECT_TRUE(app.DrawsColour(0xA5A4A4));  // two selections: grey outlines
+    testing::internal::CaptureStdout();
+    app.Key(67, true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "COPY COLUMNS\n");
+    EXPECT_EQ(app.clip.substr(0, 12), "n\tf\n0\t0.5\n1\t");
 }
 
-TEST(SheetPane, WheelScrollsOnlyAnOverflowingAxis) {
-  SheetApp app(1000);
-  app.Frame(ImVec2(600, 400));
-  app.In().Scroll = -1;
-  app.Frame(ImVec2(600, 400));
-  EXPECT_NEAR(app.sheet->scrollFractionY, 60.0 / app.sheet->overflowY, 1e-12);
-  app.Frame(ImVec2(600, 400));
-  EXPECT_NEAR(app.sheet->scrollY, 60.0, 1e-9);
-  EXPECT_EQ(app.sheet->firstVisibleRow, 3);
-  // With Shift the wheel goes sideways, but the three columns fit: nothing moves.
-  app.In().Shift = true;
-  app.In().Scroll = -1;
-  app.Frame(ImVec2(600, 400));
-  app.In().Shift = false;
-  EXPECT_DOUBLE_EQ(app.sheet->scrollFractionX, 0.0);
-  // The mouse outside the pane scrolls nothing.
-  app.In().Scroll = -1;
-  app.Frame(ImVec2(600, 10));
-  app.Frame(ImVec2(600, 10));
-  EXPECT_NEAR(app.sheet->scrollY, 60.0, 1e-9);
+TEST(SheetPane, WheelScrollsOnlyAnOverflowingAxis)
+{
+    SheetApp app(1000);
+    app.Frame(ImVec2(600, 400));
+    app.In().Scroll = -1;
+    app.Frame(ImVec2(600, 400));
+    EXPECT_NEAR(app.sheet->scrollFractionY, 60.0 / app.sheet->overflowY, 1e-12);
+    app.Frame(ImVec2(600, 400));
+    EXPECT_NEAR(app.sheet->scrollY, 60.0, 1e-9);
+    EXPECT_EQ(app.sheet->firstVisibleRow, 3);
+    // With Shift the wheel goes sideways, but the three columns fit: nothing moves.
+    app.In().Shift = true;
+    app.In().Scroll = -1;
+    app.Frame(ImVec2(600, 400));
+    app.In().Shift = false;
+    EXPECT_DOUBLE_EQ(app.sheet->scrollFractionX, 0.0);
+    // The mouse outside the pane scrolls nothing.
+    app.In().Scroll = -1;
+    app.Frame(ImVec2(600, 10));
+    app.Frame(ImVec2(600, 10));
+    EXPECT_NEAR(app.sheet->scrollY, 60.0, 1e-9);
 }
 
-TEST(SheetPane, EscapeClearsTheSelection) {
-  SheetApp app;
-  app.Click(app.CellAt(0, 0));
-  EXPECT_EQ(app.sheet->SD_GetSelCount(), 1);
-  app.Key(256);
-  EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
+TEST(SheetPane, EscapeClearsTheSelection)
+{
+    SheetApp app;
+    app.Click(app.CellAt(0, 0));
+    EXPECT_EQ(app.sheet->SD_GetSelCount(), 1);
+    app.Key(256);
+    EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
 }
 
 // Escape empties the selection while a drag is still shaping it: the drag ends with it, and the
 // next press selects again.
-TEST(SheetPane, EscapeDuringADragLeavesTheMouseWorking) {
-  SheetApp app;
-  app.Frame(app.CellAt(0, 0), true);
-  app.Frame(app.CellAt(1, 1), true);
-  app.In().KeyEvents.push_back({1, 256});
-  app.In().KeyEvents.push_back({2, 256});
-  app.Frame(app.CellAt(1, 2), true);
-  EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
-  app.Frame(app.CellAt(1, 2), false);
-  app.Frame(app.CellAt(1, 2), false);
-  EXPECT_EQ(app.sheet->dragKind, -1);
-  app.Click(app.CellAt(2, 3));
-  EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{2, 3}));
-  EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{2, 3, 2, 3}}));
+TEST(SheetPane, EscapeDuringADragLeavesTheMouseWorking)
+{
+    SheetApp app;
+    app.Frame(app.CellAt(0, 0), true);
+    app.Frame(app.CellAt(1, 1), true);
+    app.In().KeyEvents.push_back({1, 256});
+    app.In().KeyEvents.push_back({2, 256});
+    app.Frame(app.CellAt(1, 2), true);
+    EXPECT_EQ(app.sheet->SD_GetSelCount(), 0);
+    app.Frame(app.CellAt(1, 2), false);
+    app.Frame(app.CellAt(1, 2), false);
+    EXPECT_EQ(app.sheet->dragKind, -1);
+    app.Click(app.CellAt(2, 3));
+    EXPECT_EQ(app.sheet->activeCell, (AppCore::SheetCord{2, 3}));
+    EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{2, 3, 2, 3}}));
 
-  // The same with a column drag on the headers.
-  const ImVec2 header(35 + 75, 25 + 30 + 13);
-  app.Frame(header, true);
-  app.In().KeyEvents.push_back({1, 256});
-  app.In().KeyEvents.push_back({2, 256});
-  app.Frame(header, true);
-  app.Frame(header, false);
-  app.Frame(header, false);
-  EXPECT_EQ(app.sheet->dragKind, -1);
-  app.Click(app.CellAt(1, 4));
-  EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{1, 4, 1, 4}}));
+    // The same with a column drag on the headers.
+    const ImVec2 header(35 + 75, 25 + 30 + 13);
+    app.Frame(header, true);
+    app.In().KeyEvents.push_back({1, 256});
+    app.In().KeyEvents.push_back({2, 256});
+    app.Frame(header, true);
+    app.Frame(header, false);
+    app.Frame(header, false);
+    EXPECT_EQ(app.sheet->dragKind, -1);
+    app.Click(app.CellAt(1, 4));
+    EXPECT_EQ(app.sheet->cellRects, (std::vector<AppCore::SheetRect>{{1, 4, 1, 4}}));
 }
 
 // The file loses its table while a column border is being dragged: releasing the button still
 // ends the resize and hands the focus back, so presses and drops work again.
-TEST(SheetPane, AResizeEndsWhenTheTableGoesAwayUnderIt) {
-  SheetApp app;
-  const ImVec2 border(35 + 150, 25 + 30 + 13);
-  app.Frame(border, false);
-  app.Frame(border, true);
-  ASSERT_EQ(app.sheet->resizeColumn, 1);
-  ASSERT_EQ(app.appData.focusManager.GetFocusType(), 27);
+TEST(SheetPane, AResizeEndsWhenTheTableGoesAwayUnderIt)
+{
+    SheetApp app;
+    const ImVec2 border(35 + 150, 25 + 30 + 13);
+    app.Frame(border, false);
+    app.Frame(border, true);
+    ASSERT_EQ(app.sheet->resizeColumn, 1);
+    ASSERT_EQ(app.appData.focusManager.GetFocusType(), 27);
 
-  Datapack plain(false);
-  plain.AddString("note", "no table any more");
-  ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
-  app.Frame(border, true);
-  ASSERT_EQ(app.sheet->columnCount, 0);
-  app.Frame(border, false);
-  EXPECT_EQ(app.sheet->resizeColumn, -1);
-  EXPECT_NE(app.appData.focusManager.GetFocusType(), 27);
+    Datapack plain(false);
+    plain.AddString("note", "no table any more");
+    ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
+    app.Frame(border, true);
+    ASSERT_EQ(app.sheet->columnCount, 0);
+    app.Frame(border, false);
+    EXPECT_EQ(app.sheet->resizeColumn, -1);
+    EXPECT_NE(app.appData.focusManager.GetFocusType(), 27);
 
-  // The same for a row border.
-  Datapack table(false);
-  ASSERT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int}, {{"1"}, {"2"}, {"3"}}, {"n"}).AddToDatapack(table));
-  ASSERT_TRUE(table.Save(app.dir.File("t.dp")));
-  app.Frame(ImVec2(600, 400));
-  ASSERT_EQ(app.sheet->rowCount, 3);
-  const ImVec2 rowBorder(17, 25 + 30 + 26 + 20);
-  app.Frame(rowBorder, false);
-  app.Frame(rowBorder, true);
-  ASSERT_EQ(app.sheet->resizeRow, 1);
-  ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
-  app.Frame(rowBorder, true);
-  ASSERT_EQ(app.sheet->rowCount, 0);
-  app.Frame(rowBorder, false);
-  EXPECT_EQ(app.sheet->resizeRow, -1);
-  EXPECT_NE(app.appData.focusManager.GetFocusType(), 28);
+    // The same for a row border.
+    Datapack table(false);
+    ASSERT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int}, {{"1"}, {"2"}, {"3"}}, {"n"}).AddToDatapack(table));
+    ASSERT_TRUE(table.Save(app.dir.File("t.dp")));
+    app.Frame(ImVec2(600, 400));
+    ASSERT_EQ(app.sheet->rowCount, 3);
+    const ImVec2 rowBorder(17, 25 + 30 + 26 + 20);
+    app.Frame(rowBorder, false);
+    app.Frame(rowBorder, true);
+    ASSERT_EQ(app.sheet->resizeRow, 1);
+    ASSERT_TRUE(plain.Save(app.dir.File("t.dp")));
+    app.Frame(rowBorder, true);
+    ASSERT_EQ(app.sheet->rowCount, 0);
+    app.Frame(rowBorder, false);
+    EXPECT_EQ(app.sheet->resizeRow, -1);
+    EXPECT_NE(app.appData.focusManager.GetFocusType(), 28);
 }
 
 // A press on the scroll bar in the very frame the mouse arrives there (no hover frame before
 // it): releasing the button ends the drag and hands the focus back.
-TEST(SheetPane, AScrollBarPressWithoutHoverEndsOnRelease) {
-  SheetApp app(1000);
-  app.Frame(ImVec2(600, 400));
-  const ImVec2 thumb(1280 - 6, 25 + 30 + 26 + 5);
-  app.Frame(thumb, true);
-  app.Frame(ImVec2(1280 - 6, 300), true);
-  app.Frame(ImVec2(1280 - 6, 300), true);
-  EXPECT_GT(app.sheet->scrollFractionY, 0.0);  // the thumb was taken
-  app.Frame(ImVec2(1280 - 6, 300), false);
-  app.Frame(ImVec2(1280 - 6, 300), false);
-  EXPECT_NE(app.appData.focusManager.GetFocusType(), 33);
-  EXPECT_FALSE(app.sheet->vScrollDrag);
+TEST(SheetPane, AScrollBarPressWithoutHoverEndsOnRelease)
+{
+    SheetApp app(1000);
+    app.Frame(ImVec2(600, 400));
+    const ImVec2 thumb(1280 - 6, 25 + 30 + 26 + 5);
+    app.Frame(thumb, true);
+    app.Frame(ImVec2(1280 - 6, 300), true);
+    app.Frame(ImVec2(1280 - 6, 300), true);
+    EXPECT_GT(app.sheet->scrollFractionY, 0.0);  // the thumb was taken
+    app.Frame(ImVec2(1280 - 6, 300), false);
+    app.Frame(ImVec2(1280 - 6, 300), false);
+    EXPECT_NE(app.appData.focusManager.GetFocusType(), 33);
+    EXPECT_FALSE(app.sheet->vScrollDrag);
 }
 
 // A pane so short that its cell area is no taller than a scroll bar: pressing and holding where
 // the bar would be leaves the scroll position a number and ends the drag on release.
-TEST(SheetPane, PressInACellAreaShorterThanAScrollBar) {
-  SheetApp app(1000);
-  app.appData.displaySize = ImVec2(1280, 25 + 30 + 26 + 8);
-  app.pipelineManager.GetDisplayState()->DisplaySize = app.appData.displaySize;
-  ImGui::GetIO().DisplaySize = app.appData.displaySize;
-  app.layout.UpdateCurrentDim();
-  app.Frame(ImVec2(600, 85));
-  const ImVec2 bar(1280 - 5, 25 + 30 + 26 + 4);
-  app.Frame(bar);
-  app.Frame(bar, true);
-  app.Frame(bar, true);
-  app.Frame(bar, true);
-  EXPECT_FALSE(std::isnan(app.sheet->scrollFractionY));
-  app.Frame(bar, false);
-  EXPECT_FALSE(app.sheet->vScrollDrag);
-  app.Frame(ImVec2(600, 85));
+TEST(SheetPane, PressInACellAreaShorterThanAScrollBar)
+{
+    SheetApp app(1000);
+    app.appData.displaySize = ImVec2(1280, 25 + 30 + 26 + 8);
+    app.pipelineManager.GetDisplayState()->DisplaySize = app.appData.displaySize;
+    ImGui::GetIO().DisplaySize = app.appData.displaySize;
+    app.layout.UpdateCurrentDim();
+    app.Frame(ImVec2(600, 85));
+    const ImVec2 bar(1280 - 5, 25 + 30 + 26 + 4);
+    app.Frame(bar);
+    app.Frame(bar, true);
+    app.Frame(bar, true);
+    app.Frame(bar, true);
+    EXPECT_FALSE(std::isnan(app.sheet->scrollFractionY));
+    app.Frame(bar, false);
+    EXPECT_FALSE(app.sheet->vScrollDrag);
+    app.Frame(ImVec2(600, 85));
 }

@@ -8,13 +8,15 @@ TEST(DatapackAlloc, LayoutSizes)
 {
     EXPECT_EQ(Datapack::GetPreAllocateSize({}), 16u);
     EXPECT_EQ(Datapack::GetPreAllocateSize({{"a", dt_int32, 100}}), 38u);
-    EXPECT_EQ(Datapack::GetPreAllocateSize({{"", dt_int32, 4}, {"x", dt_none, 4}, {"y", dt_last, 4}, {"b", dt_buffer, 0}}), 16u);
+    EXPECT_EQ(Datapack::GetPreAllocateSize(
+                  {{"", dt_int32, 4}, {"x", dt_none, 4}, {"y", dt_last, 4}, {"b", dt_buffer, 0}}),
+              16u);
 
     std::vector<std::string> keys;
     std::vector<DatapackDataType> codes;
     std::vector<uint64_t> sizes, pos;
-    uint64_t total = Datapack::GetPreAllocateDetails({{"k", dt_int8, 0}, {"z", dt_uint16, 0}, {"k", dt_string, 10}}, keys, codes,
-                                                     sizes, pos);
+    uint64_t total = Datapack::GetPreAllocateDetails(
+        {{"k", dt_int8, 0}, {"z", dt_uint16, 0}, {"k", dt_string, 10}}, keys, codes, sizes, pos);
     EXPECT_EQ(keys, (std::vector<std::string>{"k", "z"}));
     EXPECT_EQ(codes, (std::vector<DatapackDataType>{dt_string, dt_uint16}));
     EXPECT_EQ(sizes, (std::vector<uint64_t>{20, 12}));
@@ -101,7 +103,7 @@ TEST(DatapackAlloc, GrowingRecordZeroMovesTheRestInFile)
     dp.GetPosList(before);
     uint64_t fileBefore = ReadFile(path).size();
 
-    dp.AddString("a", "1234567"); // 5 bytes longer
+    dp.AddString("a", "1234567");  // 5 bytes longer
     Bytes file = ReadFile(path);
     EXPECT_EQ(file.size(), fileBefore + 5);
     EXPECT_EQ(GetU64(file, 0), 3u);
@@ -115,7 +117,7 @@ TEST(DatapackAlloc, GrowingRecordZeroMovesTheRestInFile)
     EXPECT_TRUE(dp.GetString("c", c) && c == "xyz");
     EXPECT_EQ(file, ImageOf(dp));
 
-    dp.AddString("a", ""); // and shrinking
+    dp.AddString("a", "");  // and shrinking
     EXPECT_EQ(ReadFile(path), ImageOf(dp));
     EXPECT_TRUE(dp.GetString("c", c) && c == "xyz");
 }
@@ -132,9 +134,8 @@ TEST(DatapackAlloc, SameSizeOnlyRewritesTheCode)
     EXPECT_EQ(dp.GetRecord("x")->GetType(), dt_float);
     Bytes after(dp.imageBuffer.data, dp.imageBuffer.data + dp.imageBuffer.size);
     size_t diff = 0;
-    for (size_t i = 0; i < image.size(); i++)
-        diff += image[i] != after[i];
-    EXPECT_LE(diff, 5u); // code byte and the four value bytes
+    for (size_t i = 0; i < image.size(); i++) diff += image[i] != after[i];
+    EXPECT_LE(diff, 5u);  // code byte and the four value bytes
     EXPECT_TRUE(dp.ResizeAllocation(0, dt_uint32, 4));
     EXPECT_EQ(dp.GetRecord("x")->GetType(), dt_uint32);
 }
@@ -184,9 +185,9 @@ TEST(DatapackAlloc, MixedViewsAndOwnedRecordsSerializeFromTheRecords)
     double d = 4.5;
     extra.SetValue(&d);
     ASSERT_NE(dp.AddRecord(extra), nullptr);
-    dp.AddString("d", "later"); // in-place writing is off now: an owned record
+    dp.AddString("d", "later");  // in-place writing is off now: an owned record
     EXPECT_TRUE(dp.GetRecord("d")->owns);
-    dp.AddString("b", "longer"); // a view record is replaced by an owned one
+    dp.AddString("b", "longer");  // a view record is replaced by an owned one
     Bytes image = ImageOf(dp);
     ASSERT_TRUE(Datapack::ValidateStream(image.data(), image.size()));
     Datapack back(true);
@@ -231,7 +232,7 @@ TEST(DatapackAlloc, ResetKeepsTheFileClearAllClosesIt)
     dp.Reset();
     EXPECT_EQ(dp.storageMode, ImageInFile);
     EXPECT_GE(dp.fileEngine.mmFile.fd, 0);
-    dp.AddInt8("b", 2); // an empty container starts its image afresh in the same file
+    dp.AddInt8("b", 2);  // an empty container starts its image afresh in the same file
     EXPECT_EQ(ReadFile(dir.File("r.dp")), ImageOf(dp));
     dp.ClearAll();
     EXPECT_EQ(dp.storageMode, ImageInFile);

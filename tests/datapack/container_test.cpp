@@ -17,7 +17,7 @@ TEST(DatapackBuffer, ViewsNeverResizeOrFree)
     EXPECT_FALSE(v.Resize(0));
     v.Clear();
     EXPECT_EQ(v.data, nullptr);
-    EXPECT_EQ(mem[0], dt_int32); // still there: nothing was freed or cleared
+    EXPECT_EQ(mem[0], dt_int32);  // still there: nothing was freed or cleared
 
     // A view too small for its header stays empty instead of writing past the memory.
     char tiny[10] = {};
@@ -51,7 +51,7 @@ TEST(DatapackBuffer, OwnedResizeAndMove)
 TEST(DatapackBuffer, ValidityAndSetValue)
 {
     DatapackBuffer empty("", dt_string, 0);
-    EXPECT_TRUE(empty.SetValue(nullptr)); // nothing to copy
+    EXPECT_TRUE(empty.SetValue(nullptr));  // nothing to copy
     EXPECT_EQ(empty.GetValueSize(), 0u);
 
     DatapackBuffer bad("k", dt_int8, 1);
@@ -159,7 +159,7 @@ TEST(DatapackContainer, CopyEntry)
     EXPECT_TRUE(dst.GetInt32("k", v));
     EXPECT_EQ(v, 5);
     EXPECT_TRUE(dst.GetRecord("k")->owns);
-    EXPECT_NE(dst.GetRecord("k")->data, oldData); // mode 1 always takes an owned copy
+    EXPECT_NE(dst.GetRecord("k")->data, oldData);  // mode 1 always takes an owned copy
     EXPECT_EQ(dst.records.size(), 1u);
 
     // In mode 2 a same-sized record is overwritten in place.

@@ -8,16 +8,15 @@
 static Bytes Hex(std::initializer_list<int> bytes)
 {
     Bytes b;
-    for (int x : bytes)
-        b.push_back((char)x);
+    for (int x : bytes) b.push_back((char)x);
     return b;
 }
 
 static const Bytes kExample59 = Hex({
-    0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x05, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6E, 0x07, 0x00, 0x00, 0x00, 0x0B, 0x01,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x73, 0x61, 0x62, 0x63,
+    0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3B, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6E, 0x07, 0x00, 0x00,
+    0x00, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x73, 0x61, 0x62, 0x63,
 });
 
 TEST(DatapackImage, TypeNamesAndWidths)
@@ -63,21 +62,18 @@ TEST(DatapackImage, WorkedValueExamples)
 
     Bytes sv;
     PutU64(sv, 3);
-    for (uint64_t o : {0, 2, 2, 3})
-        PutU64(sv, o);
+    for (uint64_t o : {0, 2, 2, 3}) PutU64(sv, o);
     PutBytes(sv, "abc", 3);
     Bytes i2;
     PutU64(i2, 2);
     PutU64(i2, 2);
     PutU64(i2, 1);
-    for (int16_t v : {1, 2, 3})
-        PutPod(i2, v);
+    for (int16_t v : {1, 2, 3}) PutPod(i2, v);
     Bytes s2;
     PutU64(s2, 2);
     PutU64(s2, 2);
     PutU64(s2, 1);
-    for (uint64_t o : {0, 1, 3, 4})
-        PutU64(s2, o);
+    for (uint64_t o : {0, 1, 3, 4}) PutU64(s2, o);
     PutBytes(s2, "abcd", 4);
     ASSERT_EQ(sv.size(), 43u);
     ASSERT_EQ(i2.size(), 30u);
@@ -161,14 +157,15 @@ TEST(DatapackImage, DamagedImages)
     cases.push_back({"seven bytes", seven, false, 0, false});
     Bytes count62;
     PutU64(count62, uint64_t(1) << 62);
-    Bytes vec62 = MakeImage({MakeRecord(dt_int64_vector, "v", count62), MakeRecord(dt_string_vector, "s", count62)});
+    Bytes vec62 =
+        MakeImage({MakeRecord(dt_int64_vector, "v", count62), MakeRecord(dt_string_vector, "s", count62)});
     cases.push_back({"a vector count of 2^62 in an 8-byte value", vec62, true, 2, true});
     Bytes fallingValue;
     PutU64(fallingValue, 2);
-    for (uint64_t o : {0, 2, 1})
-        PutU64(fallingValue, o);
+    for (uint64_t o : {0, 2, 1}) PutU64(fallingValue, o);
     PutBytes(fallingValue, "abc", 3);
-    Bytes falling = MakeImage({MakeRecord(dt_string_vector, "s", fallingValue), MakeRecord(dt_stream_vector, "t", fallingValue),
+    Bytes falling = MakeImage({MakeRecord(dt_string_vector, "s", fallingValue),
+                               MakeRecord(dt_stream_vector, "t", fallingValue),
                                MakeRecord(dt_buffer_vector, "b", fallingValue)});
     cases.push_back({"falling item offsets", falling, true, 3, true});
 
@@ -181,8 +178,7 @@ TEST(DatapackImage, DamagedImages)
         EXPECT_EQ(dp.records.size(), c.records);
         EXPECT_EQ(Datapack::ValidateStream(copy.data(), copy.size()), c.valid);
         uint64_t expectedSize = 16;
-        for (const DatapackBuffer& r : dp.records)
-            expectedSize += r.size + 8;
+        for (const DatapackBuffer& r : dp.records) expectedSize += r.size + 8;
         EXPECT_EQ(dp.GetStreamSize(), expectedSize);
         for (uint64_t i = 0; i < dp.records.size(); i++)
             dp.GetRecordKey(i), DatapackValueText(*dp.GetRecord(i), 0);

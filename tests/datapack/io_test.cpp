@@ -40,8 +40,7 @@ TEST(DatapackFiles, ByteOrderMarkLookalikeIsReadFromTheFirstByte)
 {
     // 65534 records start FE FF 00 00 ...: the count, not a byte-order mark.
     Datapack dp;
-    for (int i = 0; i < 65534; i++)
-        dp.AddUInt8("k" + std::to_string(i), (uint8_t)i);
+    for (int i = 0; i < 65534; i++) dp.AddUInt8("k" + std::to_string(i), (uint8_t)i);
     TempDir dir;
     Bytes img = ImageOf(dp);
     ASSERT_EQ((uint8_t)img[0], 0xFE);
@@ -73,7 +72,8 @@ TEST(DatapackFiles, ReadReplacesRecordsAndFailureDropsViews)
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(dp.Read(dir.File("missing.dp")));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file: " + dir.File("missing.dp") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to open file: " + dir.File("missing.dp") + "\n");
     EXPECT_EQ(dp.records.size(), 0u);
 
     // A file too short to be an image: the old views go with the old mapping.
@@ -134,14 +134,14 @@ TEST(DatapackFiles, OpenRefusesInPlaceWritingOnInconsistentPositions)
     Bytes img;
     PutU64(img, 2);
     PutU64(img, 32);
-    PutU64(img, 32); // record 0 empty: the records do not sit where the table says
+    PutU64(img, 32);  // record 0 empty: the records do not sit where the table says
     PutU64(img, 32 + r.size());
     img.insert(img.end(), r.begin(), r.end());
     WriteFile(dir.File("odd.dp"), img);
     Datapack dp;
     EXPECT_FALSE(dp.Open(dir.File("odd.dp")));
     EXPECT_NE(dp.storageMode, ImageInFile);
-    dp.AddInt8("x", 2); // an owned record, never written into the file
+    dp.AddInt8("x", 2);  // an owned record, never written into the file
     EXPECT_EQ(ReadFile(dir.File("odd.dp")), img);
 }
 
@@ -166,7 +166,8 @@ TEST(DatapackFiles, SaveReplacesAtomicallyAndReportsFailure)
     // A directory that cannot be written: failure reported, nothing left behind.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(dp.Save(dir.File("no/such/dir/x.dp")));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to create new file: " + dir.File("no/such/dir/x.dp") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to create new file: " + dir.File("no/such/dir/x.dp") + "\n");
 
     // The target is a directory: rename fails, the temporary file is removed.
     std::filesystem::create_directory(dir.File("adir"));
@@ -201,7 +202,7 @@ TEST(DatapackFiles, SaveOfOwnImageFileFlushesInPlace)
     ASSERT_TRUE(dp.Open(path));
     dp.AddInt32("a", 1);
     ASSERT_TRUE(dp.Save(path));
-    dp.AddInt32("b", 2); // still writes into the saved file
+    dp.AddInt32("b", 2);  // still writes into the saved file
     Datapack check(true);
     ASSERT_TRUE(check.Read(path));
     EXPECT_TRUE(check.HasRecord("b"));
@@ -235,7 +236,7 @@ TEST(DatapackFiles, NestedContainersByKey)
     untouched.AddInt8("keep", 1);
     EXPECT_FALSE(dp.GetStream("bytes", untouched));
     EXPECT_FALSE(dp.GetStream("missing", untouched));
-    EXPECT_FALSE(dp.GetStream("short", untouched)); // the nested load's own result
+    EXPECT_FALSE(dp.GetStream("short", untouched));  // the nested load's own result
     EXPECT_TRUE(untouched.HasRecord("keep"));
     EXPECT_FALSE(dp.GetStream("nested", dp));
     Datapack e;
@@ -264,9 +265,9 @@ TEST(DatapackFiles, StreamViewWindows)
             Bytes part(len, 'z');
             dp.GetStreamView(part.data(), off, len);
             uint64_t n = std::min<uint64_t>(len, whole.size() - off);
-            EXPECT_EQ(Bytes(part.begin(), part.begin() + n), Bytes(whole.begin() + off, whole.begin() + off + n));
-            for (uint64_t i = n; i < len; i++)
-                EXPECT_EQ(part[i], 'z');
+            EXPECT_EQ(Bytes(part.begin(), part.begin() + n),
+                      Bytes(whole.begin() + off, whole.begin() + off + n));
+            for (uint64_t i = n; i < len; i++) EXPECT_EQ(part[i], 'z');
         }
     Bytes all(whole.size());
     dp.GetStreamView(all.data(), 0, all.size());

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-template <typename F> static std::string Captured(F f)
+template <typename F>
+static std::string Captured(F f)
 {
     fflush(stdout);
     testing::internal::CaptureStdout();

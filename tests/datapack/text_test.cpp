@@ -15,7 +15,8 @@ static DatapackBuffer Raw(uint8_t code, const Bytes& value)
     return b;
 }
 
-template <typename T> static Bytes Pod(T v)
+template <typename T>
+static Bytes Pod(T v)
 {
     Bytes b;
     PutPod(b, v);
@@ -119,20 +120,18 @@ TEST(DatapackText, VectorsShowOnlyWhatTheValueHolds)
     PutU64(two, 5);
     PutPod<int16_t>(two, 4);
     PutPod<int16_t>(two, 5);
-    two.push_back(1); // half an element
+    two.push_back(1);  // half an element
     EXPECT_EQ(Raw(dt_int16_vector, two).VectorValueToString<int16_t>(), "{ 4, 5 }");
     // String elements: lengths come from offset differences, starting at the first character.
     Bytes s;
     PutU64(s, 3);
-    for (uint64_t o : {5, 6, 8, 100})
-        PutU64(s, o);
+    for (uint64_t o : {5, 6, 8, 100}) PutU64(s, o);
     PutBytes(s, "abcdef", 6);
     EXPECT_EQ(Raw(dt_string_vector, s).VectorValueToString<std::string>(), "{ \"a\", \"bc\" }");
     // Falling offsets stop the list.
     Bytes f;
     PutU64(f, 2);
-    for (uint64_t o : {0, 2, 1})
-        PutU64(f, o);
+    for (uint64_t o : {0, 2, 1}) PutU64(f, o);
     PutBytes(f, "abc", 3);
     EXPECT_EQ(Raw(dt_string_vector, f).VectorValueToString<std::string>(), "{ \"ab\" }");
     // No room for the count at all.
@@ -169,7 +168,8 @@ TEST(DatapackText, TwoDimensional)
 
 TEST(DatapackText, OtherCodesHaveNoText)
 {
-    for (uint8_t code : {dt_none, dt_vec2, dt_mat4_vector, dt_mat4_vector2D, dt_buffer, dt_stream, dt_stream_vector, dt_json})
+    for (uint8_t code : {dt_none, dt_vec2, dt_mat4_vector, dt_mat4_vector2D, dt_buffer, dt_stream,
+                         dt_stream_vector, dt_json})
         EXPECT_EQ(DatapackValueText(Raw(code, Bytes(16, 0)), 0), "") << (int)code;
 }
 

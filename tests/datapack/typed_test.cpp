@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
-enum class Mode { Owned, Buffer, File, CallerMemory };
+enum class Mode
+{
+    Owned,
+    Buffer,
+    File,
+    CallerMemory
+};
 
 struct ModeName
 {
@@ -27,14 +33,22 @@ protected:
     void SetUp() override
     {
         // A pre-allocated record of each kind that the adds below then overwrite or resize.
-        std::vector<DatapackAllocEntry> entries = {{"i32", dt_int32, 0}, {"s", dt_string, 2}, {"v", dt_int16_vector, 8}};
+        std::vector<DatapackAllocEntry> entries = {
+            {"i32", dt_int32, 0}, {"s", dt_string, 2}, {"v", dt_int16_vector, 8}};
         uint64_t len = memory.size();
         switch (GetParam())
         {
-        case Mode::Owned: break;
-        case Mode::Buffer: ASSERT_TRUE(dp.PreAllocate(entries, std::string())); break;
-        case Mode::File: ASSERT_TRUE(dp.PreAllocate(entries, dir.File("t.dp"))); break;
-        case Mode::CallerMemory: ASSERT_TRUE(dp.PreAllocate(entries, memory.data(), len)); break;
+            case Mode::Owned:
+                break;
+            case Mode::Buffer:
+                ASSERT_TRUE(dp.PreAllocate(entries, std::string()));
+                break;
+            case Mode::File:
+                ASSERT_TRUE(dp.PreAllocate(entries, dir.File("t.dp")));
+                break;
+            case Mode::CallerMemory:
+                ASSERT_TRUE(dp.PreAllocate(entries, memory.data(), len));
+                break;
         }
     }
 
@@ -50,7 +64,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, DatapackTyped,
-                         testing::Values(Mode::Owned, Mode::Buffer, Mode::File, Mode::CallerMemory), ModeName());
+                         testing::Values(Mode::Owned, Mode::Buffer, Mode::File, Mode::CallerMemory),
+                         ModeName());
 
 static void AddAll(Datapack& dp)
 {
@@ -104,7 +119,16 @@ static void CheckAll(Datapack& dp)
     EXPECT_EQ(asByte, 1);
     char c = 0;
     EXPECT_TRUE(dp.GetChar("c", c) && c == 'q');
-    int8_t i8; uint8_t u8; int16_t i16; uint16_t u16; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64; float f; double d;
+    int8_t i8;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    float f;
+    double d;
     EXPECT_TRUE(dp.GetInt8("i8", i8) && i8 == -128);
     EXPECT_TRUE(dp.GetUInt8("u8", u8) && u8 == 255);
     EXPECT_TRUE(dp.GetInt16("i16", i16) && i16 == -32768);
@@ -125,9 +149,17 @@ static void CheckAll(Datapack& dp)
     EXPECT_EQ(buf.size, 3u);
     EXPECT_EQ(memcmp(buf.data, "\x01\x00\x02", 3), 0);
 
-    std::vector<int8_t> v8; std::vector<uint8_t> vu8 = {9}; std::vector<int16_t> v16; std::vector<uint16_t> vu16;
-    std::vector<int32_t> v32; std::vector<uint32_t> vu32; std::vector<int64_t> v64; std::vector<uint64_t> vu64;
-    std::vector<float> vf; std::vector<double> vd; std::vector<std::string> vs;
+    std::vector<int8_t> v8;
+    std::vector<uint8_t> vu8 = {9};
+    std::vector<int16_t> v16;
+    std::vector<uint16_t> vu16;
+    std::vector<int32_t> v32;
+    std::vector<uint32_t> vu32;
+    std::vector<int64_t> v64;
+    std::vector<uint64_t> vu64;
+    std::vector<float> vf;
+    std::vector<double> vd;
+    std::vector<std::string> vs;
     EXPECT_TRUE(dp.GetInt8Vector("v8", v8));
     EXPECT_EQ(v8, (std::vector<int8_t>{-1, 0, 1}));
     EXPECT_TRUE(dp.GetUInt8Vector("vu8", vu8));
@@ -227,7 +259,7 @@ TEST(DatapackTypedRules, CallerMemoryIsNeverWrittenByAdds)
     EXPECT_EQ(memory, before);
     int32_t v = 0;
     EXPECT_TRUE(dp.GetInt32("i32", v) && v == 42);
-    EXPECT_EQ(dp.GetRecordKey(0), "i32"); // replaced in its place
+    EXPECT_EQ(dp.GetRecordKey(0), "i32");  // replaced in its place
     EXPECT_TRUE(dp.GetRecord(0ul)->owns);
 }
 

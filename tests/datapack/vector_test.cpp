@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 // Elements inside records are not aligned.
-template <typename T> static T At(const void* p)
+template <typename T>
+static T At(const void* p)
 {
     T v;
     memcpy(&v, p, sizeof(T));
@@ -137,7 +138,7 @@ TEST(DatapackVectors, ElementAccess)
     EXPECT_EQ(m.GetVectorElemCount(), 3u);
     EXPECT_EQ(At<int16_t>(m.GetVectorElem(2)), 3);
     EXPECT_EQ(At<int16_t>(m.GetVectorElem(0, 1)), 2);
-    EXPECT_EQ(m.GetVectorElem(1), (char*)m.GetVectorElem(2)); // an empty row starts where the next does
+    EXPECT_EQ(m.GetVectorElem(1), (char*)m.GetVectorElem(2));  // an empty row starts where the next does
     EXPECT_EQ(m.GetVectorElem(1, 0), nullptr);
     EXPECT_EQ(m.GetVectorElem(3), nullptr);
 
@@ -168,8 +169,7 @@ TEST(DatapackVectors, LyingCountsAreRefused)
 
     Bytes falling;
     PutU64(falling, 2);
-    for (uint64_t o : {0, 3, 1})
-        PutU64(falling, o);
+    for (uint64_t o : {0, 3, 1}) PutU64(falling, o);
     PutBytes(falling, "abc", 3);
 
     Bytes pastEnd;
@@ -233,7 +233,7 @@ TEST(DatapackVectors, LyingCountsAreRefused)
     EXPECT_TRUE(rows.empty());
     DatapackBuffer* m = dp.GetRecord("m");
     EXPECT_EQ(m->GetVectorElem(0, 1), nullptr);
-    EXPECT_NE(m->GetVectorElem(0, 0), nullptr); // the one element that is there
+    EXPECT_NE(m->GetVectorElem(0, 0), nullptr);  // the one element that is there
     EXPECT_EQ(m->GetVectorElem(0, 5), nullptr);
 
     Bytes rowCount62;

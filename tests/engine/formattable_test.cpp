@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct RegistryFormat
 {
@@ -47,7 +48,8 @@ std::vector<RegistryFormat> ReadRegistryFormats()
     std::vector<RegistryFormat> out;
     size_t pos = xml.find("<formats>");
     size_t end = xml.find("</formats>");
-    while ((pos = xml.find("<format ", pos)) != std::string::npos && pos < end) {
+    while ((pos = xml.find("<format ", pos)) != std::string::npos && pos < end)
+    {
         size_t close = xml.find("</format>", pos);
         std::string block = xml.substr(pos, close - pos);
         std::string head = block.substr(0, block.find('>'));
@@ -59,7 +61,8 @@ std::vector<RegistryFormat> ReadRegistryFormats()
         std::string ext = Attr(head, "blockExtent");
         if (!ext.empty()) sscanf(ext.c_str(), "%u,%u,%u", &f.extent[0], &f.extent[1], &f.extent[2]);
         size_t c = 0;
-        while ((c = block.find("<component ", c)) != std::string::npos) {
+        while ((c = block.find("<component ", c)) != std::string::npos)
+        {
             std::string tag = block.substr(c, block.find('>', c) - c);
             std::string n = Attr(tag, "name"), bits = Attr(tag, "bits");
             uint32_t kind = std::string("RGBADS").find(n[0]) + 1;
@@ -85,8 +88,9 @@ std::map<std::string, uint32_t> ReadFormatValues()
 
 bool InTable(uint32_t v)
 {
-    return (v >= 1 && v <= 184) || (v >= 1000054000 && v <= 1000054007) || (v >= 1000066000 && v <= 1000066013) ||
-           (v >= 1000156000 && v <= 1000156033) || (v >= 1000340000 && v <= 1000340001);
+    return (v >= 1 && v <= 184) || (v >= 1000054000 && v <= 1000054007) ||
+           (v >= 1000066000 && v <= 1000066013) || (v >= 1000156000 && v <= 1000156033) ||
+           (v >= 1000340000 && v <= 1000340001);
 }
 
 struct Fixture : ::testing::Test
@@ -102,20 +106,23 @@ struct Fixture : ::testing::Test
 std::vector<RegistryFormat> Fixture::formats;
 std::map<std::string, uint32_t> Fixture::values;
 
-} // namespace
+}  // namespace
 
 TEST_F(Fixture, EveryTableFormatMatchesTheRegistry)
 {
     std::set<std::string> classSet;
     for (auto& f : formats) classSet.insert(f.cls);
-    std::vector<std::string> classes(classSet.begin(), classSet.end()); // std::string orders by character code
+    std::vector<std::string> classes(classSet.begin(),
+                                     classSet.end());  // std::string orders by character code
     ASSERT_EQ(classes.size(), 82u);
 
     int inTable = 0;
-    for (auto& f : formats) {
+    for (auto& f : formats)
+    {
         ASSERT_TRUE(values.count(f.name)) << f.name;
         VkFormat fmt = (VkFormat)values[f.name];
-        if (!InTable(values[f.name])) {
+        if (!InTable(values[f.name]))
+        {
             EXPECT_EQ(FormatComponentInfo(fmt), nullptr) << f.name;
             EXPECT_EQ(FormatCompatibilityClass(fmt), 0u) << f.name;
             continue;
@@ -127,7 +134,8 @@ TEST_F(Fixture, EveryTableFormatMatchesTheRegistry)
         ASSERT_EQ(FormatComponentCount(fmt), f.components.size());
         const AppCore::FormatComponent* comps = FormatComponentInfo(fmt);
         ASSERT_NE(comps, nullptr);
-        for (size_t i = 0; i < 4; ++i) {
+        for (size_t i = 0; i < 4; ++i)
+        {
             auto want = i < f.components.size() ? f.components[i] : std::pair<uint32_t, uint32_t>{0, 0};
             EXPECT_EQ(comps[i].kind, want.first);
             EXPECT_EQ(comps[i].bits, want.second);
@@ -141,22 +149,31 @@ TEST_F(Fixture, EveryTableFormatMatchesTheRegistry)
         EXPECT_EQ(info->blockExtent[1], f.extent[1]);
         EXPECT_EQ(info->blockExtent[2], f.extent[2]);
     }
-    EXPECT_EQ(inTable, 242); // plus VK_FORMAT_UNDEFINED: 243 entries
+    EXPECT_EQ(inTable, 242);  // plus VK_FORMAT_UNDEFINED: 243 entries
 }
 
 TEST_F(Fixture, PredicatesFollowTheNumericFormatInTheName)
 {
-    struct Pred { const char* nf; bool (*fn)(VkFormat); int count; };
-    const Pred preds[] = {{"UNORM", FormatIsUNORM, 89},     {"SNORM", FormatIsSNORM, 17},   {"USCALED", FormatIsUSCALED, 13},
-                          {"SSCALED", FormatIsSSCALED, 13}, {"UINT", FormatIsUINT, 22},     {"SINT", FormatIsSINT, 21},
-                          {"SRGB", FormatIsSRGB, 33},       {"SFLOAT", FormatIsSFLOAT, 28}, {"UFLOAT", FormatIsUFLOAT, 3}};
+    struct Pred
+    {
+        const char* nf;
+        bool (*fn)(VkFormat);
+        int count;
+    };
+    const Pred preds[] = {
+        {"UNORM", FormatIsUNORM, 89},     {"SNORM", FormatIsSNORM, 17},   {"USCALED", FormatIsUSCALED, 13},
+        {"SSCALED", FormatIsSSCALED, 13}, {"UINT", FormatIsUINT, 22},     {"SINT", FormatIsSINT, 21},
+        {"SRGB", FormatIsSRGB, 33},       {"SFLOAT", FormatIsSFLOAT, 28}, {"UFLOAT", FormatIsUFLOAT, 3}};
     const std::set<std::string> mixed = {"VK_FORMAT_D16_UNORM_S8_UINT", "VK_FORMAT_D24_UNORM_S8_UINT",
                                          "VK_FORMAT_D32_SFLOAT_S8_UINT"};
-    for (const Pred& p : preds) {
+    for (const Pred& p : preds)
+    {
         int count = 0;
-        for (auto& f : formats) {
+        for (auto& f : formats)
+        {
             uint32_t v = values[f.name];
-            bool want = InTable(v) && !mixed.count(f.name) && f.name.find(std::string("_") + p.nf) != std::string::npos;
+            bool want = InTable(v) && !mixed.count(f.name) &&
+                        f.name.find(std::string("_") + p.nf) != std::string::npos;
             EXPECT_EQ(p.fn((VkFormat)v), want) << p.nf << " " << f.name;
             count += p.fn((VkFormat)v);
         }
@@ -187,7 +204,8 @@ TEST(FormatTable, Lookups)
     EXPECT_TRUE(bc1[2].kind == 3 && bc1[2].bits == 0xFFFFFFFFu);
     EXPECT_TRUE(bc1[3].kind == 0 && bc1[3].bits == 0);
 
-    for (VkFormat f : {VK_FORMAT_BC4_SNORM_BLOCK, VK_FORMAT_BC5_SNORM_BLOCK, VK_FORMAT_EAC_R11_SNORM_BLOCK}) {
+    for (VkFormat f : {VK_FORMAT_BC4_SNORM_BLOCK, VK_FORMAT_BC5_SNORM_BLOCK, VK_FORMAT_EAC_R11_SNORM_BLOCK})
+    {
         EXPECT_TRUE(FormatIsSNORM(f));
         EXPECT_FALSE(FormatIsSRGB(f));
     }

@@ -12,67 +12,78 @@
 #include "foundation/ch_ThreadPool.h"
 #include "pipeline_test_layout.h"
 
-namespace {
+namespace
+{
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the loop for about `seconds`, then a "quit" message from another thread ends it.
 // Returns the CPU time used per wall-clock second.
-double RunFor(AppCore::Window& window, AppCore::PipelineManager& pm, ch_ThreadPool& pool, double seconds, int& frames,
-              PipelineTest::TestLayout& layout) {
-  int before = int(layout.frameSlots.size());
-  layout.panes[0]->received.clear();
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    pool.AddMsg(AppCore::AppMessage{"TUI", "quit", {}});
-    glfwPostEmptyEvent();
-  });
-  auto t0 = std::chrono::steady_clock::now();
-  double c0 = CpuSeconds();
-  pm.close = false;
-  window.RenderingLoop(pm);
-  double cpu = CpuSeconds() - c0;
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  stopper.join();
-  frames = int(layout.frameSlots.size()) - before;
-  return cpu / wall;
+double RunFor(AppCore::Window& window, AppCore::PipelineManager& pm, ch_ThreadPool& pool, double seconds,
+              int& frames, PipelineTest::TestLayout& layout)
+{
+    int before = int(layout.frameSlots.size());
+    layout.panes[0]->received.clear();
+    std::thread stopper(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            pool.AddMsg(AppCore::AppMessage{"TUI", "quit", {}});
+            glfwPostEmptyEvent();
+        });
+    auto t0 = std::chrono::steady_clock::now();
+    double c0 = CpuSeconds();
+    pm.close = false;
+    window.RenderingLoop(pm);
+    double cpu = CpuSeconds() - c0;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stopper.join();
+    frames = int(layout.frameSlots.size()) - before;
+    return cpu / wall;
 }
 
 }  // namespace
 
-TEST(FrameLoop, IdleWindowWaitsForEvents) {
-  AppCore::EngineAppState app;
-  app.appDirectory = DPV_RUNTIME_DIR;
-  ch_ThreadPool pool(1);
-  SetTPOOL(&pool);
-  AppCore::Window window;
-  AppCore::PipelineManager pm("Idle test", app);
-  PipelineTest::TestLayout layout(pm);
-  PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
-  pane->draw = [](ImDrawList* dl, ImVec2) { dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), IM_COL32(0, 90, 200, 255)); };
-  window.Create("Tallix", 0, 0);
-  ASSERT_NE(window.GetParameters().window, nullptr);
-  pm.InitPipelines(window.GetParameters());
-  // The pane answers the "quit" message; the loop ends in the frame that routed it.
-  layout.onRender = [&](AppCore::CurrentFrameData&) {
-    if (!pane->received.empty() && pane->received.back() == "quit") pm.close = true;
-  };
+TEST(FrameLoop, IdleWindowWaitsForEvents)
+{
+    AppCore::EngineAppState app;
+    app.appDirectory = DPV_RUNTIME_DIR;
+    ch_ThreadPool pool(1);
+    SetTPOOL(&pool);
+    AppCore::Window window;
+    AppCore::PipelineManager pm("Idle test", app);
+    PipelineTest::TestLayout layout(pm);
+    PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
+    pane->draw = [](ImDrawList* dl, ImVec2)
+    { dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), IM_COL32(0, 90, 200, 255)); };
+    window.Create("Tallix", 0, 0);
+    ASSERT_NE(window.GetParameters().window, nullptr);
+    pm.InitPipelines(window.GetParameters());
+    // The pane answers the "quit" message; the loop ends in the frame that routed it.
+    layout.onRender = [&](AppCore::CurrentFrameData&)
+    {
+        if (!pane->received.empty() && pane->received.back() == "quit") pm.close = true;
+    };
 
-  ASSERT_FALSE(pm.continuousPoll);
-  int idleFrames = 0, pollFrames = 0;
-  double idle = RunFor(window, pm, pool, 3.0, idleFrames, layout);
-  pm.SetPoll("IdleTest", true);
-  double polling = RunFor(window, pm, pool, 2.0, pollFrames, layout);
-  pm.SetPoll("IdleTest", false);
+    ASSERT_FALSE(pm.continuousPoll);
+    int idleFrames = 0, pollFrames = 0;
+    double idle = RunFor(window, pm, pool, 3.0, idleFrames, layout);
+    pm.SetPoll("IdleTest", true);
+    double polling = RunFor(window, pm, pool, 2.0, pollFrames, layout);
+    pm.SetPoll("IdleTest", false);
 
-  printf("Idle window: %.3f CPU seconds per second, %d frames in 3 s; polling: %.3f CPU s/s, %d frames in 2 s\n",
-         idle, idleFrames, polling, pollFrames);
-  EXPECT_LE(idleFrames, 3 * 6 + 2);  // woken at most every 0.2 s
-  EXPECT_GT(pollFrames, idleFrames);
-  EXPECT_LT(idle, 0.25);
-  SetTPOOL(nullptr);
+    printf(
+        "Idle window: %.3f CPU seconds per second, %d frames in 3 s; polling: %.3f CPU s/s, %d frames in 2 "
+        "s\n",
+        idle, idleFrames, polling, pollFrames);
+    EXPECT_LE(idleFrames, 3 * 6 + 2);  // woken at most every 0.2 s
+    EXPECT_GT(pollFrames, idleFrames);
+    EXPECT_LT(idle, 0.25);
+    SetTPOOL(nullptr);
 }

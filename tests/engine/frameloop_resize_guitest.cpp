@@ -12,65 +12,71 @@
 #include "foundation/ch_ThreadPool.h"
 #include "pipeline_test_layout.h"
 
-TEST(FrameLoop, TwoHundredFramesAcrossResizes) {
-  setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-  AppCore::EngineAppState app;
-  app.appDirectory = DPV_RUNTIME_DIR;
-  ch_ThreadPool pool(1);
-  SetTPOOL(&pool);
-  AppCore::Window window;
-  AppCore::PipelineManager pm("Frame loop test", app);
-  PipelineTest::TestLayout layout(pm);
-  PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
-  pane->draw = [](ImDrawList* dl, ImVec2) {
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    dl->AddRectFilled(ImVec2(10, 10), ImVec2(size.x - 10, size.y - 10), IM_COL32(200, 30, 30, 255));
-    dl->AddText(ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "resizing");
-  };
+TEST(FrameLoop, TwoHundredFramesAcrossResizes)
+{
+    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
+    AppCore::EngineAppState app;
+    app.appDirectory = DPV_RUNTIME_DIR;
+    ch_ThreadPool pool(1);
+    SetTPOOL(&pool);
+    AppCore::Window window;
+    AppCore::PipelineManager pm("Frame loop test", app);
+    PipelineTest::TestLayout layout(pm);
+    PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
+    pane->draw = [](ImDrawList* dl, ImVec2)
+    {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        dl->AddRectFilled(ImVec2(10, 10), ImVec2(size.x - 10, size.y - 10), IM_COL32(200, 30, 30, 255));
+        dl->AddText(ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "resizing");
+    };
 
-  window.Create("Tallix", 0, 0);
-  GLFWwindow* win = window.GetParameters().window;
-  ASSERT_NE(win, nullptr);
-  pm.InitPipelines(window.GetParameters());
-  pm.SetPoll("FrameLoopTest", true);
+    window.Create("Tallix", 0, 0);
+    GLFWwindow* win = window.GetParameters().window;
+    ASSERT_NE(win, nullptr);
+    pm.InitPipelines(window.GetParameters());
+    pm.SetPoll("FrameLoopTest", true);
 
-  const int sizes[][2] = {{640, 480}, {1000, 700}, {300, 200}, {1200, 900}, {801, 599}};
-  int frames = 0;
-  layout.onRender = [&](AppCore::CurrentFrameData&) {
-    ++frames;
-    if (frames % 20 == 0) {
-      const int* s = sizes[(frames / 20) % 5];
-      pool.PushMainJob([win, s] { glfwSetWindowSize(win, s[0], s[1]); });
+    const int sizes[][2] = {{640, 480}, {1000, 700}, {300, 200}, {1200, 900}, {801, 599}};
+    int frames = 0;
+    layout.onRender = [&](AppCore::CurrentFrameData&)
+    {
+        ++frames;
+        if (frames % 20 == 0)
+        {
+            const int* s = sizes[(frames / 20) % 5];
+            pool.PushMainJob([win, s] { glfwSetWindowSize(win, s[0], s[1]); });
+        }
+        if (frames >= 200) pm.close = true;
+    };
+    window.RenderingLoop(pm);
+    EXPECT_EQ(frames, 200);
+    EXPECT_GE(layout.sizePre, 5);
+
+    // Let the last resize arrive, then compare.
+    layout.onRender = nullptr;
+    for (int i = 0; i < 20; ++i)
+    {
+        glfwWaitEventsTimeout(0.05);
+        pm.RenderPipelines();
     }
-    if (frames >= 200) pm.close = true;
-  };
-  window.RenderingLoop(pm);
-  EXPECT_EQ(frames, 200);
-  EXPECT_GE(layout.sizePre, 5);
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(win, &fbw, &fbh);
+    EXPECT_EQ(pm.GetSwapChain().extent.width, uint32_t(fbw));
+    EXPECT_EQ(pm.GetSwapChain().extent.height, uint32_t(fbh));
 
-  // Let the last resize arrive, then compare.
-  layout.onRender = nullptr;
-  for (int i = 0; i < 20; ++i) {
-    glfwWaitEventsTimeout(0.05);
-    pm.RenderPipelines();
-  }
-  int fbw = 0, fbh = 0;
-  glfwGetFramebufferSize(win, &fbw, &fbh);
-  EXPECT_EQ(pm.GetSwapChain().extent.width, uint32_t(fbw));
-  EXPECT_EQ(pm.GetSwapChain().extent.height, uint32_t(fbh));
+    ASSERT_GE(layout.frameSlots.size(), 3u);
+    EXPECT_EQ(layout.frameSlots[0], 1u);
+    EXPECT_EQ(layout.frameSlots[1], 2u);
+    EXPECT_EQ(layout.frameSlots[2], 0u);
+    int inOrder = 0;
+    for (size_t i = 1; i < layout.frameSlots.size(); ++i)
+    {
+        EXPECT_LT(layout.frameSlots[i], 3u);
+        inOrder += layout.frameSlots[i] == (layout.frameSlots[i - 1] + 1) % 3;
+    }
+    // Only a frame skipped for an out-of-date swapchain breaks the cycle.
+    EXPECT_GE(inOrder, int(layout.frameSlots.size()) - 1 - layout.sizePre);
 
-  ASSERT_GE(layout.frameSlots.size(), 3u);
-  EXPECT_EQ(layout.frameSlots[0], 1u);
-  EXPECT_EQ(layout.frameSlots[1], 2u);
-  EXPECT_EQ(layout.frameSlots[2], 0u);
-  int inOrder = 0;
-  for (size_t i = 1; i < layout.frameSlots.size(); ++i) {
-    EXPECT_LT(layout.frameSlots[i], 3u);
-    inOrder += layout.frameSlots[i] == (layout.frameSlots[i - 1] + 1) % 3;
-  }
-  // Only a frame skipped for an out-of-date swapchain breaks the cycle.
-  EXPECT_GE(inOrder, int(layout.frameSlots.size()) - 1 - layout.sizePre);
-
-  EXPECT_EQ(AppCore::DebugErrorCount(), 0);
-  SetTPOOL(nullptr);
+    EXPECT_EQ(AppCore::DebugErrorCount(), 0);
+    SetTPOOL(nullptr);
 }

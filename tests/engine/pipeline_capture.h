@@ -5,31 +5,37 @@
 #include <string>
 #include <vector>
 
-namespace PipelineTest {
+namespace PipelineTest
+{
 
-struct Screen {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool Valid() const { return width > 0 && height > 0; }
-  const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+struct Screen
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Valid() const { return width > 0 && height > 0; }
+    const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 
-inline Screen CaptureScreen() {
-  Screen s;
-  FILE* p = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
-  if (!p) return s;
-  int maxval = 0;
-  if (fscanf(p, "P6 %d %d %d", &s.width, &s.height, &maxval) == 3 && maxval == 255) {
-    fgetc(p);
-    s.rgb.resize(size_t(s.width) * s.height * 3);
-    if (fread(s.rgb.data(), 1, s.rgb.size(), p) != s.rgb.size()) s.width = s.height = 0;
-  }
-  pclose(p);
-  return s;
+inline Screen CaptureScreen()
+{
+    Screen s;
+    FILE* p = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
+    if (!p) return s;
+    int maxval = 0;
+    if (fscanf(p, "P6 %d %d %d", &s.width, &s.height, &maxval) == 3 && maxval == 255)
+    {
+        fgetc(p);
+        s.rgb.resize(size_t(s.width) * s.height * 3);
+        if (fread(s.rgb.data(), 1, s.rgb.size(), p) != s.rgb.size()) s.width = s.height = 0;
+    }
+    pclose(p);
+    return s;
 }
 
-inline bool Near(const unsigned char* px, int r, int g, int b, int tolerance = 10) {
-  return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[2] - b) <= tolerance;
+inline bool Near(const unsigned char* px, int r, int g, int b, int tolerance = 10)
+{
+    return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+           std::abs(px[2] - b) <= tolerance;
 }
 
 }  // namespace PipelineTest

@@ -6,48 +6,54 @@
 
 using namespace AppCore;
 
-TEST(VulkanTools, RoundUpToAtom) {
-  EXPECT_EQ(RoundUpToAtom(100, 64), 128u);
-  EXPECT_EQ(RoundUpToAtom(128, 64), 128u);
-  EXPECT_EQ(RoundUpToAtom(0, 64), 0u);
-  EXPECT_EQ(RoundUpToAtom(1, 1), 1u);
+TEST(VulkanTools, RoundUpToAtom)
+{
+    EXPECT_EQ(RoundUpToAtom(100, 64), 128u);
+    EXPECT_EQ(RoundUpToAtom(128, 64), 128u);
+    EXPECT_EQ(RoundUpToAtom(0, 64), 0u);
+    EXPECT_EQ(RoundUpToAtom(1, 1), 1u);
 }
 
-TEST(VulkanTools, MemoryTypesInIndexOrderWithEveryWantedFlag) {
-  using M = vk::MemoryPropertyFlagBits;
-  vk::PhysicalDeviceMemoryProperties p;
-  p.memoryTypeCount = 4;
-  p.memoryTypes[0].propertyFlags = M::eDeviceLocal;
-  p.memoryTypes[1].propertyFlags = M::eHostVisible;
-  p.memoryTypes[2].propertyFlags = M::eHostVisible | M::eHostCoherent | M::eHostCached;
-  p.memoryTypes[3].propertyFlags = M::eHostVisible | M::eHostCoherent;
-  EXPECT_EQ(MatchingMemoryTypes(p, 0xF, M::eHostVisible | M::eHostCoherent), (std::vector<uint32_t>{2, 3}));
-  EXPECT_EQ(MatchingMemoryTypes(p, 0x8, M::eHostVisible | M::eHostCoherent), (std::vector<uint32_t>{3}));
-  EXPECT_TRUE(MatchingMemoryTypes(p, 0xF, M::eLazilyAllocated).empty());
-  p.memoryTypeCount = 0;
-  EXPECT_TRUE(MatchingMemoryTypes(p, 0xF, {}).empty());
+TEST(VulkanTools, MemoryTypesInIndexOrderWithEveryWantedFlag)
+{
+    using M = vk::MemoryPropertyFlagBits;
+    vk::PhysicalDeviceMemoryProperties p;
+    p.memoryTypeCount = 4;
+    p.memoryTypes[0].propertyFlags = M::eDeviceLocal;
+    p.memoryTypes[1].propertyFlags = M::eHostVisible;
+    p.memoryTypes[2].propertyFlags = M::eHostVisible | M::eHostCoherent | M::eHostCached;
+    p.memoryTypes[3].propertyFlags = M::eHostVisible | M::eHostCoherent;
+    EXPECT_EQ(MatchingMemoryTypes(p, 0xF, M::eHostVisible | M::eHostCoherent), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(MatchingMemoryTypes(p, 0x8, M::eHostVisible | M::eHostCoherent), (std::vector<uint32_t>{3}));
+    EXPECT_TRUE(MatchingMemoryTypes(p, 0xF, M::eLazilyAllocated).empty());
+    p.memoryTypeCount = 0;
+    EXPECT_TRUE(MatchingMemoryTypes(p, 0xF, {}).empty());
 }
 
-TEST(VulkanTools, BufferGroupSizes) {
-  EXPECT_EQ(BufferGroupSizes(10, 4, 1000), (std::vector<size_t>{4, 4, 2}));
-  EXPECT_EQ(BufferGroupSizes(8, 4, 1000), (std::vector<size_t>{4, 4}));
-  EXPECT_TRUE(BufferGroupSizes(0, 4, 1000).empty());
-  EXPECT_EQ(BufferGroupSizes(10, 0, 6), (std::vector<size_t>{6, 4}));     // no own maximum: device limit
-  EXPECT_EQ(BufferGroupSizes(10, 100, 6), (std::vector<size_t>{6, 4}));   // maximum reduced to the limit
-  EXPECT_EQ(BufferGroupSizes(10, 0, 0), (std::vector<size_t>{10}));       // no limit at all: one buffer
-  EXPECT_EQ(BufferGroupSizes(10, 3, 0), (std::vector<size_t>{3, 3, 3, 1}));
+TEST(VulkanTools, BufferGroupSizes)
+{
+    EXPECT_EQ(BufferGroupSizes(10, 4, 1000), (std::vector<size_t>{4, 4, 2}));
+    EXPECT_EQ(BufferGroupSizes(8, 4, 1000), (std::vector<size_t>{4, 4}));
+    EXPECT_TRUE(BufferGroupSizes(0, 4, 1000).empty());
+    EXPECT_EQ(BufferGroupSizes(10, 0, 6), (std::vector<size_t>{6, 4}));    // no own maximum: device limit
+    EXPECT_EQ(BufferGroupSizes(10, 100, 6), (std::vector<size_t>{6, 4}));  // maximum reduced to the limit
+    EXPECT_EQ(BufferGroupSizes(10, 0, 0), (std::vector<size_t>{10}));      // no limit at all: one buffer
+    EXPECT_EQ(BufferGroupSizes(10, 3, 0), (std::vector<size_t>{3, 3, 3, 1}));
 }
 
-TEST(DescriptorPool, SizesRoundToFourUpToTheInlineBlock) {
-  using T = vk::DescriptorType;
-  std::vector<vk::DescriptorPoolSize> s = {{T::eUniformBuffer, 3}, {T::eInlineUniformBlock, 10}, {T::eStorageBuffer, 5}};
-  EXPECT_EQ(RoundPoolSizes(s), 12u);
-  EXPECT_EQ(s[0].descriptorCount, 4u);
-  EXPECT_EQ(s[1].descriptorCount, 12u);
-  EXPECT_EQ(s[2].descriptorCount, 5u);
-  std::vector<vk::DescriptorPoolSize> t = {{T::eCombinedImageSampler, 5}, {T::eStorageBuffer, 8}, {T::eSampler, 0}};
-  EXPECT_EQ(RoundPoolSizes(t), 0u);
-  EXPECT_EQ(t[0].descriptorCount, 8u);
-  EXPECT_EQ(t[1].descriptorCount, 8u);
-  EXPECT_EQ(t[2].descriptorCount, 0u);
+TEST(DescriptorPool, SizesRoundToFourUpToTheInlineBlock)
+{
+    using T = vk::DescriptorType;
+    std::vector<vk::DescriptorPoolSize> s = {
+        {T::eUniformBuffer, 3}, {T::eInlineUniformBlock, 10}, {T::eStorageBuffer, 5}};
+    EXPECT_EQ(RoundPoolSizes(s), 12u);
+    EXPECT_EQ(s[0].descriptorCount, 4u);
+    EXPECT_EQ(s[1].descriptorCount, 12u);
+    EXPECT_EQ(s[2].descriptorCount, 5u);
+    std::vector<vk::DescriptorPoolSize> t = {
+        {T::eCombinedImageSampler, 5}, {T::eStorageBuffer, 8}, {T::eSampler, 0}};
+    EXPECT_EQ(RoundPoolSizes(t), 0u);
+    EXPECT_EQ(t[0].descriptorCount, 8u);
+    EXPECT_EQ(t[1].descriptorCount, 8u);
+    EXPECT_EQ(t[2].descriptorCount, 0u);
 }

@@ -17,8 +17,7 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 static CharBuffer Filled(uint64_t n, char first)
 {
     CharBuffer b(n);
-    for (uint64_t i = 0; i < n; i++)
-        b.data[i] = char(first + i);
+    for (uint64_t i = 0; i < n; i++) b.data[i] = char(first + i);
     return b;
 }
 
@@ -34,8 +33,7 @@ TEST(CharBuffer, ConstructorsSetSizeAndZeroFill)
 
     CharBuffer zeros(uint64_t(4), uint64_t(3));
     ASSERT_EQ(zeros.size, 12u);
-    for (int i = 0; i < 12; i++)
-        EXPECT_EQ(zeros.data[i], 0);
+    for (int i = 0; i < 12; i++) EXPECT_EQ(zeros.data[i], 0);
 
     CharBuffer none(uint64_t(0));
     EXPECT_EQ(none.size, 0u);
@@ -51,7 +49,7 @@ TEST(CharBuffer, AdoptsMallocBlocksWithoutCopying)
     auto* bytes = static_cast<uint8_t*>(malloc(3));
     CharBuffer b(bytes, 3);
     EXPECT_EQ(b.data, reinterpret_cast<char*>(bytes));
-    b.Clear(); // released with free (ASan reports a mismatch otherwise)
+    b.Clear();  // released with free (ASan reports a mismatch otherwise)
     EXPECT_EQ(b.data, nullptr);
     EXPECT_EQ(b.size, 0u);
 }
@@ -75,7 +73,7 @@ TEST(CharBuffer, ResizeKeepsPrefixAndFreesAtZero)
     EXPECT_EQ(b.data, nullptr);
     EXPECT_EQ(b.size, 0u);
 
-    b.Resize(2); // from empty
+    b.Resize(2);  // from empty
     EXPECT_EQ(b.size, 2u);
     EXPECT_NE(b.data, nullptr);
 }
@@ -119,7 +117,7 @@ TEST(CharBuffer, MovesTransferOwnership)
     EXPECT_EQ(src.data, nullptr);
     EXPECT_EQ(src.size, 0u);
 
-    CharBuffer target = Filled(10, 'k'); // its 10 bytes are freed by the assignment (ASan/LSan check)
+    CharBuffer target = Filled(10, 'k');  // its 10 bytes are freed by the assignment (ASan/LSan check)
     target = std::move(moved);
     EXPECT_EQ(target.data, block);
     EXPECT_EQ(target.size, 6u);

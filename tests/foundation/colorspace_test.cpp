@@ -16,7 +16,8 @@ void ExpectRgb(const Rgb& c, double r, double g, double b, double tol)
 }
 
 // RGB -> T -> RGB for a spread of colours, including the channel extremes.
-template <class T> void ExpectRoundTrip(double tol)
+template <class T>
+void ExpectRoundTrip(double tol)
 {
     const double colours[][3] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0}, {0, 0, 255},
                                  {12, 200, 99}, {250, 128, 3},   {77, 77, 200}, {1, 2, 3},   {128, 128, 128}};
@@ -30,7 +31,7 @@ template <class T> void ExpectRoundTrip(double tol)
         ExpectRgb(out, c[0], c[1], c[2], tol);
     }
 }
-} // namespace
+}  // namespace
 
 TEST(ColorSpace, RoundTripThroughEverySpace)
 {
@@ -190,7 +191,7 @@ TEST(ColorSpace, ToCopiesSameSpaceAndConvertsOthers)
     EXPECT_EQ(copy.a, 200);
     EXPECT_EQ(copy.b, -300);
 
-    Hsl hsl(0, 100, 50); // pure red
+    Hsl hsl(0, 100, 50);  // pure red
     Lab lab;
     hsl.To(&lab);
     EXPECT_NEAR(lab.l, 53.2408, 1e-3);
@@ -215,7 +216,8 @@ TEST(ColorSpace, SimpleDifferences)
     EXPECT_NEAR(Cie94Comparison::Compare(&a, &b, Cie94Comparison::GraphicArts), 10.0, 1e-12);
     EXPECT_NEAR(Cie94Comparison::Compare(&a, &b, Cie94Comparison::Textiles), 5.0, 1e-12);
     // CMC 2:1 of a pure lightness step: 10 / (2 * 0.040975 * 50 / (1 + 0.01765 * 50)).
-    EXPECT_NEAR(CmcComparison::Compare(&a, &b), 10.0 / (2.0 * 0.040975 * 50.0 / (1.0 + 0.01765 * 50.0)), 1e-4);
+    EXPECT_NEAR(CmcComparison::Compare(&a, &b), 10.0 / (2.0 * 0.040975 * 50.0 / (1.0 + 0.01765 * 50.0)),
+                1e-4);
 
     Cie94Comparison::Application ga(Cie94Comparison::GraphicArts), tx(Cie94Comparison::Textiles);
     EXPECT_EQ(ga.kL, 1.0);

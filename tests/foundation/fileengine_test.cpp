@@ -54,12 +54,14 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
 
-    static uint64_t Size(const FileEngine& e) { return e.useMemoryMap ? e.mmFile.fileSize : e.basicFile.fileSize; }
+    static uint64_t Size(const FileEngine& e)
+    {
+        return e.useMemoryMap ? e.mmFile.fileSize : e.basicFile.fileSize;
+    }
 
     static Bytes View(const FileEngine& e)
     {
-        if (!e.data)
-            return {};
+        if (!e.data) return {};
         return Bytes(e.data, e.data + Size(e));
     }
 };
@@ -158,8 +160,8 @@ TEST_P(FileEngineTest, InvalidAccessKeepsWhatWasOpen)
     {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(e.OpenFile(p, bad));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("Requested file access, \"") + bad + "\" not valid. Valid options: \"r\", \"w\"");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Requested file access, \"") + bad +
+                                                              "\" not valid. Valid options: \"r\", \"w\"");
         EXPECT_EQ(View(e), (Bytes{'x', 'y', 'z'}));
     }
 }
@@ -189,7 +191,7 @@ TEST_P(FileEngineTest, NewFileCreatesWithUmaskedDefaultMode)
 
 TEST_P(FileEngineTest, NewFileFailsWhereItCannotCreate)
 {
-    std::vector<std::string> targets = {Write("plain", {'1'}) + "/child"}; // parent is not a directory
+    std::vector<std::string> targets = {Write("plain", {'1'}) + "/child"};  // parent is not a directory
     if (geteuid() != 0)
     {
         fs::path ro = dir / "ro";
@@ -198,7 +200,7 @@ TEST_P(FileEngineTest, NewFileFailsWhereItCannotCreate)
         targets.push_back((ro / "x").string());
     }
     else
-        targets.push_back("/proc/dpv_cannot_create"); // root ignores directory modes; /proc refuses anyone
+        targets.push_back("/proc/dpv_cannot_create");  // root ignores directory modes; /proc refuses anyone
     for (const std::string& t : targets)
     {
         SCOPED_TRACE(t);
@@ -225,12 +227,12 @@ TEST_P(FileEngineTest, ResizeWritesBackAndKeepsBytes)
     EXPECT_EQ(Read(p), (Bytes{'a', 'b', 'c', 'd', 0, 0, 0, 0}));
     EXPECT_EQ(memcmp(e.data, "abcd\0\0\0\0", 8), 0);
 
-    ASSERT_TRUE(e.ResizeFile(8)); // same size: nothing to do
+    ASSERT_TRUE(e.ResizeFile(8));  // same size: nothing to do
     ASSERT_TRUE(e.ResizeFile(2));
     EXPECT_EQ(Read(p), (Bytes{'a', 'b'}));
     EXPECT_EQ(memcmp(e.data, "ab", 2), 0);
 
-    ASSERT_TRUE(e.ResizeFile(0)); // recreated as one byte
+    ASSERT_TRUE(e.ResizeFile(0));  // recreated as one byte
     EXPECT_EQ(Size(e), 1u);
     EXPECT_EQ(Read(p).size(), MemoryMapped() ? 1u : 0u);
 }
@@ -286,13 +288,12 @@ TEST_P(FileEngineTest, WriteToDiskSetsOrExtendsTheEnd)
 TEST_P(FileEngineTest, PartialViewsAreClampedAndReused)
 {
     Bytes content(10000);
-    for (size_t i = 0; i < content.size(); i++)
-        content[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < content.size(); i++) content[i] = uint8_t(i * 7);
     std::string p = Write("big", content);
     FileEngine e(MemoryMapped());
     ASSERT_TRUE(e.OpenFile(p, "r"));
 
-    ASSERT_TRUE(e.SetView(5000, 1u << 30)); // far past the end: clamped
+    ASSERT_TRUE(e.SetView(5000, 1u << 30));  // far past the end: clamped
     uint64_t viewSize = MemoryMapped() ? e.mmFile.viewSize : e.basicFile.viewSize;
     EXPECT_EQ(viewSize, 5000u);
     EXPECT_EQ(memcmp(e.data, content.data() + 5000, 5000), 0);
@@ -320,7 +321,7 @@ TEST_P(FileEngineTest, ViewOffsetPastTheEndIsRefused)
     EXPECT_FALSE(e.SetView(100, 10));
     EXPECT_EQ(e.data, nullptr);
     EXPECT_FALSE(e.SetView(UINT64_MAX, UINT64_MAX));
-    ASSERT_TRUE(e.SetView(2, UINT64_MAX)); // offset + size overflows: still clamped
+    ASSERT_TRUE(e.SetView(2, UINT64_MAX));  // offset + size overflows: still clamped
     EXPECT_EQ(memcmp(e.data, "34", 2), 0);
 }
 
@@ -352,13 +353,15 @@ TEST_P(FileEngineTest, MovesLeaveTheSourceEmpty)
     EXPECT_EQ(a.basicFile.file, nullptr);
     EXPECT_TRUE(a.mmFile.path.empty());
     EXPECT_TRUE(a.basicFile.access.empty() && a.mmFile.access.empty());
-    { FileEngine gone(std::move(a)); } // destroying an emptied engine closes nothing
+    {
+        FileEngine gone(std::move(a));
+    }  // destroying an emptied engine closes nothing
     EXPECT_EQ(View(b), (Bytes{'q', 'r', 's'}));
 
     FileEngine c(MemoryMapped());
     std::string p2 = Write("mv2", {'z'});
     ASSERT_TRUE(c.OpenFile(p2, "r"));
-    c = std::move(b); // closes c's own file first
+    c = std::move(b);  // closes c's own file first
     EXPECT_EQ(View(c), (Bytes{'q', 'r', 's'}));
     EXPECT_EQ(b.data, nullptr);
 }
@@ -380,8 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, FileEngineTest, ::testing::Values(true, false)
 TEST(BasicFile, FailedWriteBackOnResizeIsReported)
 {
     // /dev/full accepts the open but every write ends in ENOSPC.
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full not available";
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
     FileEngine e(false);
     ASSERT_TRUE(e.OpenFile("/dev/full", "w"));
     testing::internal::CaptureStdout();
@@ -394,8 +396,7 @@ TEST(BasicFile, FailedWriteBackOnResizeIsReported)
 
 TEST(BasicFile, FailedWriteToDiskIsReported)
 {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full not available";
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
     FileEngine e(false);
     ASSERT_TRUE(e.OpenFile("/dev/full", "w"));
     const uint8_t bytes[4] = {1, 2, 3, 4};
@@ -420,4 +421,4 @@ TEST(FileEngine, SetEngineOnlySwitchesTheFacade)
     fs::remove_all(tmpl);
 }
 
-} // namespace
+}  // namespace

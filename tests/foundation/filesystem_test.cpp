@@ -33,7 +33,7 @@ struct FileSizeLimit
     }
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
-} // namespace
+}  // namespace
 
 // ---- FSCopyFile ------------------------------------------------------------------------------
 
@@ -61,11 +61,11 @@ TEST_F(FileSystemTest, CopyFileWhenTargetExists)
 {
     struct Case
     {
-        const char* name;        // existing target
-        std::vector<const char*> others; // further existing files
+        const char* name;                 // existing target
+        std::vector<const char*> others;  // further existing files
         FSCopyTypes type;
         bool result;
-        const char* finalTarget; // caller's target afterwards
+        const char* finalTarget;  // caller's target afterwards
     };
     const Case cases[] = {
         {"out.txt", {}, FSCopyRefuse, false, "out.txt"},
@@ -84,8 +84,7 @@ TEST_F(FileSystemTest, CopyFileWhenTargetExists)
         fs::create_directories(dir);
         WriteFile(dir / "src", "new");
         WriteFile(dir / c.name, "old");
-        for (const char* o : c.others)
-            WriteFile(dir / o, "other");
+        for (const char* o : c.others) WriteFile(dir / o, "other");
         fs::path target = dir / c.name;
         EXPECT_EQ(FSCopyFile(dir / "src", target, c.type), c.result);
         EXPECT_EQ(target, dir / c.finalTarget);
@@ -94,8 +93,7 @@ TEST_F(FileSystemTest, CopyFileWhenTargetExists)
         {
             EXPECT_EQ(ReadFile(dir / c.name), "old");
         }
-        for (const char* o : c.others)
-            EXPECT_EQ(ReadFile(dir / o), "other");
+        for (const char* o : c.others) EXPECT_EQ(ReadFile(dir / o), "other");
     }
 }
 
@@ -138,7 +136,7 @@ TEST_F(FileSystemTest, FailingOverwriteKeepsOldTarget)
     EXPECT_FALSE(ok);
     EXPECT_NE(out.find("FileSystem Error: "), std::string::npos);
     EXPECT_EQ(ReadFile(target), "precious");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big", "target"})); // no temporary left behind
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big", "target"}));  // no temporary left behind
 }
 
 TEST_F(FileSystemTest, OverwriteOfNonEmptyDirectoryFailsAndKeepsIt)
@@ -215,7 +213,7 @@ TEST_F(FileSystemTest, MoveFileReplacesExistingTarget)
     EXPECT_EQ(ReadFile(dir / "b"), "A");
 
     fs::create_directories(dir / "d");
-    EXPECT_FALSE(FSMoveFile(dir / "d", dir / "e")); // not a regular file
+    EXPECT_FALSE(FSMoveFile(dir / "d", dir / "e"));  // not a regular file
     EXPECT_TRUE(fs::is_directory(dir / "d"));
 }
 
@@ -237,7 +235,7 @@ TEST_F(FileSystemTest, MoveDirectoryOntoExistingReplacesIt)
     EXPECT_TRUE(FSMoveDirectory(dir / "src", dir / "dst"));
     EXPECT_FALSE(fs::exists(dir / "src"));
     EXPECT_EQ(Names(dir / "dst"), (std::vector<std::string>{"s.txt"}));
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"dst"})); // nothing set aside is left over
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"dst"}));  // nothing set aside is left over
 }
 
 TEST_F(FileSystemTest, MoveDirectoryRefusesOverlap)
@@ -248,11 +246,11 @@ TEST_F(FileSystemTest, MoveDirectoryRefusesOverlap)
         fs::path source, target;
     };
     const Case cases[] = {
-        {dir / "a", dir / "a"},               // onto itself
-        {dir / "a", dir / "a" / "b"},         // into its own child
-        {dir / "a", dir / "a" / "new"},       // into its own, new child
-        {dir / "a" / "b", dir / "a"},         // onto its parent
-        {dir / "a" / "b", dir},               // onto an ancestor
+        {dir / "a", dir / "a"},          // onto itself
+        {dir / "a", dir / "a" / "b"},    // into its own child
+        {dir / "a", dir / "a" / "new"},  // into its own, new child
+        {dir / "a" / "b", dir / "a"},    // onto its parent
+        {dir / "a" / "b", dir},          // onto an ancestor
     };
     for (const Case& c : cases)
     {
@@ -261,13 +259,15 @@ TEST_F(FileSystemTest, MoveDirectoryRefusesOverlap)
         EXPECT_EQ(ReadFile(dir / "a" / "b" / "f.txt"), "F");
         EXPECT_FALSE(fs::exists(dir / "a" / "new"));
     }
-    EXPECT_FALSE(FSMoveDirectory(dir / "a" / "b" / "f.txt", dir / "x")); // not a directory
+    EXPECT_FALSE(FSMoveDirectory(dir / "a" / "b" / "f.txt", dir / "x"));  // not a directory
 }
 
 // Cross-device moves need a second file system; /dev/shm is one on most Linux machines.
 static fs::path OtherDeviceDir(const fs::path& than)
 {
-    struct stat a{}, b{};
+    struct stat a
+    {
+    }, b{};
     if (stat(than.c_str(), &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev ||
         access("/dev/shm", W_OK) != 0)
         return {};
@@ -280,16 +280,14 @@ struct RemoveOnExit
     ~RemoveOnExit()
     {
         std::error_code ec;
-        if (!path.empty())
-            fs::remove_all(path, ec);
+        if (!path.empty()) fs::remove_all(path, ec);
     }
 };
 
 TEST_F(FileSystemTest, MoveDirectoryAcrossDevicesCopiesThenRemoves)
 {
     fs::path other = OtherDeviceDir(dir);
-    if (other.empty())
-        GTEST_SKIP() << "no second file system";
+    if (other.empty()) GTEST_SKIP() << "no second file system";
     RemoveOnExit cleanup{other};
     WriteFile(dir / "src" / "a.txt", "A");
     WriteFile(dir / "src" / "sub" / "b.txt", "B");
@@ -307,11 +305,10 @@ TEST_F(FileSystemTest, MoveDirectoryAcrossDevicesCopiesThenRemoves)
 TEST_F(FileSystemTest, FailedMoveAcrossDevicesLosesNothing)
 {
     fs::path other = OtherDeviceDir(dir);
-    if (other.empty())
-        GTEST_SKIP() << "no second file system";
+    if (other.empty()) GTEST_SKIP() << "no second file system";
     RemoveOnExit cleanup{other};
     WriteFile(dir / "src" / "a.txt", "A");
-    ASSERT_EQ(mkfifo((dir / "src" / "pipe").c_str(), 0600), 0); // cannot be copied
+    ASSERT_EQ(mkfifo((dir / "src" / "pipe").c_str(), 0600), 0);  // cannot be copied
     WriteFile(other / "dst" / "old.txt", "old");
     CaptureStdout();
     bool ok = FSMoveDirectory(dir / "src", other / "dst");
@@ -333,19 +330,22 @@ TEST_F(FileSystemTest, RenameFilesByFunc)
     EXPECT_TRUE(FSRenameFilesByFunc(dir, [](const std::string& s, const std::string& e) { return s + e; }));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.txt", "b.csv", "sub"}));
 
-    EXPECT_TRUE(FSRenameFilesByFunc(dir, [](const std::string& s, const std::string& e) { return "p_" + s + e; }));
+    EXPECT_TRUE(
+        FSRenameFilesByFunc(dir, [](const std::string& s, const std::string& e) { return "p_" + s + e; }));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"p_a.txt", "p_b.csv", "sub"}));
     EXPECT_EQ(Names(dir / "sub"), (std::vector<std::string>{"c.txt"}));
-    EXPECT_FALSE(FSRenameFilesByFunc(dir / "p_a.txt", [](const std::string& s, const std::string&) { return s; }));
+    EXPECT_FALSE(
+        FSRenameFilesByFunc(dir / "p_a.txt", [](const std::string& s, const std::string&) { return s; }));
 }
 
 TEST_F(FileSystemTest, RenameFailureIsReportedAndWalkGoesOn)
 {
     WriteFile(dir / "a.txt", "A");
-    fs::create_directories(dir / "busy" / "a.txt" / "inner"); // a non-empty directory where a.txt goes
+    fs::create_directories(dir / "busy" / "a.txt" / "inner");  // a non-empty directory where a.txt goes
     WriteFile(dir / "b.txt", "B");
     CaptureStdout();
-    EXPECT_TRUE(FSRenameFilesByFunc(dir, [](const std::string& s, const std::string& e) { return "busy/" + s + e; }));
+    EXPECT_TRUE(
+        FSRenameFilesByFunc(dir, [](const std::string& s, const std::string& e) { return "busy/" + s + e; }));
     std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("Unable to rename file: "), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "a.txt"), "A");
@@ -356,15 +356,15 @@ TEST_F(FileSystemTest, CopyFilesByFuncCopiesEachFileOnce)
 {
     WriteFile(dir / "a.txt", "A");
     WriteFile(dir / "b", "B");
-    EXPECT_TRUE(FSCopyFilesByFunc(dir, [](const std::string& s, const std::string& e) { return s + "_copy" + e; }));
+    EXPECT_TRUE(
+        FSCopyFilesByFunc(dir, [](const std::string& s, const std::string& e) { return s + "_copy" + e; }));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.txt", "a_copy.txt", "b", "b_copy"}));
     EXPECT_EQ(ReadFile(dir / "a_copy.txt"), "A");
 }
 
 TEST_F(FileSystemTest, RenameFilesStartingWith)
 {
-    for (const char* n : {"old_a.txt", "old_b", "x_old_a.txt", "a.txt"})
-        WriteFile(dir / n, n);
+    for (const char* n : {"old_a.txt", "old_b", "x_old_a.txt", "a.txt"}) WriteFile(dir / n, n);
     EXPECT_TRUE(FSRenameFilesStartingWith(dir, "old_", "new_"));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.txt", "new_a.txt", "new_b", "x_old_a.txt"}));
     EXPECT_EQ(ReadFile(dir / "new_a.txt"), "old_a.txt");
@@ -377,22 +377,22 @@ TEST_F(FileSystemTest, RenameFilesStartingWith)
 TEST_F(FileSystemTest, PrefixTestsOfRemovalAndRenamingDiffer)
 {
     WriteFile(dir / "a.txt", "A");
-    EXPECT_TRUE(FSRemoveFilesStartingWith(dir, "a.t")); // tests the stem "a"
+    EXPECT_TRUE(FSRemoveFilesStartingWith(dir, "a.t"));  // tests the stem "a"
     EXPECT_TRUE(fs::exists(dir / "a.txt"));
-    EXPECT_TRUE(FSRenameFilesStartingWith(dir, "a.t", "b.t")); // tests the whole name
+    EXPECT_TRUE(FSRenameFilesStartingWith(dir, "a.t", "b.t"));  // tests the whole name
     EXPECT_TRUE(fs::exists(dir / "b.txt"));
 }
 
 TEST_F(FileSystemTest, RemoveFiles)
 {
-    for (const char* n : {"log_1.txt", "log_2.csv", "keep.txt", "x.tmp"})
-        WriteFile(dir / n, n);
+    for (const char* n : {"log_1.txt", "log_2.csv", "keep.txt", "x.tmp"}) WriteFile(dir / n, n);
     WriteFile(dir / "log_dir" / "inner.txt", "in");
     EXPECT_TRUE(FSRemoveFilesStartingWith(dir, "log_"));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"keep.txt", "log_dir", "x.tmp"}));
 
     CaptureStdout();
-    EXPECT_TRUE(FSRemoveFilesByFunc(dir, [](const std::string&, const std::string& e) { return e == ".tmp"; }));
+    EXPECT_TRUE(
+        FSRemoveFilesByFunc(dir, [](const std::string&, const std::string& e) { return e == ".tmp"; }));
     EXPECT_EQ(GetCapturedStdout(), "removed: " + (dir / "x.tmp").string() + "\n");
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"keep.txt", "log_dir"}));
 
@@ -412,14 +412,12 @@ TEST_F(FileSystemTest, Listings)
     fs::create_directories(dir / ".cache");
 
     std::vector<std::string> found;
-    for (const fs::path& p : FSListFilesWithName(dir, "report"))
-        found.push_back(p.filename().string());
+    for (const fs::path& p : FSListFilesWithName(dir, "report")) found.push_back(p.filename().string());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"report", "report.csv", "report.txt"}));
 
     found.clear();
-    for (const fs::path& p : FSListFilesStartingWith(dir, "rep"))
-        found.push_back(p.filename().string());
+    for (const fs::path& p : FSListFilesStartingWith(dir, "rep")) found.push_back(p.filename().string());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"report", "report.csv", "report.txt", "reports.txt"}));
 

@@ -13,18 +13,15 @@ namespace
 void ExpectValues(const std::vector<double>& got, const std::vector<double>& want, double tol = 1e-9)
 {
     ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
-    for (size_t i = 0; i < want.size(); i++)
-        EXPECT_NEAR(got[i], want[i], tol) << "at " << i;
+    for (size_t i = 0; i < want.size(); i++) EXPECT_NEAR(got[i], want[i], tol) << "at " << i;
 }
 
 // '9' in the pattern stands for any digit; every other byte must match itself.
 bool MatchesShape(const std::string& text, const std::string& pattern)
 {
-    if (text.size() != pattern.size())
-        return false;
+    if (text.size() != pattern.size()) return false;
     for (size_t i = 0; i < text.size(); i++)
-        if (pattern[i] == '9' ? !isdigit((unsigned char)text[i]) : text[i] != pattern[i])
-            return false;
+        if (pattern[i] == '9' ? !isdigit((unsigned char)text[i]) : text[i] != pattern[i]) return false;
     return true;
 }
 
@@ -34,7 +31,7 @@ void ExpectVec(const glm::vec3& got, const glm::vec3& want, float tol)
     EXPECT_NEAR(got.y, want.y, tol);
     EXPECT_NEAR(got.z, want.z, tol);
 }
-} // namespace
+}  // namespace
 
 TEST(MathLib, TickLocations)
 {
@@ -49,7 +46,7 @@ TEST(MathLib, TickLocations)
         {5, 0, 0.9, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
         {5, -3, 7, {-4, -2, 0, 2, 4, 6, 8}},
         {10, 0, 100, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}},
-        {5, 1000, 1001, {1000, 1000.2, 1000.4, 1000.6, 1000.8, 1001}}, // far from zero: plain placement
+        {5, 1000, 1001, {1000, 1000.2, 1000.4, 1000.6, 1000.8, 1001}},  // far from zero: plain placement
     };
     for (const Case& c : cases)
     {
@@ -95,7 +92,7 @@ TEST(MathLib, TickHelpers)
 
     EXPECT_TRUE(Impl::CloseTo(1.0, 1.0 + 1e-11, 0, 1));
     EXPECT_FALSE(Impl::CloseTo(1.0, 1.0 + 1e-9, 0, 1));
-    EXPECT_TRUE(Impl::CloseTo(1e6, 1e6 + 1e-7, 1e6, 1e-3)); // tolerance grows with offset / step
+    EXPECT_TRUE(Impl::CloseTo(1e6, 1e6 + 1e-7, 1e6, 1e-3));  // tolerance grows with offset / step
     EXPECT_FALSE(Impl::CloseTo(0, 0.5, 1e300, 1e-300));      // but stays below one half
 }
 
@@ -110,12 +107,12 @@ TEST(MathLib, SplitRange)
 TEST(MathLib, LineIntersections)
 {
     glm::vec2 out(42, 42);
-    EXPECT_TRUE(MLineIntersect({0, 0}, {1, 1}, {0, 2}, {1, 1.5f}, out)); // lines, beyond the segments
+    EXPECT_TRUE(MLineIntersect({0, 0}, {1, 1}, {0, 2}, {1, 1.5f}, out));  // lines, beyond the segments
     EXPECT_NEAR(out.x, 4.0f / 3.0f, 1e-5);
     EXPECT_NEAR(out.y, 4.0f / 3.0f, 1e-5);
 
     out = glm::vec2(42, 42);
-    EXPECT_FALSE(MLineIntersect({0, 0}, {1, 1}, {0, 1}, {1, 2}, out)); // parallel
+    EXPECT_FALSE(MLineIntersect({0, 0}, {1, 1}, {0, 1}, {1, 2}, out));  // parallel
     EXPECT_EQ(out, glm::vec2(42, 42));
 
     EXPECT_TRUE(MLineSegIntersect({0, 0}, {2, 2}, {0, 2}, {2, 0}, out));
@@ -123,11 +120,11 @@ TEST(MathLib, LineIntersections)
     EXPECT_NEAR(out.y, 1.0f, 1e-6);
 
     out = glm::vec2(42, 42);
-    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 1}, {0, 2}, {1, 1.5f}, out)); // lines meet, segments do not
-    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 0}, {0, 1}, {1, 1}, out));    // parallel
-    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 0}, {2, 0}, {3, 0}, out));    // collinear
+    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 1}, {0, 2}, {1, 1.5f}, out));  // lines meet, segments do not
+    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 0}, {0, 1}, {1, 1}, out));     // parallel
+    EXPECT_FALSE(MLineSegIntersect({0, 0}, {1, 0}, {2, 0}, {3, 0}, out));     // collinear
     EXPECT_EQ(out, glm::vec2(42, 42));
-    EXPECT_TRUE(MLineSegIntersect({0, 0}, {2, 0}, {1, 0}, {1, 5}, out)); // touching at an end point
+    EXPECT_TRUE(MLineSegIntersect({0, 0}, {2, 0}, {1, 0}, {1, 5}, out));  // touching at an end point
     EXPECT_NEAR(out.x, 1.0f, 1e-6);
 }
 
@@ -158,7 +155,7 @@ TEST(MathLib, ConvertCharsToInt)
         {"-2147483648", true, INT_MIN},
         {"2147483648", false, 0},
         {"-2147483649", false, 0},
-        {"99999999999", false, 0}, // also overflows 32 unsigned bits
+        {"99999999999", false, 0},  // also overflows 32 unsigned bits
         {"-", false, 0},
         {"", false, 0},
         {"+5", false, 0},
@@ -173,7 +170,7 @@ TEST(MathLib, ConvertCharsToInt)
         EXPECT_EQ(out, c.ok ? c.value : 777);
     }
     int out = 0;
-    EXPECT_TRUE(MConvertCharsToINT<int>(&out, "12345", 3)); // bounded by length, not by the NUL
+    EXPECT_TRUE(MConvertCharsToINT<int>(&out, "12345", 3));  // bounded by length, not by the NUL
     EXPECT_EQ(out, 123);
 }
 
@@ -186,15 +183,15 @@ TEST(MathLib, TextForms)
     EXPECT_TRUE(MatchesShape(CurrentDate("-"), "99-99-9999")) << CurrentDate("-");
     std::string dt = CurrentDateTime("/");
     EXPECT_TRUE(MatchesShape(dt.substr(0, 17), "99/99/9999 99:99 ")) << dt;
-    EXPECT_GT(dt.size(), 17u) << dt; // followed by the AM/PM designator
-    EXPECT_EQ(CurrentDate(std::string(100, '-')), ""); // does not fit the 80-byte buffer
+    EXPECT_GT(dt.size(), 17u) << dt;                    // followed by the AM/PM designator
+    EXPECT_EQ(CurrentDate(std::string(100, '-')), "");  // does not fit the 80-byte buffer
 }
 
 TEST(MathLib, SortPermutation)
 {
     std::vector<int> keys{3, 1, 2, 1, 3, 0};
     std::vector<size_t> p = MSortPermutation(keys, [](int a, int b) { return a < b; });
-    EXPECT_EQ(p, (std::vector<size_t>{5, 1, 3, 2, 0, 4})); // equal keys keep their order
+    EXPECT_EQ(p, (std::vector<size_t>{5, 1, 3, 2, 0, 4}));  // equal keys keep their order
     EXPECT_EQ(keys, (std::vector<int>{3, 1, 2, 1, 3, 0}));
 
     std::vector<std::string> items{"d", "b", "c", "b'", "d'", "a"};
@@ -225,8 +222,7 @@ TEST(Beziers, InverseRecoversControlPoints)
         std::vector<glm::vec3> pts{C[0], GetBezierPoint(C, t1), GetBezierPoint(C, t2), C[3]};
         std::vector<glm::vec3> got = InverseBezierWithT(pts, t1, t2);
         ASSERT_EQ(got.size(), 4u);
-        for (int i = 0; i < 4; i++)
-            ExpectVec(got[i], C[i], 1e-3f);
+        for (int i = 0; i < 4; i++) ExpectVec(got[i], C[i], 1e-3f);
     }
 }
 

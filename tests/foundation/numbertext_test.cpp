@@ -43,14 +43,16 @@ TEST(NumberText, Predicates)
         {"1 ", false, false, false, false},
         {"1,000", false, false, false, false},
         {"--1", false, false, false, false},
-        {"12\0ab"s, true, true, false, true}, // judged up to the zero byte
-        {"\0" "5"s, false, false, false, false},
+        {"12\0ab"s, true, true, false, true},  // judged up to the zero byte
+        {"\0"
+         "5"s,
+         false, false, false, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE("text: " + c.text);
         EXPECT_EQ(STR_IsNum(c.text), c.isNum);
-        bool hasPoint = !c.hasPoint; // must be overwritten
+        bool hasPoint = !c.hasPoint;  // must be overwritten
         EXPECT_EQ(STR_IsNum(c.text, hasPoint), c.isNumLoose);
         EXPECT_EQ(hasPoint, c.hasPoint);
         EXPECT_EQ(STR_IsInt(c.text), c.isInt);
@@ -84,7 +86,7 @@ TEST(NumberText, ShortestFormWithCleanup)
         {1e23, "1e+23"},
         {0.001, "0.001"},
         {0.0001, "1e-04"},
-        {1.5e20, "1.5e+20"}, // an exponent text is never cleaned
+        {1.5e20, "1.5e+20"},  // an exponent text is never cleaned
         {1.5e-10, "1.5e-10"},
         {0.1 + 0.2, "0.30"},
         {0.7 + 0.1, "0.80"},
@@ -130,18 +132,17 @@ TEST(NumberText, FixedDecimals)
         const char* text;
     };
     const Case doubles[] = {
-        {2.5, 0, "2"}, // ties to even on the exact value
+        {2.5, 0, "2"},  // ties to even on the exact value
         {3.5, 0, "4"},
         {0.125, 2, "0.12"},
         {-1.0 / 3.0, 3, "-0.333"},
-        {0.1, 200, "0.1"},       // too long: shortest form
-        {1e200, 15, "1e+200"},   // too long, more than 14 decimals: shortest form as is
-        {1e200, 2, "1.00e+200"}, // mantissa gets the decimals
+        {0.1, 200, "0.1"},        // too long: shortest form
+        {1e200, 15, "1e+200"},    // too long, more than 14 decimals: shortest form as is
+        {1e200, 2, "1.00e+200"},  // mantissa gets the decimals
         {-2.5e150, 3, "-2.500e+150"},
-        {9.9999e200, 2, "10.00e+200"}, // the mantissa is not renormalised
+        {9.9999e200, 2, "10.00e+200"},  // the mantissa is not renormalised
     };
-    for (const Case& c : doubles)
-        EXPECT_EQ(STR_FromNum(c.value, c.decimals), c.text) << c.text;
+    for (const Case& c : doubles) EXPECT_EQ(STR_FromNum(c.value, c.decimals), c.text) << c.text;
 
     EXPECT_EQ(STR_FromNum(0.1, 127), "0.1") << "129 characters do not fit";
     std::string full = STR_FromNum(0.1, 126);
@@ -173,8 +174,7 @@ TEST(NumberText, FixedDecimalsWithCleanup)
         {0.99999999999999, "1"},
         {1e120, "1.000000000000e+120"},
     };
-    for (const Case& c : doubles)
-        EXPECT_EQ(STR_FromNum(c.value, 0, 12, 15), c.text) << c.text;
+    for (const Case& c : doubles) EXPECT_EQ(STR_FromNum(c.value, 0, 12, 15), c.text) << c.text;
 
     struct FloatCase
     {
@@ -182,10 +182,10 @@ TEST(NumberText, FixedDecimalsWithCleanup)
         const char* text;
     };
     const FloatCase floats[] = {
-        {0.1f, "0.1"}, {1.23456789f, "1.234568"}, {2.99999f, "3"}, {100.5f, "100.5"}, {-3.25f, "-3.25"}, {1e30f, "1e+30"},
+        {0.1f, "0.1"},     {1.23456789f, "1.234568"}, {2.99999f, "3"},
+        {100.5f, "100.5"}, {-3.25f, "-3.25"},         {1e30f, "1e+30"},
     };
-    for (const FloatCase& c : floats)
-        EXPECT_EQ(STR_FromNum(c.value, 0, 6, 6), c.text) << c.text;
+    for (const FloatCase& c : floats) EXPECT_EQ(STR_FromNum(c.value, 0, 6, 6), c.text) << c.text;
 }
 
 TEST(NumberText, PrecisionTrim)
@@ -229,10 +229,10 @@ TEST(NumberText, DecimalRound)
         const char* out;
     };
     const Case cases[] = {
-        {"1.25", 1, "1.3"},   {"1.4", 0, "1"},      {"1.5", 0, "2"},       {"9.5", 0, "10"},
-        {"9.96", 1, "10.0"},  {"-9.96", 1, "-10.0"}, {"-1.25", 1, "-1.3"}, {"99.99", 1, "100.0"},
-        {"1.23", 5, "1.23"},  {"12.", 0, "12."},     {"0.125", 2, "0.13"}, {"0.1249", 2, "0.12"},
-        {"123", 1, "123"},    {"0.96", 0, "1"},
+        {"1.25", 1, "1.3"},  {"1.4", 0, "1"},       {"1.5", 0, "2"},      {"9.5", 0, "10"},
+        {"9.96", 1, "10.0"}, {"-9.96", 1, "-10.0"}, {"-1.25", 1, "-1.3"}, {"99.99", 1, "100.0"},
+        {"1.23", 5, "1.23"}, {"12.", 0, "12."},     {"0.125", 2, "0.13"}, {"0.1249", 2, "0.12"},
+        {"123", 1, "123"},   {"0.96", 0, "1"},
     };
     for (const Case& c : cases)
     {
@@ -245,7 +245,8 @@ TEST(NumberText, DecimalRound)
 TEST(NumberText, ZeroTrimming)
 {
     const std::pair<const char*, const char*> decimalZeros[] = {
-        {"100.00", "100"}, {"2.50", "2.5"}, {"1.50e+10", "1.5e+10"}, {"-0.000", "-0"}, {".000", ""}, {"100", "100"},
+        {"100.00", "100"}, {"2.50", "2.5"}, {"1.50e+10", "1.5e+10"},
+        {"-0.000", "-0"},  {".000", ""},    {"100", "100"},
     };
     for (auto [in, out] : decimalZeros)
     {
@@ -261,9 +262,18 @@ TEST(NumberText, ZeroTrimming)
         const char* out;
     };
     const Case numZeros[] = {
-        {"1.500000", false, "1.5"}, {"0.500000", false, ".5"}, {"0.500000", true, "0.5"}, {"0.000000", false, "0"},
-        {"-0.500000", false, "-0.5"}, {"100", false, "100"},   {"007", false, "7"},       {"007.100", false, "7.1"},
-        {"00.00", false, "00"},      {"0", false, ""},         {"000", true, ""},         {"0.0", false, "0"},
+        {"1.500000", false, "1.5"},
+        {"0.500000", false, ".5"},
+        {"0.500000", true, "0.5"},
+        {"0.000000", false, "0"},
+        {"-0.500000", false, "-0.5"},
+        {"100", false, "100"},
+        {"007", false, "7"},
+        {"007.100", false, "7.1"},
+        {"00.00", false, "00"},
+        {"0", false, ""},
+        {"000", true, ""},
+        {"0.0", false, "0"},
         {"", false, ""},
     };
     for (const Case& c : numZeros)
@@ -277,8 +287,14 @@ TEST(NumberText, ZeroTrimming)
 TEST(NumberText, CommaSeparatorsDigitsAndPadding)
 {
     const std::pair<const char*, const char*> commas[] = {
-        {"1234567.89", "1,234,567.89"}, {"1234", "1,234"}, {"123", "123"}, {"-123456", "-123,456"},
-        {"-123", "-123"},               {"123456", "123,456"}, {"", ""},   {"1000000", "1,000,000"},
+        {"1234567.89", "1,234,567.89"},
+        {"1234", "1,234"},
+        {"123", "123"},
+        {"-123456", "-123,456"},
+        {"-123", "-123"},
+        {"123456", "123,456"},
+        {"", ""},
+        {"1000000", "1,000,000"},
     };
     for (auto [in, out] : commas)
     {
@@ -294,7 +310,8 @@ TEST(NumberText, CommaSeparatorsDigitsAndPadding)
         const char* prefix;
     };
     const Digits digits[] = {
-        {"file123", 123, "file"}, {"x007", 7, "x"}, {"a1b22", 22, "a1b"}, {"abc", -1, "abc"}, {"123", 123, ""}, {"", -1, ""},
+        {"file123", 123, "file"}, {"x007", 7, "x"}, {"a1b22", 22, "a1b"},
+        {"abc", -1, "abc"},       {"123", 123, ""}, {"", -1, ""},
     };
     for (const Digits& d : digits)
     {
@@ -317,16 +334,12 @@ TEST(NumberText, CommaSeparatorsDigitsAndPadding)
 bool UseCommaLocale()
 {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (setlocale(LC_NUMERIC, name))
-            return true;
-    if (system("command -v localedef >/dev/null 2>&1") != 0)
-        return false;
+        if (setlocale(LC_NUMERIC, name)) return true;
+    if (system("command -v localedef >/dev/null 2>&1") != 0) return false;
     static char dir[] = "/tmp/dpv_locale_XXXXXX";
-    if (!mkdtemp(dir))
-        return false;
+    if (!mkdtemp(dir)) return false;
     std::string cmd = "localedef -i de_DE -f ISO-8859-1 " + std::string(dir) + "/dpv_comma >/dev/null 2>&1";
-    if (system(cmd.c_str()) == -1)
-        return false;
+    if (system(cmd.c_str()) == -1) return false;
     setenv("LOCPATH", dir, 1);
     return setlocale(LC_NUMERIC, "dpv_comma") != nullptr;
 }
@@ -354,4 +367,4 @@ TEST(NumberText, PointWhateverTheLocale)
         std::filesystem::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

@@ -42,10 +42,11 @@ protected:
         for (const char* name : {"xdg-open", "open"})
         {
             fs::path script = dir / "bin" / name;
-            std::ofstream(script) << "#!/bin/sh\n"
-                                     "sleep 0.1\n"
-                                     "{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '\\0%s' \"$a\"; done;"
-                                     " printf '\\n'; } >> \"$(dirname \"$0\")/../calls.log\"\n";
+            std::ofstream(script)
+                << "#!/bin/sh\n"
+                   "sleep 0.1\n"
+                   "{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '\\0%s' \"$a\"; done;"
+                   " printf '\\n'; } >> \"$(dirname \"$0\")/../calls.log\"\n";
             fs::permissions(script, fs::perms::owner_all);
         }
         const char* p = getenv("PATH");
@@ -85,9 +86,10 @@ protected:
 TEST_F(OpenerTest, LinkArrivesAsOneArgumentWithoutShell)
 {
     const std::string url = "https://example.org/a b?q=\"x\"&y='z'; touch " + (dir / "pwned").string() +
-                             " $(touch " + (dir / "pwned2").string() + ") `id`|cat";
+                            " $(touch " + (dir / "pwned2").string() + ") `id`|cat";
     AppCore::Tools::OpenWebLink(url);
-    EXPECT_EQ(ReadCalls(), (Calls{{"xdg-open", url}})) << "the caller waits for the program and passes one argument";
+    EXPECT_EQ(ReadCalls(), (Calls{{"xdg-open", url}}))
+        << "the caller waits for the program and passes one argument";
     EXPECT_FALSE(fs::exists(dir / "pwned"));
     EXPECT_FALSE(fs::exists(dir / "pwned2"));
 }
@@ -97,7 +99,8 @@ TEST_F(OpenerTest, FileLibLinkOpenersUseXdgOpen)
     FLib::FLOpenTextLink("notes.txt");
     FLib::FLOpenWebLink("https://example.org/?a=1&b=2");
     FLib::FLOpenPythonLink("script.py");
-    EXPECT_EQ(ReadCalls(), (Calls{{"xdg-open", "notes.txt"}, {"xdg-open", "https://example.org/?a=1&b=2"},
+    EXPECT_EQ(ReadCalls(), (Calls{{"xdg-open", "notes.txt"},
+                                  {"xdg-open", "https://example.org/?a=1&b=2"},
                                   {"xdg-open", "script.py"}}));
 }
 
@@ -105,9 +108,9 @@ TEST_F(OpenerTest, LeadingDashIsNeverAnOption)
 {
     fs::current_path(dir);
     std::ofstream("-report.txt") << "x";
-    AppCore::Tools::OpenWebLink("-x");        // not a path: refused
-    FLib::FLOpenTextLink("--help");           // likewise
-    AppCore::Tools::OpenWebLink("-report.txt"); // an existing relative path: made explicit
+    AppCore::Tools::OpenWebLink("-x");           // not a path: refused
+    FLib::FLOpenTextLink("--help");              // likewise
+    AppCore::Tools::OpenWebLink("-report.txt");  // an existing relative path: made explicit
     EXPECT_TRUE(FLib::FLOpenFile("-report.txt"));
     EXPECT_EQ(ReadCalls(), (Calls{{"xdg-open", "./-report.txt"}, {"xdg-open", "./-report.txt"}}));
 }
@@ -253,4 +256,4 @@ TEST(Tools, SortWeightTables)
     EXPECT_EQ(noCase[0x90], noCase[0x82]);
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ TEST(Strings, Tests)
     EXPECT_TRUE(STR_EndsWith("abc", "bc"));
     EXPECT_TRUE(STR_EndsWith("abc", ""));
     EXPECT_FALSE(STR_EndsWith("c", "bc"));
-    EXPECT_TRUE(STR_Contains("a\0bc"s, "\0b"s)); // whole length, NUL included
+    EXPECT_TRUE(STR_Contains("a\0bc"s, "\0b"s));  // whole length, NUL included
     EXPECT_TRUE(STR_Contains("abc", ""));
     EXPECT_FALSE(STR_Contains("abc", "cd"));
 
@@ -43,10 +43,18 @@ TEST(Strings, MatchStart)
         bool result;
     };
     const Case cases[] = {
-        {"ab", "abc", "", true},  {"abc", "ab", "", true},    {"abc", "abd", "", false},
-        {"a b", "abc", " ", true}, {"ab ", "abc", " ", false}, {"a ", "a  ", " ", true},
-        {"", "", "", true},       {"ab", "ab", "", true},     {"x\0y"s, "x", "", true},
-        {"a\xe9" "b", "ab", "\xe9", true}, // high bytes are set members like any other
+        {"ab", "abc", "", true},
+        {"abc", "ab", "", true},
+        {"abc", "abd", "", false},
+        {"a b", "abc", " ", true},
+        {"ab ", "abc", " ", false},
+        {"a ", "a  ", " ", true},
+        {"", "", "", true},
+        {"ab", "ab", "", true},
+        {"x\0y"s, "x", "", true},
+        {"a\xe9"
+         "b",
+         "ab", "\xe9", true},  // high bytes are set members like any other
     };
     for (const Case& c : cases)
         EXPECT_EQ(STR_MatchStart(c.a, c.b, c.ignored), c.result) << "'" << c.a << "' vs '" << c.b << "'";
@@ -105,20 +113,13 @@ TEST(Strings, GetTextLine)
         std::string text, lineEnd, line;
     };
     const Case cases[] = {
-        {1, "a\nb", "\n", "b"},
-        {2, "a\nb", "\n", ""},
-        {1, "a\nb\n", "\n", "b"},
-        {2, "a\nb\n", "\n", ""},
-        {0, "abc", "", "a"},
-        {-1, "abc", "", ""},
-        {3, "abc", "", ""},
-        {0, "a\nb", "\n\r", ""},
-        {1, "a\rb\nc", "\r\n", ""},
-        {1, "a\r\nb\nc", "\r\n", "b\nc"},
-        {1, "x\ry", "\r", "y"},
-        {1, "a\nb\0\nc"s, "\n", "b"},
-        {0, "a", "x", ""},
-        {-1, "a\nb", "\n", ""},
+        {1, "a\nb", "\n", "b"},     {2, "a\nb", "\n", ""},
+        {1, "a\nb\n", "\n", "b"},   {2, "a\nb\n", "\n", ""},
+        {0, "abc", "", "a"},        {-1, "abc", "", ""},
+        {3, "abc", "", ""},         {0, "a\nb", "\n\r", ""},
+        {1, "a\rb\nc", "\r\n", ""}, {1, "a\r\nb\nc", "\r\n", "b\nc"},
+        {1, "x\ry", "\r", "y"},     {1, "a\nb\0\nc"s, "\n", "b"},
+        {0, "a", "x", ""},          {-1, "a\nb", "\n", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(STR_GetTextLine(c.index, c.text, c.lineEnd), c.line) << c.index << " of '" << c.text << "'";
@@ -152,7 +153,8 @@ TEST(Strings, RemoveLines)
 {
     EXPECT_EQ(STR_RemoveLines("x\n%a\ny\n%z", "%"), "xy");
     EXPECT_EQ(STR_RemoveLines("x\n%a\ny\n%z", ""), "");
-    EXPECT_EQ(STR_RemoveLines("a\nkeep", "ab"), "keep") << "a shorter start of the prefix before a break goes";
+    EXPECT_EQ(STR_RemoveLines("a\nkeep", "ab"), "keep")
+        << "a shorter start of the prefix before a break goes";
     EXPECT_EQ(STR_RemoveLines("keep\na", "ab"), "keepa") << "a shorter start at the end stays whole";
     EXPECT_EQ(STR_RemoveLines("abc\nax\n", "ab"), "ax");
     EXPECT_EQ(STR_RemoveLines("", "x"), "");
@@ -170,20 +172,17 @@ TEST(Strings, SlashesAndQuotes)
     const std::pair<std::string, std::string> remove[] = {
         {"\"\"", ""}, {"\"", "\""}, {"'x'", "x"}, {"\"x\"", "x"}, {"\"x'", "\"x'"}, {"", ""}, {"x", "x"},
     };
-    for (const auto& [in, out] : remove)
-        EXPECT_EQ(STR_RemoveQuotes(in), out) << in;
+    for (const auto& [in, out] : remove) EXPECT_EQ(STR_RemoveQuotes(in), out) << in;
 
     const std::pair<std::string, std::string> add[] = {
         {"", "\"\""}, {"\"", "\"\"\""}, {"'x'", "\"x\""}, {"\"x\"", "\"x\""}, {"x", "\"x\""},
     };
-    for (const auto& [in, out] : add)
-        EXPECT_EQ(STR_AddQuotes(in), out) << in;
+    for (const auto& [in, out] : add) EXPECT_EQ(STR_AddQuotes(in), out) << in;
 
     const std::pair<std::string, std::string> addSingle[] = {
         {"", "''"}, {"'", "'''"}, {"\"x\"", "'x'"}, {"'x'", "'x'"}, {"x", "'x'"},
     };
-    for (const auto& [in, out] : addSingle)
-        EXPECT_EQ(STR_AddSingleQuotes(in), out) << in;
+    for (const auto& [in, out] : addSingle) EXPECT_EQ(STR_AddSingleQuotes(in), out) << in;
 }
 
 TEST(Strings, CaseAndReplace)
@@ -213,4 +212,4 @@ TEST(Strings, CaseAndReplace)
     EXPECT_EQ(STR_ReplaceFirst(v, "", ">"), ">1 two one");
 }
 
-} // namespace
+}  // namespace

@@ -15,25 +15,20 @@
 namespace
 {
 
-unsigned HardwareThreads()
-{
-    return std::thread::hardware_concurrency();
-}
+unsigned HardwareThreads() { return std::thread::hardware_concurrency(); }
 
 // Expected worker count for a request of n: clamped to hardware threads - 1, never below 1.
 unsigned ExpectedWorkers(unsigned n)
 {
     unsigned h = HardwareThreads();
-    if (h > 0 && n > h - 1)
-        n = h - 1;
+    if (h > 0 && n > h - 1) n = h - 1;
     return std::max(n, 1u);
 }
 
 std::string CreatedLines(unsigned workers)
 {
     std::string s;
-    for (unsigned i = 0; i < workers; i++)
-        s += "Created Thread " + std::to_string(i) + "\n";
+    for (unsigned i = 0; i < workers; i++) s += "Created Thread " + std::to_string(i) + "\n";
     return s + "Created Ordered Thread\n";
 }
 
@@ -58,7 +53,7 @@ TEST(ThreadPool, WorkerCountIsClampedWithoutWrapping)
         unsigned requested, hardware, workers;
     };
     const Case cases[] = {
-        {7, 8, 7},     {200, 8, 7},    {0, 8, 1},     {7, 1, 1},     {5, 0, 5}, // 0: count unknown
+        {7, 8, 7},       {200, 8, 7},     {0, 8, 1},        {7, 1, 1}, {5, 0, 5},  // 0: count unknown
         {255, 300, 255}, {299, 300, 255}, {256, 1000, 255}, {0, 0, 1},
     };
     for (const Case& c : cases)
@@ -82,8 +77,7 @@ TEST(ThreadPool, ManyFuturesSum)
     for (uint64_t i = 1; i <= 2000; i++)
         futures.push_back(pool.PushJob([](uint64_t a, uint64_t b) { return a * b; }, i, uint64_t(2)));
     uint64_t sum = 0;
-    for (auto& f : futures)
-        sum += f.get();
+    for (auto& f : futures) sum += f.get();
     EXPECT_EQ(sum, 2000u * 2001u);
 
     auto failing = pool.PushJob([]() -> int { throw std::logic_error("job failed"); });
@@ -93,7 +87,7 @@ TEST(ThreadPool, ManyFuturesSum)
     std::atomic<int> counter = 0;
     pool.PushJob([](std::atomic<int>& c) { c += 5; }, std::ref(counter)).get();
     EXPECT_EQ(counter.load(), 5);
-    auto owned = std::make_unique<int>(9); // move-only arguments work too
+    auto owned = std::make_unique<int>(9);  // move-only arguments work too
     EXPECT_EQ(pool.PushJob([](std::unique_ptr<int> p) { return *p; }, std::move(owned)).get(), 9);
 
     pool.JoinThreads();
@@ -108,10 +102,12 @@ TEST(ThreadPool, MessagesComeOutInOrderPerProducer)
     constexpr int kProducers = 4, kPerProducer = 2000;
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; p++)
-        producers.emplace_back([&pool, p] {
-            for (int i = 0; i < kPerProducer; i++)
-                pool.AddMsg({"P" + std::to_string(p), std::to_string(i), {"arg"}});
-        });
+        producers.emplace_back(
+            [&pool, p]
+            {
+                for (int i = 0; i < kPerProducer; i++)
+                    pool.AddMsg({"P" + std::to_string(p), std::to_string(i), {"arg"}});
+            });
 
     std::vector<int> next(kProducers, 0);
     int taken = 0;
@@ -129,8 +125,7 @@ TEST(ThreadPool, MessagesComeOutInOrderPerProducer)
         next[p]++;
         taken++;
     }
-    for (auto& t : producers)
-        t.join();
+    for (auto& t : producers) t.join();
     EXPECT_EQ(pool.GetMsgCount(), 0);
 
     pool.AddMsg({"TUI", "A", {}});
@@ -155,7 +150,7 @@ struct AppLike
     void Select(int index)
     {
         log.push_back("select " + std::to_string(index));
-        pool->PushMainJob(&AppLike::Close, this, index); // queued from a running main job
+        pool->PushMainJob(&AppLike::Close, this, index);  // queued from a running main job
     }
     void Close(int index) { log.push_back("close " + std::to_string(index)); }
 };
@@ -189,11 +184,13 @@ TEST(ThreadPool, StoppedPoolRefusesAndDropsQueuedJobs)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> started;
-    auto blocker = pool->PushJob([released, &started] {
-        started.set_value();
-        released.wait();
-    });
-    started.get_future().wait(); // the only worker is now busy
+    auto blocker = pool->PushJob(
+        [released, &started]
+        {
+            started.set_value();
+            released.wait();
+        });
+    started.get_future().wait();  // the only worker is now busy
     std::atomic<bool> ran = false;
     auto queued = pool->PushJob([&ran] { ran = true; });
 
@@ -215,7 +212,7 @@ TEST(ThreadPool, StoppedPoolRefusesAndDropsQueuedJobs)
     }
     release.set_value();
     joiner.join();
-    blocker.get(); // a running job is finished, not abandoned
+    blocker.get();  // a running job is finished, not abandoned
     EXPECT_FALSE(ran.load()) << "jobs still queued at the stop are never run";
     EXPECT_THROW(pool->PushJob([] {}), std::runtime_error);
 
@@ -250,8 +247,7 @@ TEST(ThreadPool, JoinPrintsOnceAndAddThreadsCounts)
     testing::internal::CaptureStdout();
     pool.JoinThreads();
     std::string joined;
-    for (unsigned i = 0; i < workers; i++)
-        joined += "Joined Thread " + std::to_string(i) + "\n";
+    for (unsigned i = 0; i < workers; i++) joined += "Joined Thread " + std::to_string(i) + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), joined + "Joined OrderedThread\n");
 
     testing::internal::CaptureStdout();
@@ -266,15 +262,17 @@ TEST(ThreadPool, DestructionWaitsForDetachedWorkers)
     {
         ch_ThreadPool pool(1);
         std::promise<void> started;
-        auto f = pool.PushJob([&] {
-            started.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            finished = true;
-        });
+        auto f = pool.PushJob(
+            [&]
+            {
+                started.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                finished = true;
+            });
         started.get_future().wait();
         pool.DetachThreads();
-        pool.JoinThreads(); // nothing left to join but the ordered thread
-    } // must not free the queues while the detached worker still runs
+        pool.JoinThreads();  // nothing left to join but the ordered thread
+    }                        // must not free the queues while the detached worker still runs
     EXPECT_TRUE(finished.load());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Detached Thread 0\n"), std::string::npos);
@@ -294,4 +292,4 @@ TEST(ThreadPool, GlobalPointer)
     testing::internal::GetCapturedStdout();
 }
 
-} // namespace
+}  // namespace

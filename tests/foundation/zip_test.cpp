@@ -29,8 +29,7 @@ std::vector<Entry> ReadArchive(const fs::path& archive)
     int err = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &err);
     EXPECT_NE(za, nullptr);
-    if (!za)
-        return out;
+    if (!za) return out;
     for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); i++)
     {
         zip_stat_t st;
@@ -70,7 +69,7 @@ void MakeArchive(const fs::path& archive, const std::vector<std::pair<std::strin
 }
 
 using ZipTest = TempDirTest;
-} // namespace
+}  // namespace
 
 TEST_F(ZipTest, ZipWritesDirectoryEntriesBeforeTheirFiles)
 {
@@ -82,7 +81,8 @@ TEST_F(ZipTest, ZipWritesDirectoryEntriesBeforeTheirFiles)
 
     std::vector<Entry> entries = ReadArchive(dir / "out.zip");
     ASSERT_EQ(entries.size(), 3u);
-    auto pos = [&](const std::string& n) {
+    auto pos = [&](const std::string& n)
+    {
         return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == n; }) -
                entries.begin();
     };
@@ -134,8 +134,7 @@ TEST_F(ZipTest, RoundTripReproducesTree)
     WriteFile(src / "a.txt", "alpha\n");
     WriteFile(src / "empty.bin", "");
     std::string binary;
-    for (int i = 0; i < 70000; i++)
-        binary.push_back((char)((i * 7919) >> 3));
+    for (int i = 0; i < 70000; i++) binary.push_back((char)((i * 7919) >> 3));
     WriteFile(src / "deep" / "er" / "bin.dat", binary);
     WriteFile(src / "back\\slash.txt", "a legal name byte here");
     WriteFile(src / "sp ace" / "x.txt", "x");
@@ -174,7 +173,7 @@ TEST_F(ZipTest, OutputDirectoryNames)
         {"photos.zip", {"photos", "photos_1"}, "photos_2"},
         {"photos.2020.zip", {}, "photos.2020"},
         {"photos.2020.zip", {"photos.2020"}, "photos_1.2020"},
-        {"bundle", {}, "bundle_1"}, // finds itself
+        {"bundle", {}, "bundle_1"},  // finds itself
     };
     for (const Case& c : cases)
     {
@@ -182,8 +181,7 @@ TEST_F(ZipTest, OutputDirectoryNames)
         fs::remove_all(dir);
         fs::create_directories(dir);
         MakeArchive(dir / c.archive, {{"f.txt", "F"}});
-        for (const char* e : c.existing)
-            fs::create_directories(dir / e);
+        for (const char* e : c.existing) fs::create_directories(dir / e);
         float progress = 0;
         std::string outDir;
         EXPECT_TRUE(FSUnzipDirectory(dir / c.archive, progress, outDir));
@@ -243,8 +241,8 @@ TEST_F(ZipTest, EntriesClimbingOutAreRefused)
         {abs, "Unzip Error: Could not extract to file: "},
         {"..\\evil.txt", "Unzip Error: Could not extract to file: "},
         {"sub/../../evil.txt", "Unzip Error: Could not extract to file: "},
-        {"a\\b/../../evil.txt", "Unzip Error: Could not extract to file: "}, // climbs as stored
-        {"a/..\\..\\evil.txt", "Unzip Error: Could not extract to file: "},  // climbs with '\' read as '/'
+        {"a\\b/../../evil.txt", "Unzip Error: Could not extract to file: "},  // climbs as stored
+        {"a/..\\..\\evil.txt", "Unzip Error: Could not extract to file: "},   // climbs with '\' read as '/'
         {"../evil/", "Unzip Error: Could not make directory: "},
     };
     for (const Case& c : cases)
@@ -320,13 +318,14 @@ TEST_F(ZipTest, CorruptDataIsRejectedAndNotLeftBehind)
     std::string bytes = ReadFile(dir / "c.zip");
     size_t at = bytes.find(payload);
     ASSERT_NE(at, std::string::npos);
-    bytes[at + 3] ^= 0x20; // stored data no longer matches its CRC
+    bytes[at + 3] ^= 0x20;  // stored data no longer matches its CRC
     std::ofstream(dir / "c.zip", std::ios::binary) << bytes;
 
     float progress = 0;
     std::string outDir;
     CaptureStdout();
     EXPECT_FALSE(FSUnzipDirectory(dir / "c.zip", progress, outDir));
-    EXPECT_EQ(GetCapturedStdout(), "Unzip Error: Could not extract to file: " + (dir / "c" / "bad.txt").string() + "\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "Unzip Error: Could not extract to file: " + (dir / "c" / "bad.txt").string() + "\n");
     EXPECT_EQ(Names(dir / "c"), (std::vector<std::string>{"ok.txt"}));
 }

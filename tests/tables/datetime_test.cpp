@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-using IO_Datetimes::DateTime;
 using fixture::Make;
+using IO_Datetimes::DateTime;
 
-namespace {
+namespace
+{
 void ExpectFields(const DateTime& dt, int y, int mo, int d, int h, int mi, int s, int ns)
 {
     EXPECT_EQ(dt.year, y);
@@ -25,7 +26,8 @@ void ExpectFields(const DateTime& dt, int y, int mo, int d, int h, int mi, int s
 }
 
 // One shift of a date-time and the fields it must give.
-struct ShiftCase {
+struct ShiftCase
+{
     DateTime from;
     void (DateTime::*shift)(double);
     double by;
@@ -34,11 +36,13 @@ struct ShiftCase {
 
 void ExpectShifts(const std::vector<ShiftCase>& cases)
 {
-    for (const ShiftCase& c : cases) {
+    for (const ShiftCase& c : cases)
+    {
         SCOPED_TRACE(c.from.ToString() + " by " + std::to_string(c.by));
         DateTime dt = c.from;
         (dt.*c.shift)(c.by);
-        ExpectFields(dt, c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute, c.to.second, c.to.nanosecond);
+        ExpectFields(dt, c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute, c.to.second,
+                     c.to.nanosecond);
     }
 }
 
@@ -48,11 +52,12 @@ int64_t ToNs(DateTime dt)
     dt.ToDatetime64_ns(ns);
     return ns;
 }
-} // namespace
+}  // namespace
 
 TEST(DateTime, NanosecondsAroundTheEpoch)
 {
-    struct Case {
+    struct Case
+    {
         int64_t ns;
         int y, mo, d, h, mi, s, n;
     };
@@ -67,7 +72,8 @@ TEST(DateTime, NanosecondsAroundTheEpoch)
         {INT64_MAX, 2262, 4, 11, 23, 47, 16, 854775807},
         {INT64_MIN, 1677, 9, 21, 0, 12, 43, 145224192},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.ns);
         DateTime dt;
         dt.FromDatetime64_ns(c.ns);
@@ -79,7 +85,8 @@ TEST(DateTime, NanosecondsAroundTheEpoch)
 TEST(DateTime, NanosecondRoundTripOverRandomValues)
 {
     std::mt19937_64 rng(12345);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 200000; ++i)
+    {
         int64_t ns = (int64_t)rng();
         DateTime dt;
         dt.FromDatetime64_ns(ns);
@@ -93,7 +100,8 @@ TEST(DateTime, NanosecondRoundTripOverRandomValues)
     // Fields to nanoseconds and back, over valid calendar dates of the int64 range.
     std::uniform_int_distribution<int> year(1678, 2261), month(1, 12), hour(0, 23), minsec(0, 59);
     std::uniform_int_distribution<int> nano(0, 999999999);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 100000; ++i)
+    {
         DateTime dt = Make(year(rng), month(rng), 1, hour(rng), minsec(rng), minsec(rng), nano(rng));
         dt.day = 1 + (int)(rng() % DateTime::DaysInMonth(dt.month, dt.IsLeapYear()));
         DateTime back;
@@ -135,13 +143,15 @@ TEST(DateTime, Weekday)
 
 TEST(DateTime, SpreadsheetSerialsToFields)
 {
-    struct Case {
+    struct Case
+    {
         double serial;
         int y, mo, d;
     };
-    const Case cases[] = {{0, 1899, 12, 31}, {1, 1900, 1, 1},   {59, 1900, 2, 28},
+    const Case cases[] = {{0, 1899, 12, 31}, {1, 1900, 1, 1},     {59, 1900, 2, 28},
                           {61, 1900, 3, 1},  {25569, 1970, 1, 1}, {45432, 2024, 5, 20}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.serial);
         DateTime dt;
         dt.FromExcelTime(c.serial);
@@ -245,7 +255,8 @@ TEST(DateTime, ShiftDaysAndMonths)
 
     // Large shifts agree with the day count.
     DateTime dt;
-    for (int64_t n : {50000LL, -50000LL, 1000LL, -1000LL, 366LL, -366LL}) {
+    for (int64_t n : {50000LL, -50000LL, 1000LL, -1000LL, 366LL, -366LL})
+    {
         dt = Make(2000, 2, 29);
         int64_t before = ToNs(dt);
         dt.ShiftDays((double)n);
@@ -272,11 +283,13 @@ TEST(DateTime, ShiftSeconds)
     ExpectShifts({
         {Make(2024, 3, 1), &DateTime::ShiftSeconds, -1, Make(2024, 2, 29, 23, 59, 59)},
         {Make(2024, 5, 20, 10), &DateTime::ShiftSeconds, 90000, Make(2024, 5, 21, 11)},
-        {Make(2024, 5, 20, 10, 0, 0, 600000000), &DateTime::ShiftSeconds, 0.5, Make(2024, 5, 20, 10, 0, 1, 100000000)},
-        {Make(2024, 5, 20, 10, 0, 0, 100000000), &DateTime::ShiftSeconds, -0.5, Make(2024, 5, 20, 9, 59, 59, 600000000)},
+        {Make(2024, 5, 20, 10, 0, 0, 600000000), &DateTime::ShiftSeconds, 0.5,
+         Make(2024, 5, 20, 10, 0, 1, 100000000)},
+        {Make(2024, 5, 20, 10, 0, 0, 100000000), &DateTime::ShiftSeconds, -0.5,
+         Make(2024, 5, 20, 9, 59, 59, 600000000)},
     });
     DateTime dt = Make(2024, 5, 20);
-    dt.ShiftSeconds(1e300); // saturates instead of overflowing
+    dt.ShiftSeconds(1e300);  // saturates instead of overflowing
     dt.ShiftSeconds(NAN);
 }
 

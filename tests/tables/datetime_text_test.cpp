@@ -7,13 +7,15 @@
 #include <cstring>
 #include <memory>
 
-using IO_Datetimes::DateTime;
 using fixture::Make;
+using IO_Datetimes::DateTime;
 using IO_Datetimes::DatetimeParser;
 using IO_Datetimes::DateTimeSpec;
 
-namespace {
-struct Detected {
+namespace
+{
+struct Detected
+{
     bool ok;
     int32_t position;
     DatetimeParser parser;
@@ -33,11 +35,12 @@ Detected Parse(const std::string& code, const std::string& text)
     d.ok = d.parser.ParseToDatetime(text.data(), text.size(), d.position);
     return d;
 }
-} // namespace
+}  // namespace
 
 TEST(DateTimeSpec, CodesThatParse)
 {
-    struct Case {
+    struct Case
+    {
         const char* code;
         char dateSep, dtSep, timeSep, ampmSep;
         int dateFlags, timeFlags;
@@ -58,7 +61,8 @@ TEST(DateTimeSpec, CodesThatParse)
         {"yyyymmddHHmmss", 0, 0, 0, 0, 0xCF, 0x07F0},
         {"yyyy-mm-ddHH:mm", '-', 0, ':', 0, 0xCF, 0x06E0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.code);
         DateTimeSpec s;
         ASSERT_TRUE(s.Set(c.code));
@@ -76,11 +80,27 @@ TEST(DateTimeSpec, CodesThatParse)
 
 TEST(DateTimeSpec, CodesThatFail)
 {
-    for (const char* code : {"HH:mm", "yyyy-mm", "yyy", "yyyyy", "yyyy-mm/dd", "d.m.yyyy", "mm/dd HH:mm",
-                             "yyyy-mm-dd HH", "yyyy-mm-dd HH:mmss", "yyyy-mm-dd HH:mm:ss.",
-                             "yyyy-mm-dd HH:mm:ss.usss", "AmPm", "yyyy-mm-dd HH:mm:ss AmPm",
-                             "yyyy-mm-dd HH:mm  ", "yyyy-mm-dd ", "yyyy-mmm-dd", "mm-dd-yyy", "yyyy-mm-dd HHH:mm",
-                             "yyyy-mm-dd HH:mm ampm ", "x"}) {
+    for (const char* code : {"HH:mm",
+                             "yyyy-mm",
+                             "yyy",
+                             "yyyyy",
+                             "yyyy-mm/dd",
+                             "d.m.yyyy",
+                             "mm/dd HH:mm",
+                             "yyyy-mm-dd HH",
+                             "yyyy-mm-dd HH:mmss",
+                             "yyyy-mm-dd HH:mm:ss.",
+                             "yyyy-mm-dd HH:mm:ss.usss",
+                             "AmPm",
+                             "yyyy-mm-dd HH:mm:ss AmPm",
+                             "yyyy-mm-dd HH:mm  ",
+                             "yyyy-mm-dd ",
+                             "yyyy-mmm-dd",
+                             "mm-dd-yyy",
+                             "yyyy-mm-dd HHH:mm",
+                             "yyyy-mm-dd HH:mm ampm ",
+                             "x"})
+    {
         DateTimeSpec s;
         EXPECT_FALSE(s.Set(code)) << code;
         EXPECT_FALSE(s.valid) << code;
@@ -94,7 +114,8 @@ TEST(DateTimeSpec, CodesThatFail)
 
 TEST(DateTimeSpec, DatetimeToString)
 {
-    struct Case {
+    struct Case
+    {
         const char* code;
         DateTime dt;
         const char* text;
@@ -113,7 +134,8 @@ TEST(DateTimeSpec, DatetimeToString)
         {"yyyymmddTHHmmss", Make(2024, 12, 25, 23, 59, 58), "20241225T235958"},
         {"yy-dd-mm", Make(1999, 12, 25), "99-25-12"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DateTimeSpec s;
         ASSERT_TRUE(s.Set(c.code)) << c.code;
         EXPECT_EQ(s.DatetimeToString(c.dt), c.text) << c.code;
@@ -122,7 +144,8 @@ TEST(DateTimeSpec, DatetimeToString)
 
 TEST(DatetimeParser, DetectExamples)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int y, mo, d, h, mi, s, ns;
         int dateFlags, timeFlags;
@@ -155,7 +178,8 @@ TEST(DatetimeParser, DetectExamples)
         {"2024-05-20  13:45", 2024, 5, 20, 0, 0, 0, 0, 0xCC, 0, 12},
         {"2024-02-31", 2024, 2, 31, 0, 0, 0, 0, 0xCC, 0, 10},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         Detected d = Detect(c.text);
         ASSERT_TRUE(d.ok);
@@ -181,11 +205,31 @@ TEST(DatetimeParser, DetectExamples)
 
 TEST(DatetimeParser, DetectRejects)
 {
-    for (const char* text : {"2024-05-20 24:00", "2024-05-20 13:60", "2024-05-20 13", "13/13/2024", "2024-05",
-                             "5/6/00", "32/01/2024", "2024-05-32", "1677-01-01", "2263-01-01", "024-05-20",
-                             "0/05/2024", "5/6/202", "2024-05-20 13:45 PM", "2024-05-20 1:", "2024.05.20",
-                             "-2024-05-20", "2024-05-20 13:45:12.-5", "2024-05-20 13:45:12.99999999999",
-                             "99999999999-1-1", "", "     ", "  12345", "1/1/1"}) {
+    for (const char* text : {"2024-05-20 24:00",
+                             "2024-05-20 13:60",
+                             "2024-05-20 13",
+                             "13/13/2024",
+                             "2024-05",
+                             "5/6/00",
+                             "32/01/2024",
+                             "2024-05-32",
+                             "1677-01-01",
+                             "2263-01-01",
+                             "024-05-20",
+                             "0/05/2024",
+                             "5/6/202",
+                             "2024-05-20 13:45 PM",
+                             "2024-05-20 1:",
+                             "2024.05.20",
+                             "-2024-05-20",
+                             "2024-05-20 13:45:12.-5",
+                             "2024-05-20 13:45:12.99999999999",
+                             "99999999999-1-1",
+                             "",
+                             "     ",
+                             "  12345",
+                             "1/1/1"})
+    {
         EXPECT_FALSE(Detect(text).ok) << text;
     }
 }
@@ -194,8 +238,9 @@ TEST(DatetimeParser, DetectStaysInsideItsLength)
 {
     // The text is not terminated: the reader must stop at `length` even where a date goes on.
     const char text[] = "2024-05-20 13:45:12.123";
-    for (size_t n = 0; n <= strlen(text); ++n) {
-        std::string copy(text, n); // exact-size heap block so a read past it is caught by ASan
+    for (size_t n = 0; n <= strlen(text); ++n)
+    {
+        std::string copy(text, n);  // exact-size heap block so a read past it is caught by ASan
         std::unique_ptr<char[]> exact(new char[n ? n : 1]);
         memcpy(exact.get(), copy.data(), n);
         DatetimeParser p{};
@@ -248,7 +293,7 @@ TEST(DatetimeParser, ParseInALayout)
     EXPECT_FALSE(Parse("dd/mm/yy hh:mm ampm", "20/05/99 01:00 xm").ok);
     EXPECT_FALSE(Parse("dd/mm/yy hh:mm ampm", "20/05/99 01:00 PM").ok);
     EXPECT_FALSE(Parse("dd/mm/yy hh:mm ampm", "20/05/99 13:00 pm").ok);
-    EXPECT_FALSE(Parse("dd/mm/yy hh:mm ampm", "20/05/99 00:00 am").ok); // 12-hour clock
+    EXPECT_FALSE(Parse("dd/mm/yy hh:mm ampm", "20/05/99 00:00 am").ok);  // 12-hour clock
     EXPECT_TRUE(Parse("yyyy-mm-dd HH:mm:ss.nss", "2024-05-20 13:45:12.1234567890").ok);
     EXPECT_FALSE(Parse("yyyy-mm-dd HH:mm:ss.nss", "2024-05-20 13:45:12.12345678901").ok);
     EXPECT_FALSE(Parse("yyyy-mm-dd HH:mm:ss.nss", "2024-05-20 13:45:12.-1").ok);

@@ -9,7 +9,8 @@
 using namespace fixture;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 std::string Cell(const MiniFrad& t, int64_t col, int64_t row)
 {
     std::string s;
@@ -41,7 +42,7 @@ MiniFrad TwoTextColumns()
     // 'ab','c' and 'xyz','' laid out packed: heap "abcxyz".
     return MiniFrad::GenMiniFrad("t", {ck_Text, ck_Text}, Rows{{"ab", "xyz"}, {"c", ""}}, {"a", "b"});
 }
-} // namespace
+}  // namespace
 
 TEST(TableFiles, NewInADirectory)
 {
@@ -74,7 +75,8 @@ TEST(TableFiles, NewInADirectory)
     EXPECT_EQ(fs::file_size(dir.path + "/T.cTile"), 1u);
 
     // Names that cannot be file names, and missing directories, leave own buffers.
-    for (const char* bad : {"a/b", ".", "..", "../escape"}) {
+    for (const char* bad : {"a/b", ".", "..", "../escape"})
+    {
         MiniFrad b;
         EXPECT_FALSE(b.New(bad, dir.path)) << bad;
         EXPECT_EQ(b.StorageKind, OwnBuffers);
@@ -109,7 +111,7 @@ TEST(TableFiles, RenameAndCopy)
     EXPECT_TRUE(fs::exists(dir.path + "/other/U.cMint"));
     EXPECT_FALSE(fs::exists(dir.path + "/T.cTile"));
     EXPECT_EQ(Column(t, 1), (Strings{"one", "two"}));
-    EXPECT_TRUE(t.AddRow({"3", "three"})); // still writable
+    EXPECT_TRUE(t.AddRow({"3", "three"}));  // still writable
 
     // Onto another table's files, or to a bad name: refused, nothing moves, cells still read.
     std::ofstream(dir.path + "/V.cTile") << "keep";
@@ -212,7 +214,8 @@ TEST(TableEdit, AddRowOnRunsThatShareBytes)
     MiniFrad t = MakeTable({"a", "b"}, {ck_Text, ck_Text}, 2);
     t.ResizeCMint(3);
     memcpy(t.cMint, "abc", 3);
-    for (int64_t c = 0; c < 2; ++c) {
+    for (int64_t c = 0; c < 2; ++c)
+    {
         SetTextSlot(t, c, 0, 0, 2);
         SetTextSlot(t, c, 1, 2, 1);
     }
@@ -233,7 +236,7 @@ TEST(TableEdit, IncreaseAndDecreaseRows)
     EXPECT_EQ(Column(t, 0), (Strings{"1", "2"}));
     EXPECT_EQ(Column(t, 1), (Strings{"a", "bb"}));
     EXPECT_EQ(Column(t, 2), (Strings{"0.5", "1.5"}));
-    EXPECT_EQ(Heap(t), heap); // removed texts stay
+    EXPECT_EQ(Heap(t), heap);  // removed texts stay
     ASSERT_TRUE(t.AddRow({"9", "z", "3"}));
     EXPECT_EQ(Column(t, 1), (Strings{"a", "bb", "z"}));
     EXPECT_EQ(Column(t, 2), (Strings{"0.5", "1.5", "3"}));
@@ -260,8 +263,9 @@ TEST(TableEdit, DeleteRowsAndColumns)
     EXPECT_EQ(Heap(t), "acccxzzz");
     EXPECT_TRUE(t.Validate(true));
 
-    MiniFrad c = MiniFrad::GenMiniFrad("c", {ck_Int, ck_Text, ck_Float, ck_Text},
-                                       Rows{{"1", "a", "0.5", "p"}, {"2", "bb", "1.5", "qq"}}, {"i", "s", "f", "u"});
+    MiniFrad c =
+        MiniFrad::GenMiniFrad("c", {ck_Int, ck_Text, ck_Float, ck_Text},
+                              Rows{{"1", "a", "0.5", "p"}, {"2", "bb", "1.5", "qq"}}, {"i", "s", "f", "u"});
     ASSERT_TRUE(c.DeleteColumns({}));
     EXPECT_EQ(c.NbCols, 4);
     ASSERT_TRUE(c.DeleteColumns({1, 1, 0, 99, -3}));
@@ -284,7 +288,8 @@ TEST(TableEdit, DeleteRowsAndColumns)
 TEST(TableEdit, Columns)
 {
     MiniFrad t = MiniFrad::GenMiniFrad("t", {ck_Int}, Rows{{"1"}, {"2"}, {"3"}, {"4"}}, {});
-    for (auto [size, expected] : {std::pair{0, 65535}, std::pair{70000, 65535}, std::pair{100, 100}}) {
+    for (auto [size, expected] : {std::pair{0, 65535}, std::pair{70000, 65535}, std::pair{100, 100}})
+    {
         ASSERT_NE(t.NewColumn("s", ck_Text, size), nullptr);
         EXPECT_EQ(t.ColSizes.back(), expected);
         t.PopColumn();
@@ -342,8 +347,9 @@ TEST(TableBuild, GenMiniFrad)
     EXPECT_EQ(big.ColSizes[0], 65535);
     EXPECT_EQ(Cell(big, 0, 0).size(), 65535u);
 
-    MiniFrad kinds = MiniFrad::GenMiniFrad("k", {ck_BigInt, ck_Float, ck_BigFloat, ck_DateTime, ck_Drop},
-                                           Rows{{"-9223372036854775807", "1.5", "1e300", "2024-05-20 1:45 PM", "x"}}, {});
+    MiniFrad kinds =
+        MiniFrad::GenMiniFrad("k", {ck_BigInt, ck_Float, ck_BigFloat, ck_DateTime, ck_Drop},
+                              Rows{{"-9223372036854775807", "1.5", "1e300", "2024-05-20 1:45 PM", "x"}}, {});
     EXPECT_EQ(Column(kinds, 0)[0], "-9223372036854775807");
     EXPECT_EQ(Column(kinds, 1)[0], "1.5");
     EXPECT_EQ(Column(kinds, 2)[0], "1e+300");
@@ -353,7 +359,8 @@ TEST(TableBuild, GenMiniFrad)
 
 TEST(TableBuild, GenerateFromRowsAndMask)
 {
-    MiniFrad t = MiniFrad::GenMiniFrad("t", {ck_Int, ck_Text}, Rows{{"0", "a"}, {"1", "bb"}, {"2", "ccc"}}, {});
+    MiniFrad t =
+        MiniFrad::GenMiniFrad("t", {ck_Int, ck_Text}, Rows{{"0", "a"}, {"1", "bb"}, {"2", "ccc"}}, {});
     std::vector<long> rows{2, 0, 2};
     MiniFrad g = t.GenerateFromRows<long>(rows.data(), rows.size(), "g", "");
     EXPECT_EQ(Column(g, 0), (Strings{"2", "0", "2"}));
@@ -382,9 +389,11 @@ TEST(TableBuild, GenerateFromRowsAndMask)
 
 TEST(TableBuild, Combine)
 {
-    MiniFrad a = MiniFrad::GenMiniFrad("a", {ck_Int, ck_Text, ck_Text}, Rows{{"1", "x", "p"}, {"2", "yy", "q"}}, {"n", "s", "u"});
-    MiniFrad b = MiniFrad::GenMiniFrad("b", {ck_Int, ck_Text, ck_Text},
-                                       Rows{{"3", "zzz", "r"}, {"4", "", "ss"}, {"5", "w", "t"}}, {"n", "s", "u"});
+    MiniFrad a = MiniFrad::GenMiniFrad("a", {ck_Int, ck_Text, ck_Text},
+                                       Rows{{"1", "x", "p"}, {"2", "yy", "q"}}, {"n", "s", "u"});
+    MiniFrad b =
+        MiniFrad::GenMiniFrad("b", {ck_Int, ck_Text, ck_Text},
+                              Rows{{"3", "zzz", "r"}, {"4", "", "ss"}, {"5", "w", "t"}}, {"n", "s", "u"});
     a.ColSizes[1] = 10;
     b.ColSizes[1] = 20;
     std::vector<int32_t> sizes = MiniFrad::CombineColSizes(a, b);
@@ -409,9 +418,11 @@ TEST(TableBuild, Combine)
     EXPECT_EQ(Column(back, 2), (Strings{"p", "q", "r", "ss", "t"}));
 
     // Mismatches: nothing built, nothing written.
-    MiniFrad other = MiniFrad::GenMiniFrad("o", {ck_Int, ck_Text, ck_Text}, Rows{{"1", "x", "p"}}, {"N", "s", "u"});
+    MiniFrad other =
+        MiniFrad::GenMiniFrad("o", {ck_Int, ck_Text, ck_Text}, Rows{{"1", "x", "p"}}, {"N", "s", "u"});
     EXPECT_EQ(MiniFrad::CombineToMiniFrad(a, other, "c").NbCols, 0);
-    MiniFrad kinds = MiniFrad::GenMiniFrad("o", {ck_Int, ck_Text, 12}, Rows{{"1", "x", "p"}}, {"n", "s", "u"});
+    MiniFrad kinds =
+        MiniFrad::GenMiniFrad("o", {ck_Int, ck_Text, 12}, Rows{{"1", "x", "p"}}, {"n", "s", "u"});
     EXPECT_TRUE(MiniFrad::CombineColSizes(a, kinds).empty());
     Datapack untouched(false);
     EXPECT_FALSE(MiniFrad::CombineToDatapack(untouched, a, other, "d"));
@@ -422,7 +433,8 @@ TEST(TableBuild, Combine)
     EXPECT_TRUE(untouched.records.empty());
 
     // A table with a damaged run is not combined.
-    MiniFrad damaged = MiniFrad::GenMiniFrad("b", {ck_Int, ck_Text, ck_Text}, Rows{{"3", "zzz", "r"}}, {"n", "s", "u"});
+    MiniFrad damaged =
+        MiniFrad::GenMiniFrad("b", {ck_Int, ck_Text, ck_Text}, Rows{{"3", "zzz", "r"}}, {"n", "s", "u"});
     SetTextSlot(damaged, 1, 0, 1000, 3);
     EXPECT_EQ(MiniFrad::CombineToMiniFrad(a, damaged, "c").NbCols, 0);
     // An empty second table adds nothing.

@@ -8,7 +8,8 @@
 
 using namespace fixture;
 
-namespace {
+namespace
+{
 std::string BufText(const AppCore::CharBuffer& b) { return std::string(b.data ? b.data : "", b.size); }
 
 bool Inside(const void* p, const char* block, uint64_t size)
@@ -75,7 +76,7 @@ void ExpectSampleCells(const MiniFrad& t)
     EXPECT_TRUE(t.ValueIsNull(2, 1));
     EXPECT_FALSE(t.ValueIsNull(2, 2));
 }
-} // namespace
+}  // namespace
 
 TEST(ColumnTypes, LookupTable)
 {
@@ -178,12 +179,12 @@ TEST(MiniFrad, CellReadersByClass)
     ASSERT_TRUE(t.ToInt64(0, 2, i));
     EXPECT_EQ(i, INT64_MIN);
     ASSERT_TRUE(t.ToInt64(1, 0, i));
-    EXPECT_EQ(i, INT64_MIN); // beyond int64
+    EXPECT_EQ(i, INT64_MIN);  // beyond int64
     ASSERT_TRUE(t.ToDouble(0, 0, d));
     EXPECT_FLOAT_EQ((float)d, 2.9f);
 
     EXPECT_TRUE(t.ValueIsNull(0, 2));
-    EXPECT_FALSE(t.ValueIsNull(0, 3)); // a quiet NaN is a value
+    EXPECT_FALSE(t.ValueIsNull(0, 3));  // a quiet NaN is a value
     EXPECT_TRUE(t.ValueIsNull(1, 1));
     EXPECT_FALSE(t.ValueIsNull(3, 0));
     EXPECT_FALSE(t.ValueIsNull(0, 4));
@@ -217,10 +218,12 @@ TEST(MiniFrad, CellReadersByClass)
 TEST(MiniFrad, TextRunsAndSizes)
 {
     MiniFrad t = MakeTable({"n", "a", "b"}, {ck_Int, ck_Text, 12}, 6);
-    SetTexts(t, 1, {std::string("ab"), std::string("c"), std::string(), std::string("def"), std::nullopt,
-                    std::string("g")});
-    SetTexts(t, 2, {std::string("1"), std::string("22"), std::string("333"), std::string(), std::string(),
-                    std::string("4")});
+    SetTexts(t, 1,
+             {std::string("ab"), std::string("c"), std::string(), std::string("def"), std::nullopt,
+              std::string("g")});
+    SetTexts(t, 2,
+             {std::string("1"), std::string("22"), std::string("333"), std::string(), std::string(),
+              std::string("4")});
     EXPECT_EQ(t.GetCMintRange(1, 5, 2), t.GetCMintRange(1, 2, 5));
     EXPECT_EQ(t.GetCMintRange(1, 2, 5), (std::pair<uint64_t, uint64_t>{3, 8}));
     EXPECT_EQ(t.GetCMintRange(1), (std::pair<uint64_t, uint64_t>{0, 8}));
@@ -257,7 +260,7 @@ TEST(MiniFrad, ValidateEdges)
 {
     MiniFrad empty = MakeTable({"a"}, {ck_Int}, 0);
     empty.ColNames.clear();
-    EXPECT_TRUE(empty.Validate(true)); // no rows: nothing to check
+    EXPECT_TRUE(empty.Validate(true));  // no rows: nothing to check
 
     MiniFrad drops = MakeTable({"a", "b"}, {ck_Drop, ck_Null}, 3);
     EXPECT_TRUE(drops.Validate(false));
@@ -345,17 +348,20 @@ TEST(TableStorage, BadTablesAreRefused)
 {
     std::string tile = SampleTileBytes();
     std::string mint("ab\0", 3);
-    auto offsetAt = [&](uint64_t v) {
+    auto offsetAt = [&](uint64_t v)
+    {
         std::string b = tile;
-        memcpy(&b[12 + 16], &v, 8); // row 2 offset of the text column
+        memcpy(&b[12 + 16], &v, 8);  // row 2 offset of the text column
         return b;
     };
-    auto lengthAt = [&](uint16_t v) {
+    auto lengthAt = [&](uint16_t v)
+    {
         std::string b = tile;
         memcpy(&b[36 + 4], &v, 2);
         return b;
     };
-    struct Case {
+    struct Case
+    {
         const char* what;
         Datapack dp;
     };
@@ -365,9 +371,11 @@ TEST(TableStorage, BadTablesAreRefused)
     cases.push_back({"no cTile with rows", HandLaidContainer("", mint)});
     cases.push_back({"kind 21", HandLaidContainer(tile, mint, 3, {ck_Int, 21, ck_DateTime})});
     cases.push_back({"kind -1", HandLaidContainer(tile, mint, 3, {ck_Int, -1, ck_DateTime})});
-    cases.push_back({"NbCols beyond the kinds", HandLaidContainer(tile, mint, 3, {ck_Int, ck_Text, ck_DateTime},
-                                                                  {"id", "name", "when", "x"}, 4)});
-    cases.push_back({"names short", HandLaidContainer(tile, mint, 3, {ck_Int, ck_Text, ck_DateTime}, {"id"})});
+    cases.push_back(
+        {"NbCols beyond the kinds",
+         HandLaidContainer(tile, mint, 3, {ck_Int, ck_Text, ck_DateTime}, {"id", "name", "when", "x"}, 4)});
+    cases.push_back(
+        {"names short", HandLaidContainer(tile, mint, 3, {ck_Int, ck_Text, ck_DateTime}, {"id"})});
     cases.push_back({"negative NbRows", HandLaidContainer(tile, mint, -3)});
     cases.push_back({"negative NbCols", HandLaidContainer(tile, mint, 3, {ck_Int, ck_Text, ck_DateTime},
                                                           {"id", "name", "when"}, -1)});
@@ -376,8 +384,10 @@ TEST(TableStorage, BadTablesAreRefused)
     cases.push_back({"last length past cMint", HandLaidContainer(lengthAt(1), mint)});
     cases.push_back({"offset 2^64-1", HandLaidContainer(offsetAt(UINT64_MAX), mint)});
     cases.push_back({"offset past cMint", HandLaidContainer(offsetAt(4), mint)});
-    for (Case& c : cases) {
-        for (bool link : {true, false}) {
+    for (Case& c : cases)
+    {
+        for (bool link : {true, false})
+        {
             SCOPED_TRACE(std::string(c.what) + (link ? " linked" : " copied"));
             MiniFrad t = MakeSample();
             EXPECT_FALSE(t.Load(&c.dp, link));
@@ -390,7 +400,8 @@ TEST(TableStorage, BadTablesAreRefused)
         }
     }
     // Header and lists alone, with no rows, load; 2 rows of one INT column need exactly 8 bytes.
-    for (size_t size : {7u, 8u, 9u}) {
+    for (size_t size : {7u, 8u, 9u})
+    {
         Datapack dp = HandLaidContainer(std::string(size, '\1'), "", 2, {ck_Int}, {"n"});
         MiniFrad t;
         EXPECT_EQ(t.Load(&dp, true), size == 8) << size;
@@ -465,7 +476,12 @@ TEST(TableStorage, LoadFromAnOpenImageLinksWritably)
 {
     TempDir dir;
     std::string path = dir.path + "/sample.dp";
-    { MiniFrad src = MakeSample(); bool ok = false; src.ToDatapack("", path, ok); ASSERT_TRUE(ok); }
+    {
+        MiniFrad src = MakeSample();
+        bool ok = false;
+        src.ToDatapack("", path, ok);
+        ASSERT_TRUE(ok);
+    }
     Datapack dp(false);
     ASSERT_TRUE(dp.Open(path));
     ASSERT_EQ(dp.storageMode, ImageInFile);
@@ -475,7 +491,7 @@ TEST(TableStorage, LoadFromAnOpenImageLinksWritably)
     EXPECT_FALSE(t.ReadOnly);
     t.ColNames[0] = "identifier";
     t.SyncDatapack();
-    ExpectSampleCells(t); // block pointers follow a record move
+    ExpectSampleCells(t);  // block pointers follow a record move
     std::vector<std::string> names;
     ASSERT_TRUE(dp.GetStringVector("ColNames", names));
     EXPECT_EQ(names[0], "identifier");
@@ -542,7 +558,8 @@ TEST(TableStorage, Views)
 {
     MiniFrad t = MakeTable({"n", "s"}, {ck_Int, ck_Text}, 10);
     std::vector<std::optional<std::string>> texts;
-    for (int r = 0; r < 10; ++r) {
+    for (int r = 0; r < 10; ++r)
+    {
         SetCell<int32_t>(t, 0, r, r * 10);
         texts.push_back(r == 3 ? std::string() : std::string(r == 2 ? "ab" : r == 4 ? "xyz" : "q"));
     }

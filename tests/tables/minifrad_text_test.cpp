@@ -7,7 +7,8 @@
 
 using namespace fixture;
 
-namespace {
+namespace
+{
 int ToInt(const std::string& s)
 {
     int v = 7;
@@ -50,7 +51,7 @@ std::string Trim(std::string s, int minDecimals)
     MF::PrecisionTrim(s, minDecimals);
     return s;
 }
-} // namespace
+}  // namespace
 
 TEST(CellText, TextToIntegers)
 {
@@ -58,7 +59,8 @@ TEST(CellText, TextToIntegers)
     EXPECT_EQ(ToInt("-0"), 0);
     EXPECT_EQ(ToInt("2147483647"), 2147483647);
     EXPECT_EQ(ToInt("-2147483648"), INT32_MIN);
-    for (const char* bad : {"2147483648", "-2147483649", "+1", "1.0", " 1", "1 ", "", "-", "12abc", "99999999999999999999"})
+    for (const char* bad :
+         {"2147483648", "-2147483649", "+1", "1.0", " 1", "1 ", "", "-", "12abc", "99999999999999999999"})
         EXPECT_EQ(ToInt(bad), INT32_MIN) << bad;
     EXPECT_EQ(ToLong("9223372036854775807"), INT64_MAX);
     EXPECT_EQ(ToLong("-9223372036854775808"), INT64_MIN);
@@ -115,7 +117,7 @@ TEST(CellText, FloatingPointToText)
     EXPECT_EQ(Dbl(2.0 / 3), "0.666666666667");
     EXPECT_EQ(Dbl(1e12), "1e+12");
     EXPECT_EQ(Dbl(99.999999999999), "100");
-    EXPECT_EQ(Dbl(-9.99999), "-10"); // the last digit counts as noise
+    EXPECT_EQ(Dbl(-9.99999), "-10");  // the last digit counts as noise
 
     // The value is written into the whole string the caller gives, then cut.
     MiniFrad t;
@@ -131,16 +133,27 @@ TEST(CellText, FloatingPointToText)
 
 TEST(CellText, PrecisionTrimAndRound)
 {
-    struct Case {
+    struct Case
+    {
         const char* in;
         int minDecimals;
         const char* out;
     };
     const Case cases[] = {
-        {"0.30000000000000004", 0, "0.3"}, {"1.99999", 0, "2"},     {"-9.99999", 0, "-10"}, {"12.3491", 0, "12.35"},
-        {"0.0001", 0, "0"},                {"0.333333", 0, "0.333333"}, {"1.5", 0, "1.5"},   {"2.50", 0, "2.5"},
-        {"0.30000000000000004", 2, "0.30"}, {"1.99999", 2, "2.00"}, {"100", 0, "100"},       {"10.9099", 0, "11"},
-        {"99.990", 0, "100"}, {"1.2340", 0, "1.234"},
+        {"0.30000000000000004", 0, "0.3"},
+        {"1.99999", 0, "2"},
+        {"-9.99999", 0, "-10"},
+        {"12.3491", 0, "12.35"},
+        {"0.0001", 0, "0"},
+        {"0.333333", 0, "0.333333"},
+        {"1.5", 0, "1.5"},
+        {"2.50", 0, "2.5"},
+        {"0.30000000000000004", 2, "0.30"},
+        {"1.99999", 2, "2.00"},
+        {"100", 0, "100"},
+        {"10.9099", 0, "11"},
+        {"99.990", 0, "100"},
+        {"1.2340", 0, "1.234"},
     };
     for (const Case& c : cases) EXPECT_EQ(Trim(c.in, c.minDecimals), c.out) << c.in << " " << c.minDecimals;
     std::string s = "-9.99";
@@ -168,20 +181,33 @@ TEST(CellText, CellsToText)
     SetCell<int64_t>(t, 5, 1, INT64_MIN);
     SetCell<int64_t>(t, 5, 2, 1716163200123456789);
 
-    struct Case {
+    struct Case
+    {
         int64_t col, row;
         bool ok;
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, true, "-42"},  {0, 1, true, "NULL"}, {1, 0, true, "1234567890123"},
-        {1, 1, true, "NULL"}, {2, 0, true, "nan"},  {2, 1, true, "NULL"},
-        {3, 0, true, "0.3"},  {3, 1, true, "NULL"}, {4, 0, true, "hello"},
-        {4, 1, true, "NULL"}, {4, 2, true, ""},     {5, 0, true, "1970-01-01 00:00:00.000000"},
-        {5, 1, true, "NULL"}, {5, 2, true, "2024-05-20 00:00:00.123456"},
-        {6, 0, false, "NULL"}, {0, 3, false, ""},   {4, -1, false, ""},
+        {0, 0, true, "-42"},
+        {0, 1, true, "NULL"},
+        {1, 0, true, "1234567890123"},
+        {1, 1, true, "NULL"},
+        {2, 0, true, "nan"},
+        {2, 1, true, "NULL"},
+        {3, 0, true, "0.3"},
+        {3, 1, true, "NULL"},
+        {4, 0, true, "hello"},
+        {4, 1, true, "NULL"},
+        {4, 2, true, ""},
+        {5, 0, true, "1970-01-01 00:00:00.000000"},
+        {5, 1, true, "NULL"},
+        {5, 2, true, "2024-05-20 00:00:00.123456"},
+        {6, 0, false, "NULL"},
+        {0, 3, false, ""},
+        {4, -1, false, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string out = "junk";
         EXPECT_EQ(t.ToString(c.col, c.row, out), c.ok) << c.col << "," << c.row;
         EXPECT_EQ(out, c.text) << c.col << "," << c.row;
@@ -256,15 +282,18 @@ TEST(TableDump, RowsAndInfo)
     EXPECT_EQ(t.LogRows(1, "Rows", false), head + "1, \"ab\"\n...\n" + tail);
     EXPECT_EQ(t.LogRows(0, "Rows", false), head + "...\n" + tail);
 
-    EXPECT_EQ(t.LogInfo(), "Name: T, NbCols: 2, NbRows: 2, cTileSize: 28, cMintSize: 3\n"
-                           "  ColTypes: { 2, 6 }\n  ColOffsets: { 0, 4 }\n  ColSizes: { 4, 65535 }\n"
-                           "  ColStride: { 4, 10 }\n");
+    EXPECT_EQ(t.LogInfo(),
+              "Name: T, NbCols: 2, NbRows: 2, cTileSize: 28, cMintSize: 3\n"
+              "  ColTypes: { 2, 6 }\n  ColOffsets: { 0, 4 }\n  ColSizes: { 4, 65535 }\n"
+              "  ColStride: { 4, 10 }\n");
     MiniFrad none;
-    EXPECT_EQ(none.LogInfo(), "Name: , NbCols: 0, NbRows: 0, cTileSize: 0, cMintSize: 0\n  ColTypes: {  }\n"
-                              "  ColOffsets: {  }\n  ColSizes: {  }\n  ColStride: {  }\n");
+    EXPECT_EQ(none.LogInfo(),
+              "Name: , NbCols: 0, NbRows: 0, cTileSize: 0, cMintSize: 0\n  ColTypes: {  }\n"
+              "  ColOffsets: {  }\n  ColSizes: {  }\n  ColStride: {  }\n");
     MiniFrad noRows = MakeTable({"id"}, {ck_Int}, 0, "E");
-    EXPECT_EQ(noRows.LogRows(-1, "x", false), HeaderDivider("x", 80, '-') + "\n" +
-                                                  "Name: E, NbCols: 1, NbRows: 0, cTileSize: 0, cMintSize: 0\n");
+    EXPECT_EQ(
+        noRows.LogRows(-1, "x", false),
+        HeaderDivider("x", 80, '-') + "\n" + "Name: E, NbCols: 1, NbRows: 0, cTileSize: 0, cMintSize: 0\n");
 
     // A text holding the four letters NULL is shown like the NULL text; a bad text as ERROR.
     MiniFrad n = MakeTable({"a", "b"}, {ck_Text, ck_Text}, 1, "N");

@@ -7,14 +7,15 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
-struct GlfwWindow {
+struct GlfwWindow
+{
     GLFWwindow* window = nullptr;
     GlfwWindow()
     {
-        if (!glfwInit())
-            return;
+        if (!glfwInit()) return;
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         window = glfwCreateWindow(200, 100, "clipboard", nullptr, nullptr);
@@ -22,8 +23,7 @@ struct GlfwWindow {
     ~GlfwWindow()
     {
         UILib::UISetWindowHandlePointer(nullptr);
-        if (window)
-            glfwDestroyWindow(window);
+        if (window) glfwDestroyWindow(window);
         glfwTerminate();
     }
 };
@@ -51,4 +51,4 @@ TEST(Clipboard, RoundTripThroughTheSystemClipboard)
     EXPECT_EQ(UILib::UIClipboardSize(false), 4);
 }
 
-} // namespace
+}  // namespace

@@ -10,17 +10,20 @@ using namespace UILib;
 
 TEST(UIColors, DrawListForm)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t got, want;
     };
     const Case cases[] = {
-        {Cl(0x123456), 0xFF563412},          {Cl(0xAB123456), 0xFF563412},
-        {ClWithAlpha(0x123456, 0.5f), 0x80563412}, {ClWithAlpha(0x123456, 0), 0x00563412},
-        {ClearCl(0x123456), 0x00563412},     {ClWithAlpha(0x123456, 1.2f), 0x32563412},
+        {Cl(0x123456), 0xFF563412},
+        {Cl(0xAB123456), 0xFF563412},
+        {ClWithAlpha(0x123456, 0.5f), 0x80563412},
+        {ClWithAlpha(0x123456, 0), 0x00563412},
+        {ClearCl(0x123456), 0x00563412},
+        {ClWithAlpha(0x123456, 1.2f), 0x32563412},
         {ClWithAlpha(0xFF0000, 1), 0xFF0000FF},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.want) << std::hex << c.want;
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << std::hex << c.want;
 }
 
 TEST(UIColors, ComponentForms)
@@ -51,13 +54,14 @@ TEST(UIColors, HexText)
 {
     EXPECT_EQ(IntToHexColor(0x0A0B0C), "0A0B0C");
     EXPECT_EQ(IntToHexColor(0xFF00FFEE), "00FFEE");
-    struct Case {
+    struct Case
+    {
         const char* text;
         int32_t want;
     };
-    const Case cases[] = {{"0A0B0C", 0x0A0B0C}, {"#0A0B0C", 0}, {"  ff", 0xFF}, {"0x10", 0x10}, {"12zz", 0x12}, {"", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(HexToInt(c.text), c.want) << c.text;
+    const Case cases[] = {{"0A0B0C", 0x0A0B0C}, {"#0A0B0C", 0}, {"  ff", 0xFF},
+                          {"0x10", 0x10},       {"12zz", 0x12}, {"", 0}};
+    for (const Case& c : cases) EXPECT_EQ(HexToInt(c.text), c.want) << c.text;
     float h, s, v;
     HexToHSV("0000FF", h, s, v);
     EXPECT_NEAR(h, 2 / 3.0f, 1e-6);
@@ -66,15 +70,15 @@ TEST(UIColors, HexText)
 TEST(UIColors, BlendStops)
 {
     std::vector<int> bw = {0x000000, 0xFFFFFF}, rgb = {0xFF0000, 0x00FF00, 0x0000FF};
-    struct Case {
+    struct Case
+    {
         std::vector<int>* stops;
         float t;
         uint32_t want;
     };
-    const Case cases[] = {{&bw, 0.5f, 0x7F7F7F}, {&bw, -1, 0x000000}, {&bw, 2, 0xFFFFFF},
+    const Case cases[] = {{&bw, 0.5f, 0x7F7F7F},  {&bw, -1, 0x000000},     {&bw, 2, 0xFFFFFF},
                           {&rgb, 0.5f, 0x00FF00}, {&rgb, 0.75f, 0x007F7F}, {&rgb, 0.25f, 0x7F7F00}};
-    for (const Case& c : cases)
-        EXPECT_EQ(UIGetBlendClr(*c.stops, c.t), c.want) << c.t;
+    for (const Case& c : cases) EXPECT_EQ(UIGetBlendClr(*c.stops, c.t), c.want) << c.t;
     std::vector<int> one = {0x123456};
     EXPECT_EQ(UIGetBlendClr(one, 0.7f), 0x123456u);
 
@@ -82,13 +86,13 @@ TEST(UIColors, BlendStops)
     EXPECT_FLOAT_EQ(UIGetBlendVal(vals, 0.25f), 2.5f);
     EXPECT_FLOAT_EQ(UIGetBlendVal(vals, -1), 0);
     EXPECT_FLOAT_EQ(UIGetBlendVal(vals, 2), 10);
-    EXPECT_FLOAT_EQ(UIGetBlendVal(vals, std::nanf("")), 10); // no segment: last stop
+    EXPECT_FLOAT_EQ(UIGetBlendVal(vals, std::nanf("")), 10);  // no segment: last stop
 }
 
 TEST(UIColors, Lab)
 {
     EXPECT_EQ(LabtoInt(ColorSpace::Lab(0, 0, 0)), 0x000000u);
-    EXPECT_EQ(LabtoInt(ColorSpace::Lab(100, 0, 0)), 0xFFFEFEu); // white lands just below 255
+    EXPECT_EQ(LabtoInt(ColorSpace::Lab(100, 0, 0)), 0xFFFEFEu);  // white lands just below 255
     EXPECT_EQ(LabtoInt(ColorSpace::Lab(150, 20, -30)), LabtoInt(ColorSpace::Lab(100, 20, -30)));
     EXPECT_EQ(LabtoInt(ColorSpace::Lab(50, 500, 0)), LabtoInt(ColorSpace::Lab(50, 98.254, 0)));
     ColorSpace::Lab red = ClToLab(0xFF0000);

@@ -8,7 +8,7 @@ TEST(UICombo, RegistryAndPageTies)
 {
     UITest::UIHeadless ui;
     UIComboBox* a = UIAddComboBox("a", 2, 0);
-    EXPECT_EQ(UIAddComboBox("a", 7, 3), a); // numbers of a second call change nothing
+    EXPECT_EQ(UIAddComboBox("a", 7, 3), a);  // numbers of a second call change nothing
     EXPECT_EQ(a->Selected, 2);
     EXPECT_EQ(a->PageIndex, 0);
     EXPECT_EQ(a->Scale, 1.0f);
@@ -33,7 +33,7 @@ TEST(UICombo, RegistryAndPageTies)
     EXPECT_EQ(UIGetComboBox("c")->PageIndex, 0);
     EXPECT_EQ(UIGetComboBox("f")->PageIndex, 1);
     EXPECT_EQ(UIGetComboBox("e")->PageIndex, -1);
-    UIUpdateComboBoxPPGIndex({1}); // too short for most: those keep their index
+    UIUpdateComboBoxPPGIndex({1});  // too short for most: those keep their index
     EXPECT_EQ(UIGetComboBox("c")->PageIndex, 1);
     EXPECT_EQ(UIGetComboBox("a")->PageIndex, 2);
 }
@@ -52,7 +52,7 @@ TEST(UICombo, RemovingAnOpenComboClosesItsList)
     EXPECT_EQ(UIComboGetFocusHandle(), nullptr);
     EXPECT_EQ(UIComboGetFocusedName(), "");
     UIComboBox* c = UIAddComboBox("c", 0, -1);
-    UIComboInitFocus(1, c, ImRect(0, 0, 10, 10), {"x"}); // left open: the context cleans up
+    UIComboInitFocus(1, c, ImRect(0, 0, 10, 10), {"x"});  // left open: the context cleans up
 }
 
 TEST(UICombo, OneOpenListAtATime)
@@ -70,7 +70,7 @@ TEST(UICombo, OneOpenListAtATime)
     EXPECT_EQ(UIComboGetFocusedName(), "b");
     b->Scale = 2;
     ImRect r = UIGetComboRect();
-    EXPECT_EQ(r.Max.y, 60); // height scaled, Min kept
+    EXPECT_EQ(r.Max.y, 60);  // height scaled, Min kept
     EXPECT_EQ(ui.ctx->DropDownRect.Max.y, 30);
     UIComboExitFocus();
     EXPECT_FALSE(b->IsOpen);
@@ -81,12 +81,11 @@ TEST(UICombo, BoxOpensOnPressAndClosesOnOutsidePress)
 {
     UITest::UIHeadless ui;
     std::vector<std::string> items;
-    for (int i = 0; i < 20; i++)
-        items.push_back("item " + std::to_string(i));
+    for (int i = 0; i < 20; i++) items.push_back("item " + std::to_string(i));
     const ImRect box(10, 10, 110, 30);
     UIComboBox* combo = nullptr;
     auto frame = [&] { ui.Frame([&] { combo = UIAddComboBox("pick", box, items, 7, -1); }); };
-    ui.MouseMove(110, 20); // the right edge is outside
+    ui.MouseMove(110, 20);  // the right edge is outside
     ui.MouseDown();
     frame();
     EXPECT_FALSE(combo->IsOpen);
@@ -98,10 +97,10 @@ TEST(UICombo, BoxOpensOnPressAndClosesOnOutsidePress)
     ASSERT_TRUE(combo->IsOpen);
     EXPECT_EQ(ui.ctx->DropDownKind, 1);
     EXPECT_EQ(ui.ctx->DropDownRect.Min.y, 29);
-    EXPECT_EQ(ui.ctx->DropDownRect.GetHeight(), 150); // 20 items of 20: capped, scrolls
+    EXPECT_EQ(ui.ctx->DropDownRect.GetHeight(), 150);  // 20 items of 20: capped, scrolls
     ui.MouseUp();
     frame();
-    ui.MouseMove(50, 100); // inside the list: stays open
+    ui.MouseMove(50, 100);  // inside the list: stays open
     ui.MouseDown();
     frame();
     EXPECT_TRUE(combo->IsOpen);
@@ -116,7 +115,7 @@ TEST(UICombo, BoxOpensOnPressAndClosesOnOutsidePress)
     UIComboBox* few = nullptr;
     std::vector<std::string> three = {"a", "b", "c"};
     ui.Frame([&] { few = UIAddComboBox("few", box, three, 7, -1); });
-    EXPECT_EQ(few->Selected, 2); // clamped to the last item
+    EXPECT_EQ(few->Selected, 2);  // clamped to the last item
     std::vector<std::string> none;
     ui.Frame([&] { few = UIAddComboBox("few", box, none, 7, -1); });
     EXPECT_EQ(few->Selected, -1);
@@ -126,30 +125,33 @@ TEST(UICombo, SingleChoiceListPicksScrollsAndCloses)
 {
     UITest::UIHeadless ui;
     std::vector<std::string> items;
-    for (int i = 0; i < 10; i++)
-        items.push_back(std::to_string(i));
+    for (int i = 0; i < 10; i++) items.push_back(std::to_string(i));
     UIComboBox* combo = UIAddComboBox("list", 0, -1);
-    combo->ItemPadding = 1; // item height 20
+    combo->ItemPadding = 1;  // item height 20
     auto open = [&] { UIComboInitFocus(1, combo, ImRect(0, 0, 100, 150), items); };
-    auto frame = [&] {
-        ui.Frame([&] {
-            UIDrawComboItems(UIComboGetFocusHandle(), ui.ctx->DropDownRect, ui.ctx->DropDownItems,
-                             ui.ctx->DropDownScroll, ui.ctx->DropDownDrag);
-        });
+    auto frame = [&]
+    {
+        ui.Frame(
+            [&]
+            {
+                UIDrawComboItems(UIComboGetFocusHandle(), ui.ctx->DropDownRect, ui.ctx->DropDownItems,
+                                 ui.ctx->DropDownScroll, ui.ctx->DropDownDrag);
+            });
     };
     open();
-    ui.ctx->DropDownScroll = 0.5f; // content 200, over 50: offset 25, first row 1
+    ui.ctx->DropDownScroll = 0.5f;  // content 200, over 50: offset 25, first row 1
     ui.MouseMove(50, 50);
     ui.Wheel(-1);
     frame();
-    EXPECT_FLOAT_EQ(ui.ctx->DropDownScroll, 0.9f); // one notch = one item
-    EXPECT_EQ(UILibIS->Scroll, 0.0f);              // consumed
+    EXPECT_FLOAT_EQ(ui.ctx->DropDownScroll, 0.9f);  // one notch = one item
+    EXPECT_EQ(UILibIS->Scroll, 0.0f);               // consumed
 
     // Outside the list the wheel is left for others.
     ui.MouseMove(500, 50);
     ui.Wheel(1);
     ui.BeginFrame();
-    UIDrawComboItems(combo, ui.ctx->DropDownRect, ui.ctx->DropDownItems, ui.ctx->DropDownScroll, ui.ctx->DropDownDrag);
+    UIDrawComboItems(combo, ui.ctx->DropDownRect, ui.ctx->DropDownItems, ui.ctx->DropDownScroll,
+                     ui.ctx->DropDownDrag);
     EXPECT_EQ(UILibIS->Scroll, 1.0f);
     ui.EndFrame();
 
@@ -165,13 +167,13 @@ TEST(UICombo, SingleChoiceListPicksScrollsAndCloses)
     frame();
     open();
     ui.MouseDown();
-    frame(); // scroll 0 now: y 20 is item 1
+    frame();  // scroll 0 now: y 20 is item 1
     EXPECT_EQ(combo->Selected, 1);
     ui.MouseUp();
     frame();
     open();
     ui.MouseDown();
-    frame(); // the chosen item again: closes, no change
+    frame();  // the chosen item again: closes, no change
     EXPECT_FALSE(combo->Changed);
     EXPECT_FALSE(combo->IsOpen);
 }
@@ -184,7 +186,8 @@ TEST(UICombo, CheckList)
     const ImRect box(0, 0, 200, 20);
     UIComboBox* combo = nullptr;
     auto drawBox = [&] { combo = UIAddComboChecks("checks", box, items, 0, 1, &checks); };
-    auto drawList = [&] {
+    auto drawList = [&]
+    {
         UIDrawComboItems(UIComboGetFocusHandle(), ui.ctx->DropDownRect, ui.ctx->DropDownItems,
                          ui.ctx->DropDownScroll, ui.ctx->DropDownDrag);
     };
@@ -203,15 +206,17 @@ TEST(UICombo, CheckList)
     const float listTop = ui.ctx->DropDownRect.Min.y;
     ui.MouseMove(60, listTop + 29 + 10);
     ui.MouseDown();
-    ui.Frame([&] {
-        drawBox();
-        drawList();
-    });
+    ui.Frame(
+        [&]
+        {
+            drawBox();
+            drawList();
+        });
     EXPECT_EQ(checks, (std::vector<int32_t>{0, 1, 1}));
     EXPECT_EQ(combo->CheckSummary, 2);
     EXPECT_TRUE(combo->Changed);
     ui.MouseUp();
-    ui.MouseMove(60, listTop + 29 + 30); // green
+    ui.MouseMove(60, listTop + 29 + 30);  // green
     ui.Frame([&] { drawList(); });
     ui.MouseDown();
     ui.Frame([&] { drawList(); });
@@ -240,7 +245,10 @@ TEST(UICombo, CheckList)
     UIComboInitFocus(1, bad, ImRect(0, 0, 200, 121), items);
     ui.MouseMove(10, 10);
     ui.MouseDown();
-    ui.Frame([&] { UIDrawComboItems(bad, ui.ctx->DropDownRect, items, ui.ctx->DropDownScroll, ui.ctx->DropDownDrag); });
+    ui.Frame(
+        [&] {
+            UIDrawComboItems(bad, ui.ctx->DropDownRect, items, ui.ctx->DropDownScroll, ui.ctx->DropDownDrag);
+        });
     EXPECT_EQ(shortChecks.size(), 1u);
 }
 
@@ -254,9 +262,11 @@ TEST(UICombo, SelectAllWhenAllTickedChangesNothing)
     c->Checks = &checks;
     UIComboInitFocus(1, c, ImRect(0, 0, 200, 101), items);
     c->CheckSummary = 2;
-    ui.MouseMove(6 + 10, 6 + 10); // "Select All"
+    ui.MouseMove(6 + 10, 6 + 10);  // "Select All"
     ui.MouseDown();
-    ui.Frame([&] { UIDrawComboItems(c, ui.ctx->DropDownRect, items, ui.ctx->DropDownScroll, ui.ctx->DropDownDrag); });
+    ui.Frame(
+        [&]
+        { UIDrawComboItems(c, ui.ctx->DropDownRect, items, ui.ctx->DropDownScroll, ui.ctx->DropDownDrag); });
     EXPECT_FALSE(c->Changed);
     EXPECT_EQ(c->CheckSummary, 2);
     EXPECT_TRUE(c->IsOpen);

@@ -40,7 +40,7 @@ TEST(UIContext, FirstContextBecomesCurrentWithItsOwnRecords)
     EXPECT_EQ(UILibCTX, nullptr);
     EXPECT_EQ(UILibDS, nullptr);
     EXPECT_EQ(UILibIS, nullptr);
-    UIDestroyContext(nullptr); // nothing current: nothing to do
+    UIDestroyContext(nullptr);  // nothing current: nothing to do
 }
 
 TEST(UIContext, SwitchingReadsTheContextsOwnInputState)
@@ -80,7 +80,7 @@ TEST(UIContext, RenderClearsPerFrameStateOnlyWhenAsked)
     ui.BeginFrame();
     UIGetImageIndex("a.png");
     UILibIS->Scroll = 1;
-    ui.EndFrame(); // UIRender(true)
+    ui.EndFrame();  // UIRender(true)
     EXPECT_TRUE(ui.ctx->FrameImages.empty());
     EXPECT_EQ(UILibIS->Scroll, 0.0f);
 }
@@ -104,7 +104,8 @@ TEST(UIContext, DefaultsSetters)
 TEST(UIContext, FontIndexAndScale)
 {
     UITest::UIHeadless ui;
-    struct Case {
+    struct Case
+    {
         int family;
         float size;
         int style;
@@ -113,12 +114,13 @@ TEST(UIContext, FontIndexAndScale)
         float scale;
     };
     const Case cases[] = {
-        {0, 18, 0, 1, 13, 0.9f},       {0, 10, 0, 1, 1, 1.0f},     {0, 10.5f, 0, 1, 5, 0.7f},
-        {0, 100, 0, 1, 29, 100 / 60.f}, {1, 10, 0, 1, 33, 1.0f},   {1, 100, 0, 1, 61, 100 / 60.f},
-        {0, 17, 3, 1, 12, 1.0f},       {7, 17, 0, 1, 9, 1.0f},     {0, 10, 0, 0.5f, 13, 0.5f},
-        {0, 60, 0, 1, 29, 1.0f},       {0, 15, 2, 0.75f, 7, 1.0f},
+        {0, 18, 0, 1, 13, 0.9f},        {0, 10, 0, 1, 1, 1.0f},     {0, 10.5f, 0, 1, 5, 0.7f},
+        {0, 100, 0, 1, 29, 100 / 60.f}, {1, 10, 0, 1, 33, 1.0f},    {1, 100, 0, 1, 61, 100 / 60.f},
+        {0, 17, 3, 1, 12, 1.0f},        {7, 17, 0, 1, 9, 1.0f},     {0, 10, 0, 0.5f, 13, 0.5f},
+        {0, 60, 0, 1, 29, 1.0f},        {0, 15, 2, 0.75f, 7, 1.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         UILibDS->UIScale = ImVec2(1, c.uiScale);
         int font = -1;
         float scale = -1;

@@ -16,17 +16,18 @@
 
 using namespace UILib;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> glfwErrors;
 
-struct CursorWindow : UITest::UIHeadless {
+struct CursorWindow : UITest::UIHeadless
+{
     GLFWwindow* window = nullptr;
     CursorWindow()
     {
         glfwSetErrorCallback([](int, const char* text) { glfwErrors.push_back(text); });
-        if (!glfwInit())
-            return;
+        if (!glfwInit()) return;
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         window = glfwCreateWindow(320, 240, "cursors", nullptr, nullptr);
         UISetWindowHandlePointer(window);
@@ -38,10 +39,9 @@ struct CursorWindow : UITest::UIHeadless {
         UIDestroyContext(ctx);
         ctx = nullptr;
         UISetWindowHandlePointer(nullptr);
-        if (window)
-            glfwDestroyWindow(window);
+        if (window) glfwDestroyWindow(window);
         glfwTerminate();
-        UITest::UIHeadless::ctx = UICreateContext(); // for the base destructor
+        UITest::UIHeadless::ctx = UICreateContext();  // for the base destructor
     }
 };
 
@@ -53,7 +53,7 @@ std::string CursorImage()
     return path;
 }
 
-} // namespace
+}  // namespace
 
 TEST(UICursors, StandardCursorsAreCreatedOncePerChange)
 {
@@ -64,7 +64,7 @@ TEST(UICursors, StandardCursorsAreCreatedOncePerChange)
     ASSERT_NE(hand, nullptr);
     UISetCursor(2, "");
     UISetCursor(2, "");
-    EXPECT_EQ(w.ctx->CursorHandle, hand); // not one per frame
+    EXPECT_EQ(w.ctx->CursorHandle, hand);  // not one per frame
     UISetCursor(0, "");
     EXPECT_EQ(w.ctx->CursorType, 0);
     UISetCursor(1, "");
@@ -72,7 +72,8 @@ TEST(UICursors, StandardCursorsAreCreatedOncePerChange)
     EXPECT_NE(w.ctx->CursorHandle, nullptr);
 
     // Shapes GLFW 3.3 lacks fall back to the arrow instead of failing.
-    for (int type : {7, 8, 3, 4, 5, 6, 11}) {
+    for (int type : {7, 8, 3, 4, 5, 6, 11})
+    {
         UISetCursor(type, "");
         EXPECT_NE(w.ctx->CursorHandle, nullptr) << type;
     }
@@ -92,7 +93,7 @@ TEST(UICursors, HiddenPointer)
     UISetCursor(2, "");
     UISetCursor(10, "");
     EXPECT_EQ(glfwGetInputMode(w.window, GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
-    EXPECT_EQ(w.ctx->CursorType, 2); // nothing recorded
+    EXPECT_EQ(w.ctx->CursorType, 2);  // nothing recorded
     UISetCursor(5, "");
     EXPECT_EQ(glfwGetInputMode(w.window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
 }
@@ -115,8 +116,8 @@ TEST(UICursors, CustomCursors)
     EXPECT_EQ(w.ctx->CursorName, "DROPPER");
     UISetCursor(12, "PLUS");
     EXPECT_EQ(w.ctx->CursorHandle, UIGetCursor("PLUS")->Handle);
-    EXPECT_NE(UIGetCursor("DROPPER")->Handle, nullptr); // switching customs destroys neither
-    UISetCursor(12, "GRABBER"); // not registered: nothing changes
+    EXPECT_NE(UIGetCursor("DROPPER")->Handle, nullptr);  // switching customs destroys neither
+    UISetCursor(12, "GRABBER");                          // not registered: nothing changes
     EXPECT_EQ(w.ctx->CursorName, "PLUS");
     UISetCursor(3, "");
     EXPECT_NE(UIGetCursor("PLUS")->Handle, nullptr);

@@ -17,14 +17,16 @@ using namespace UILib;
 using glm::vec2;
 using PipelineTest::Near;
 
-namespace {
+namespace
+{
 
 std::string Px(const unsigned char* p)
 {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
 
-struct GalleryState {
+struct GalleryState
+{
     float scroll = 0.3f, slider = 0.4f, zoom = 2;
     bool drag = false, blocked = false, active = false;
     int zoomState = 0, toggle = 0, tab = 1, ticked = 1;
@@ -64,10 +66,11 @@ void DrawGallery(GalleryState& st)
 
     // Per-vertex primitives, arcs and shadows
     UIAddTriPrim(vec2(260, 200), vec2(320, 200), vec2(290, 240), 0xFF0000, 0x00FF00, 0x0000FF, 1, 1, 1);
-    UIAddQuadPrim(vec2(330, 200), vec2(390, 200), vec2(390, 240), vec2(330, 240), 0xFF0000, 0xFF0000, 0x0000FF,
-                  0x0000FF, 1, 1, 1, 1);
+    UIAddQuadPrim(vec2(330, 200), vec2(390, 200), vec2(390, 240), vec2(330, 240), 0xFF0000, 0xFF0000,
+                  0x0000FF, 0x0000FF, 1, 1, 1, 1);
     UIDrawArcAlpha(vec2(440, 220), 25, 0, 4.5, 0x228BC5, true, 1, 2, 32);
-    UIDrawGradientArcAlpha(vec2(500, 220), 25, 0, 6.283, std::vector<int>{0xFF0000, 0xFFFF00, 0x00FF00}, 0, 1, 32, 4);
+    UIDrawGradientArcAlpha(vec2(500, 220), 25, 0, 6.283, std::vector<int>{0xFF0000, 0xFFFF00, 0x00FF00}, 0, 1,
+                           32, 4);
     UIDrawRadialGradientArcAlpha(vec2(560, 220), 25, 0, 6.283, {0xFFFFFF, 0x2EAADC}, {1, 0.5f}, 32, 5);
     UIDropShadow(ImRect(620, 200, 680, 240), 8, 0.5f, 8, 0x000000, 2, 2);
     UIDropShadow(ImRect(710, 200, 790, 240), 10, 0.5f, 15, 15, 0x000000, 0, 3);
@@ -76,19 +79,19 @@ void DrawGallery(GalleryState& st)
     UIAddPolyline({vec2(20, 260), vec2(60, 270), vec2(100, 260), vec2(140, 275)}, 0x000000, 2, false);
     UIAddGlobalPolylineAlpha({vec2(160, 260), vec2(200, 290), vec2(160, 320)}, 0xFF0000, 3, 0.7f, true);
     UIAddFilledAlphaPolyG({vec2(220, 260), vec2(270, 260), vec2(290, 300), vec2(230, 320)}, 0x00AA00, 0.8f);
-    std::vector<vec2> ell = {vec2(20, 280), vec2(60, 280), vec2(60, 320), vec2(140, 320), vec2(140, 360), vec2(20, 360)};
+    std::vector<vec2> ell = {vec2(20, 280),  vec2(60, 280),  vec2(60, 320),
+                             vec2(140, 320), vec2(140, 360), vec2(20, 360)};
     std::vector<vec2> tris;
     UITriangulate(ell, tris);
     std::vector<uint16_t> idx;
-    for (size_t i = 0; i < tris.size(); i++)
-        idx.push_back((uint16_t)i);
+    for (size_t i = 0; i < tris.size(); i++) idx.push_back((uint16_t)i);
     UIAddPolyFilled(tris, idx, 0x0000FF, 1);
 
     // Widgets
-    UIAddButtonRoundRect(ImRect(320, 270, 420, 300), "Button", {0x000000, 0x878787, 0xE3E6E8, 0xC4C9CC, 0xA4A9AC}, 3,
-                         1, false);
-    UIAddCornerButton(ImRect(430, 270, 530, 300), "Corner", {0xFFFFFF, 0x000000, 0x228BC5, 0x2EAADC, 0x268BAA}, 6, 1,
-                      false, 0, "0101");
+    UIAddButtonRoundRect(ImRect(320, 270, 420, 300), "Button",
+                         {0x000000, 0x878787, 0xE3E6E8, 0xC4C9CC, 0xA4A9AC}, 3, 1, false);
+    UIAddCornerButton(ImRect(430, 270, 530, 300), "Corner",
+                      {0xFFFFFF, 0x000000, 0x228BC5, 0x2EAADC, 0x268BAA}, 6, 1, false, 0, "0101");
     UIAddShadeButton(ImRect(540, 270, 640, 300), {0x000000, 0x878787}, {0.1f, 0.2f}, 1, 3);
     UICheckBox(660, 278, 15, st.ticked, 0x228BC5);
     UIAddScrollerH(320, 320, 200, 12, 600, &st.scroll, &st.drag, UILibCTX->DefaultScroller, nullptr, false);
@@ -100,7 +103,7 @@ void DrawGallery(GalleryState& st)
     UIAddTextBB(ImRect(500, 390, 800, 414), "Value " + FloatToString(st.slider, 2), 0x000000, vec2(0, 0.5f));
 }
 
-} // namespace
+}  // namespace
 
 TEST(UIGallery, EveryPrimitiveRendersValidationClean)
 {
@@ -118,7 +121,8 @@ TEST(UIGallery, EveryPrimitiveRendersValidationClean)
     ASSERT_NE(window.GetParameters().window, nullptr);
     pm.InitPipelines(window.GetParameters());
     ASSERT_EQ(pm.GetBackEnd(), 0);
-    for (int i = 0; i < 6 && !HasFailure(); ++i) {
+    for (int i = 0; i < 6 && !HasFailure(); ++i)
+    {
         glfwPollEvents();
         pm.RenderPipelines();
     }
@@ -132,14 +136,14 @@ TEST(UIGallery, EveryPrimitiveRendersValidationClean)
     ASSERT_TRUE(s.Valid()) << "could not capture the X screen";
     auto at = [&](int x, int y) { return s.At(wx + x, wy + y); };
 
-    EXPECT_TRUE(Near(at(60, 60), 255, 0, 0)) << Px(at(60, 60));       // UIDrawBB
-    EXPECT_TRUE(Near(at(470, 30), 0, 255, 0)) << Px(at(470, 30));     // cut-out box
-    EXPECT_TRUE(Near(at(510, 70), 255, 255, 255)) << Px(at(510, 70)); // and its hole
-    EXPECT_TRUE(Near(at(660, 100), 0, 136, 0)) << Px(at(660, 100));   // L-shaped piece
-    EXPECT_TRUE(Near(at(590, 30), 255, 255, 255)) << Px(at(590, 30)); // corner cut away
-    EXPECT_TRUE(Near(at(40, 300), 0, 0, 255)) << Px(at(40, 300));     // triangulated L
+    EXPECT_TRUE(Near(at(60, 60), 255, 0, 0)) << Px(at(60, 60));        // UIDrawBB
+    EXPECT_TRUE(Near(at(470, 30), 0, 255, 0)) << Px(at(470, 30));      // cut-out box
+    EXPECT_TRUE(Near(at(510, 70), 255, 255, 255)) << Px(at(510, 70));  // and its hole
+    EXPECT_TRUE(Near(at(660, 100), 0, 136, 0)) << Px(at(660, 100));    // L-shaped piece
+    EXPECT_TRUE(Near(at(590, 30), 255, 255, 255)) << Px(at(590, 30));  // corner cut away
+    EXPECT_TRUE(Near(at(40, 300), 0, 0, 255)) << Px(at(40, 300));      // triangulated L
     EXPECT_TRUE(Near(at(120, 340), 0, 0, 255)) << Px(at(120, 340));
-    EXPECT_TRUE(Near(at(100, 295), 255, 255, 255)) << Px(at(100, 295)); // its notch stays empty
-    EXPECT_TRUE(Near(at(350, 160), 0xAA, 0x22, 0xFF)) << Px(at(350, 160)); // filled circle
+    EXPECT_TRUE(Near(at(100, 295), 255, 255, 255)) << Px(at(100, 295));     // its notch stays empty
+    EXPECT_TRUE(Near(at(350, 160), 0xAA, 0x22, 0xFF)) << Px(at(350, 160));  // filled circle
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }

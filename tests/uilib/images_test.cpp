@@ -15,7 +15,7 @@ TEST(UIImages, PerFrameIndices)
     EXPECT_EQ(UIGetImageIndex("a.png"), 2);
     EXPECT_EQ(UIGetImageIndex("b.png"), 3);
     EXPECT_EQ(UIGetImageIndex("a.png"), 2);
-    EXPECT_EQ(UIGetImageIndex("./a.png"), 4); // exact text, no normalisation
+    EXPECT_EQ(UIGetImageIndex("./a.png"), 4);  // exact text, no normalisation
     EXPECT_EQ(UIGetImageIndex(""), 5);
     ui.EndFrame();
     ui.BeginFrame();
@@ -33,11 +33,13 @@ TEST(UIImages, QuadLayout)
     const int base = ui.VtxCount(), ibase = ui.IdxCount();
     UIImage(ImRect(0, 0, 10, 20), 4, ImRect(0, 0, 1, 1));
     ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), 0xFFFFFFFF);
-    struct V {
+    struct V
+    {
         float x, y, u, v;
     };
     const V want[4] = {{0, 0, 0, 0}, {10, 0, 1, 0}, {10, 20, 1, 1}, {0, 20, 0, 1}};
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         const ImDrawVert& v = ui.Vtx(base + i);
         EXPECT_EQ(v.pos.x, want[i].x);
         EXPECT_EQ(v.pos.y, want[i].y);
@@ -47,12 +49,10 @@ TEST(UIImages, QuadLayout)
         EXPECT_EQ(v.imageIndex, 4);
     }
     const unsigned order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; i++)
-        EXPECT_EQ(ui.Idx(ibase + i), base + order[i]);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(ui.Idx(ibase + i), base + order[i]);
     for (int i = base + 4; i < ui.VtxCount(); i++)
         EXPECT_EQ(ui.Vtx(i).imageIndex, -1) << "Dear ImGui's own drawing after an image";
-    for (int i = 0; i < base; i++)
-        EXPECT_EQ(ui.Vtx(i).imageIndex, -1);
+    for (int i = 0; i < base; i++) EXPECT_EQ(ui.Vtx(i).imageIndex, -1);
     ui.EndFrame();
 }
 
@@ -82,10 +82,11 @@ TEST(UIImages, Sprites)
 
 // A valid 1 x 1 RGBA PNG.
 static const unsigned char OnePixelPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
-    0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
-    0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+    0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 static std::string WriteFile(const std::string& name, const void* data, size_t size)
 {
@@ -118,8 +119,8 @@ TEST(UIImages, FileSizes)
     EXPECT_FALSE(UILoadImageRGBA(bad, pixels, w, h));
 
     unsigned char header[24] = {0x89, 'P', 'N', 'G'};
-    header[16 + 2] = 0x01; // width 256
-    header[20 + 3] = 0x07; // height 7
+    header[16 + 2] = 0x01;  // width 256
+    header[20 + 3] = 0x07;  // height 7
     std::string wide = WriteFile("dpv_uilib_wide.png", header, sizeof(header));
     EXPECT_TRUE(GetPngSize(wide, w, h));
     EXPECT_EQ(w, 256);
@@ -129,6 +130,5 @@ TEST(UIImages, FileSizes)
     EXPECT_FALSE(GetPngSize(shortFile, w, h));
     EXPECT_FALSE(GetPngSize("/nonexistent/x.png", w, h));
     EXPECT_EQ(w, 9);
-    for (const std::string& p : {png, bad, wide, shortFile})
-        std::remove(p.c_str());
+    for (const std::string& p : {png, bad, wide, shortFile}) std::remove(p.c_str());
 }

@@ -32,8 +32,7 @@ TEST(ImGuiBuild, ReservedVerticesCarryNoImage)
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     // Dirty the vertex storage first so a missing preset would show.
     dl->PrimReserve(6, 4);
-    for (int i = 0; i < 4; i++)
-        dl->_VtxWritePtr[i].imageIndex = 7;
+    for (int i = 0; i < 4; i++) dl->_VtxWritePtr[i].imageIndex = 7;
     dl->PrimUnreserve(6, 4);
 
     int before = dl->VtxBuffer.Size;

@@ -8,34 +8,34 @@
 
 using namespace UILib;
 
-namespace {
+namespace
+{
 
-struct SingleInput : ::testing::Test {
+struct SingleInput : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     UITest::FakeClock clock;
     UITest::MemoryClipboard clipboard;
 
-    struct Result {
+    struct Result
+    {
         std::string text;
         int caret, selectionEnd, keyHandled;
         bool focused;
     };
     // One frame with a pressed key (or a typed character when key is 0).
-    Result Run(const std::string& text, int caret, int selectionEnd, int key, int typed = 0, bool ctrl = false,
-               bool shift = false)
+    Result Run(const std::string& text, int caret, int selectionEnd, int key, int typed = 0,
+               bool ctrl = false, bool shift = false)
     {
         UILibIS->Ctrl = ctrl;
         UILibIS->Shift = shift;
-        if (key)
-            ui.KeyPress(key);
-        if (typed)
-            ui.TypeChar(typed);
+        if (key) ui.KeyPress(key);
+        if (typed) ui.TypeChar(typed);
         ui.BeginFrame();
         Result r{"", caret, selectionEnd, -7, true};
         r.text = UIGetKeyInput(text, r.caret, r.selectionEnd, r.keyHandled, r.focused);
         ui.EndFrame();
-        if (key)
-            ui.KeyRelease(key);
+        if (key) ui.KeyRelease(key);
         ui.BeginFrame();
         ui.EndFrame();
         UILibIS->Ctrl = UILibIS->Shift = false;
@@ -45,7 +45,8 @@ struct SingleInput : ::testing::Test {
 
 TEST_F(SingleInput, KeyTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string text;
         int caret, sel, key, typed;
@@ -72,7 +73,8 @@ TEST_F(SingleInput, KeyTable)
         {"printable key", "abc", 1, -1, 'Q', 0, false, "abc", 1, -1, 1},
         {"escape", "abc", 1, -1, 256, 0, false, "abc", 1, -1, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         Result r = Run(c.text, c.caret, c.sel, c.key, c.typed, c.ctrl);
         EXPECT_EQ(r.text, c.result);
@@ -98,7 +100,8 @@ TEST_F(SingleInput, PasteGoesThroughTheValidator)
 {
     std::function<bool(unsigned int&)> noDigits = [](unsigned int& c) { return c < '0' || c > '9'; };
     std::string target = "xy";
-    ASSERT_TRUE(UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "f", nullptr, nullptr, &noDigits));
+    ASSERT_TRUE(
+        UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "f", nullptr, nullptr, &noDigits));
     clipboard.Text = "a1";
     clipboard.HasText = true;
     Result r = Run("xy", 1, -1, 'V', 0, true);
@@ -115,13 +118,15 @@ TEST_F(SingleInput, PasteGoesThroughTheValidator)
 
 TEST_F(SingleInput, ShiftedKeysRepeatAsTheirCharacter)
 {
-    struct Case {
+    struct Case
+    {
         int key;
         bool shift;
         int remembered;
-    } cases[] = {{'1', true, '!'}, {'/', true, '?'}, {'A', false, 'a'}, {'A', true, 'A'}, {320, false, '0'},
-                 {334, false, '+'}, {335, false, 257}};
-    for (const Case& c : cases) {
+    } cases[] = {{'1', true, '!'},  {'/', true, '?'},  {'A', false, 'a'}, {'A', true, 'A'},
+                 {320, false, '0'}, {334, false, '+'}, {335, false, 257}};
+    for (const Case& c : cases)
+    {
         Run("", 0, -1, c.key, 0, false, c.shift);
         EXPECT_EQ(UILibCTX->RepeatKey, c.remembered) << c.key;
     }
@@ -132,11 +137,13 @@ TEST_F(SingleInput, StartAndEnd)
     std::string target = "old";
     int exits = 0;
     bool allowExit = true;
-    std::function<bool(bool)> onExit = [&](bool) {
+    std::function<bool(bool)> onExit = [&](bool)
+    {
         exits++;
         return allowExit;
     };
-    ASSERT_TRUE(UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "a", nullptr, &onExit, nullptr));
+    ASSERT_TRUE(
+        UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "a", nullptr, &onExit, nullptr));
     EXPECT_EQ(UIInputTextGetFocusHandle(), &target);
     UILibCTX->InputString = "edited";
 
@@ -155,15 +162,18 @@ TEST_F(SingleInput, StartAndEnd)
     EXPECT_EQ(target, "untouched");
 
     std::function<bool()> refuse = [] { return false; };
-    EXPECT_FALSE(UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "b", &refuse, &onExit, nullptr));
+    EXPECT_FALSE(
+        UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "b", &refuse, &onExit, nullptr));
     EXPECT_EQ(UIInputTextGetFocusHandle(), nullptr);
     EXPECT_EQ(target, "untouched");
 
     // Starting a second input writes the first one's text back.
     std::string first = "one", second = "two";
-    ASSERT_TRUE(UIInputTextInitFocus(&first, ImRect(10, 10, 210, 30), 0, 0, 1, "1", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        UIInputTextInitFocus(&first, ImRect(10, 10, 210, 30), 0, 0, 1, "1", nullptr, nullptr, nullptr));
     UILibCTX->InputString = "ONE";
-    ASSERT_TRUE(UIInputTextInitFocus(&second, ImRect(10, 10, 210, 30), 0, 0, 1, "2", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        UIInputTextInitFocus(&second, ImRect(10, 10, 210, 30), 0, 0, 1, "2", nullptr, nullptr, nullptr));
     EXPECT_EQ(first, "ONE");
     EXPECT_EQ(UILibCTX->InputString, "two");
     UIInputTextExitFocus(true);
@@ -172,7 +182,8 @@ TEST_F(SingleInput, StartAndEnd)
 TEST_F(SingleInput, ClickThenDoubleClickSelectsWord)
 {
     std::string target = "alpha beta";
-    ASSERT_TRUE(UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "w", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 1, "w", nullptr, nullptr, nullptr));
     ui.MouseMove(10 + 7 * 8 + 1, 20);
     ui.MouseDown();
     ui.BeginFrame();
@@ -202,7 +213,8 @@ TEST_F(SingleInput, ClickThenDoubleClickSelectsWord)
 
 TEST_F(SingleInput, PasswordShowsOneStarPerByte)
 {
-    auto vertices = [&](const std::string& text) {
+    auto vertices = [&](const std::string& text)
+    {
         std::string target = text;
         UIInputTextInitFocus(&target, ImRect(10, 10, 210, 30), 0, 0, 2, "p", nullptr, nullptr, nullptr);
         ui.BeginFrame();
@@ -247,4 +259,4 @@ TEST_F(SingleInput, OnlyTheFirstDrawOfAFrameHandlesAndDraws)
     EXPECT_EQ(target, "");
 }
 
-} // namespace
+}  // namespace

@@ -10,16 +10,20 @@ using UITest::Sharp;
 
 TEST(UIRects, CornerTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
-        bool tl, tr, bl, br; // rounded?
+        bool tl, tr, bl, br;  // rounded?
     };
     const Case cases[] = {
-        {"1111", true, true, true, true},     {"1000", false, false, false, true}, {"0001", true, false, false, false},
-        {"0011", true, true, false, false},   {"1100", false, false, true, true},  {"1", true, false, false, false},
-        {"10", false, true, false, false},    {"", false, false, false, false},    {"11111x", true, true, true, true},
+        {"1111", true, true, true, true},    {"1000", false, false, false, true},
+        {"0001", true, false, false, false}, {"0011", true, true, false, false},
+        {"1100", false, false, true, true},  {"1", true, false, false, false},
+        {"10", false, true, false, false},   {"", false, false, false, false},
+        {"11111x", true, true, true, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Sharp ui;
         UIDrawAlphaRoundCornerBB(ImRect(0, 0, 100, 50), 0xFF0000, 1.0f, 10, c.text);
         ASSERT_GT(ui.VtxCount(), 0) << c.text;
@@ -32,7 +36,7 @@ TEST(UIRects, CornerTexts)
     EXPECT_THROW(UIDrawAlphaRoundCornerBB(ImRect(0, 0, 10, 10), 0, 1, 2, "1x"), std::invalid_argument);
     EXPECT_THROW(UIDrawRoundBBOutlineCorner(ImRect(0, 0, 10, 10), 0, 2, 1, "2"), std::invalid_argument);
     EXPECT_EQ(ui.VtxCount(), 0);
-    UIDrawAlphaRoundCornerBB(ImRect(0, 0, 10, 10), 0, 0, 2, "1x"); // guarded before parsing
+    UIDrawAlphaRoundCornerBB(ImRect(0, 0, 10, 10), 0, 0, 2, "1x");  // guarded before parsing
     UIDrawRoundBBOutlineCorner(ImRect(0, 0, 10, 10), 0, 2, 0, "1x");
     EXPECT_EQ(ui.VtxCount(), 0);
 }
@@ -42,7 +46,7 @@ TEST(UIRects, GuardsAndColours)
     Sharp ui;
     UIDrawAlphaRoundBB(ImRect(0, 0, 10, 10), 0xFF0000, 0, 2);
     UIDrawAlphaRoundBB(ImRect(0, 0, 10, 10), 0xFF0000, -1, 2);
-    UIDrawAlphaBB(ImRect(0, 0, 10, 10), 0xFF0000, 0); // reaches Dear ImGui, which skips alpha 0
+    UIDrawAlphaBB(ImRect(0, 0, 10, 10), 0xFF0000, 0);  // reaches Dear ImGui, which skips alpha 0
     UIDrawBBOutline(ImRect(0, 0, 10, 10), 0, 0);
     UIDrawAlphaBBOutline(ImRect(0, 0, 10, 10), 0, 1, 0);
     UIDashRect(ImRect(0, 0, 100, 100), 0, 0);
@@ -50,7 +54,8 @@ TEST(UIRects, GuardsAndColours)
 
     UIDrawBB(ImRect(1, 2, 11, 12), 0x123456);
     ASSERT_EQ(ui.VtxCount(), 4);
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         EXPECT_EQ(ui.Vtx(i).col, 0xFF563412u);
         EXPECT_EQ(ui.Vtx(i).imageIndex, -1);
     }
@@ -65,7 +70,8 @@ TEST(UIRects, RotatedBoxes)
     Sharp ui;
     UIDrawAlphaBB(ImRect(0, 0, 20, 10), 0xFF, 1);
     UIDrawAlphaBBRotated(ImRect(0, 0, 20, 10), 0xFF, 1, glm::vec2(3, 3), 0);
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         EXPECT_NEAR(ui.Vtx(i).pos.x, ui.Vtx(4 + i).pos.x, 1e-5);
         EXPECT_NEAR(ui.Vtx(i).pos.y, ui.Vtx(4 + i).pos.y, 1e-5);
     }
@@ -79,7 +85,7 @@ TEST(UIRects, RotatedBoxes)
     EXPECT_NEAR(ui.Vtx(mark).pos.x, 15, 1e-4);
     EXPECT_NEAR(ui.Vtx(mark).pos.y, -5, 1e-4);
     mark = ui.VtxCount();
-    UIDrawRoundBBOutlineRotated(ImRect(0, 0, 20, 10), 0, 0, 0, glm::vec2(0, 0), 1); // guarded
+    UIDrawRoundBBOutlineRotated(ImRect(0, 0, 20, 10), 0, 0, 0, glm::vec2(0, 0), 1);  // guarded
     EXPECT_EQ(ui.VtxCount(), mark);
 }
 
@@ -88,21 +94,25 @@ TEST(UIRects, FourColours)
     Sharp ui;
     UIDrawMultiColorBB(ImRect(0, 0, 10, 10), {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {1, 1, 1, 1});
     ASSERT_EQ(ui.VtxCount(), 4);
-    struct Corner {
+    struct Corner
+    {
         float x, y;
         ImU32 col;
     };
-    const Corner corners[] = {{0, 0, 0xFF0000FF}, {10, 0, 0xFF00FF00}, {10, 10, 0xFFFF0000}, {0, 10, 0xFFFFFFFF}};
-    for (const Corner& c : corners) {
+    const Corner corners[] = {
+        {0, 0, 0xFF0000FF}, {10, 0, 0xFF00FF00}, {10, 10, 0xFFFF0000}, {0, 10, 0xFFFFFFFF}};
+    for (const Corner& c : corners)
+    {
         bool found = false;
         for (int i = 0; i < 4; i++)
-            if (ui.Vtx(i).pos.x == c.x && ui.Vtx(i).pos.y == c.y) {
+            if (ui.Vtx(i).pos.x == c.x && ui.Vtx(i).pos.y == c.y)
+            {
                 EXPECT_EQ(ui.Vtx(i).col, c.col);
                 found = true;
             }
         EXPECT_TRUE(found);
     }
-    UIDrawMultiColorBB(ImRect(0, 0, 10, 10), {0xFF0000}, {1, 1, 1, 1}); // too few: nothing
+    UIDrawMultiColorBB(ImRect(0, 0, 10, 10), {0xFF0000}, {1, 1, 1, 1});  // too few: nothing
     EXPECT_EQ(ui.VtxCount(), 4);
 }
 
@@ -110,9 +120,11 @@ TEST(UIRects, FourColours)
 static std::vector<std::pair<float, float>> DashSpans(Sharp& ui, int first)
 {
     std::vector<std::pair<float, float>> out;
-    for (int i = first; i + 3 < ui.VtxCount(); i += 4) {
+    for (int i = first; i + 3 < ui.VtxCount(); i += 4)
+    {
         float lo = FLT_MAX, hi = -FLT_MAX;
-        for (int k = 0; k < 4; k++) {
+        for (int k = 0; k < 4; k++)
+        {
             lo = std::min(lo, ui.Vtx(i + k).pos.x);
             hi = std::max(hi, ui.Vtx(i + k).pos.x);
         }
@@ -133,15 +145,15 @@ TEST(UIRects, DashedLines)
     EXPECT_NEAR(spans[1].second, 14.5f, 1e-5);
 
     int mark = ui.VtxCount();
-    UIDashedLine(glm::vec2(0, 0), glm::vec2(8, 0), 5, 5, 0, 0, 1); // run 9 < one period
-    UIDashedLine(glm::vec2(3, 3), glm::vec2(3, 3), 5, 5, 0, 0, 1); // no direction
+    UIDashedLine(glm::vec2(0, 0), glm::vec2(8, 0), 5, 5, 0, 0, 1);  // run 9 < one period
+    UIDashedLine(glm::vec2(3, 3), glm::vec2(3, 3), 5, 5, 0, 0, 1);  // no direction
     EXPECT_EQ(ui.VtxCount(), mark);
 
-    UIDashedLine(glm::vec2(0, 0), glm::vec2(23, 0), 5, 5, 0.75f, 0, 1); // phase 7.5
+    UIDashedLine(glm::vec2(0, 0), glm::vec2(23, 0), 5, 5, 0.75f, 0, 1);  // phase 7.5
     spans = DashSpans(ui, mark);
     ASSERT_GE(spans.size(), 1u);
     EXPECT_NEAR(spans[0].first, -0.5f, 1e-5);
-    EXPECT_NEAR(spans[0].second, 2.0f, 1e-5); // 2.5 long partial dash
+    EXPECT_NEAR(spans[0].second, 2.0f, 1e-5);  // 2.5 long partial dash
 }
 
 TEST(UIRects, LocalAndGlobalSpaces)
@@ -166,7 +178,8 @@ TEST(UIRects, LocalAndGlobalSpaces)
 TEST(UIRects, Cutouts)
 {
     const ImRect box(0, 0, 100, 100);
-    struct Case {
+    struct Case
+    {
         const char* what;
         ImRect cut;
         int vertices;
@@ -182,13 +195,15 @@ TEST(UIRects, Cutouts)
         {"bottom-right corner", ImRect(70, 70, 100, 100), 6},
         {"right strip", ImRect(70, -5, 105, 105), 6},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Sharp ui;
         UIDrawAlphaBBWithCutout(box, 0x00FF00, 0.5f, c.cut);
         EXPECT_EQ(ui.VtxCount(), c.vertices) << c.what;
-        if (ui.VtxCount()) {
+        if (ui.VtxCount())
+        {
             ImRect b = ui.Bounds(0);
-            EXPECT_TRUE(box.Contains(b)) << c.what; // nothing outside the box
+            EXPECT_TRUE(box.Contains(b)) << c.what;  // nothing outside the box
         }
     }
     // The L-shaped piece starts at the cut-out's inner corner.

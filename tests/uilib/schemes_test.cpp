@@ -7,22 +7,22 @@ using namespace UILib;
 TEST(UIColorSchemes, EachSchemeFillsBothTablesInIdOrder)
 {
     UITest::UIHeadless ui;
-    for (const char* name : {"Default", "Sublime", "VS Code", "Spreadsheet", "Default"}) {
+    for (const char* name : {"Default", "Sublime", "VS Code", "Spreadsheet", "Default"})
+    {
         UISetScheme(name);
         EXPECT_EQ(ui.ctx->SchemeName, name);
         ASSERT_EQ(ui.ctx->SyntaxInfo.size(), 17u);
         ASSERT_EQ(ui.ctx->EditorInfo.size(), 15u);
-        for (int i = 0; i < 17; i++)
-            EXPECT_EQ(ui.ctx->SyntaxInfo[i].id, i);
-        for (int i = 0; i < 15; i++)
-            EXPECT_EQ(ui.ctx->EditorInfo[i].id, i);
+        for (int i = 0; i < 17; i++) EXPECT_EQ(ui.ctx->SyntaxInfo[i].id, i);
+        for (int i = 0; i < 15; i++) EXPECT_EQ(ui.ctx->EditorInfo[i].id, i);
     }
 }
 
 TEST(UIColorSchemes, Entries)
 {
     UITest::UIHeadless ui;
-    struct Case {
+    struct Case
+    {
         const char* scheme;
         int row;
         bool syntax;
@@ -46,9 +46,11 @@ TEST(UIColorSchemes, Entries)
         {"Spreadsheet", 11, false, "CELL (SELECTED MODE)", 0xF7F7F7, 0x46B1D3, N, 0, 0},
         {"Default", 14, false, "SEARCH TERM", 0x228BC5, N, N, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         UISetScheme(c.scheme);
-        if (c.syntax) {
+        if (c.syntax)
+        {
             const UISyntaxInfo& e = ui.ctx->SyntaxInfo[c.row];
             EXPECT_EQ(e.name, c.name);
             EXPECT_EQ(e.color, c.color) << c.scheme << " " << c.name;
@@ -56,7 +58,9 @@ TEST(UIColorSchemes, Entries)
             EXPECT_EQ(e.extraColor2, c.extra2) << c.scheme << " " << c.name;
             EXPECT_EQ(e.extraColor3, c.extra3) << c.scheme << " " << c.name;
             EXPECT_EQ(e.style, c.style) << c.scheme << " " << c.name;
-        } else {
+        }
+        else
+        {
             const UIEditorInfo& e = ui.ctx->EditorInfo[c.row];
             EXPECT_EQ(e.name, c.name);
             EXPECT_EQ(e.color, c.color) << c.scheme << " " << c.name;
@@ -70,7 +74,8 @@ TEST(UIColorSchemes, UnknownNamesChangeNothing)
 {
     UITest::UIHeadless ui;
     UISetScheme("Sublime");
-    for (const char* bad : {"default", "VSCode", "VS Code ", "", "Spreadsheet\n"}) {
+    for (const char* bad : {"default", "VSCode", "VS Code ", "", "Spreadsheet\n"})
+    {
         UISetScheme(bad);
         EXPECT_EQ(ui.ctx->SchemeName, "Sublime");
         EXPECT_EQ(ui.ctx->SyntaxInfo[0].color, 0xF8F8F2u);

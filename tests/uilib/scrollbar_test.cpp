@@ -4,11 +4,13 @@
 
 using namespace UILib;
 
-namespace {
+namespace
+{
 
 // A horizontal bar at (0, 100), 200 long and 10 thick, over content 400: thumb 100,
 // travel 100, page 100.
-struct Bar {
+struct Bar
+{
     UITest::UIHeadless ui;
     float fraction = 0;
     bool dragging = false;
@@ -25,7 +27,8 @@ struct Bar {
         const int before = ui.VtxCount();
         UIAddScrollerH(0, 100, 200, 10, content, &fraction, &dragging, format, &event, blocked);
         thumbX0 = FLT_MAX, thumbX1 = -FLT_MAX;
-        for (int i = std::max(before, ui.VtxCount() - 4); i < ui.VtxCount(); i++) {
+        for (int i = std::max(before, ui.VtxCount() - 4); i < ui.VtxCount(); i++)
+        {
             thumbX0 = std::min(thumbX0, ui.Vtx(i).pos.x);
             thumbX1 = std::max(thumbX1, ui.Vtx(i).pos.x);
         }
@@ -33,7 +36,7 @@ struct Bar {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(UIScrollbar, GeometryAndIdle)
 {
@@ -47,7 +50,7 @@ TEST(UIScrollbar, GeometryAndIdle)
     EXPECT_FLOAT_EQ(b.thumbX0, 50);
     EXPECT_FLOAT_EQ(b.thumbX1, 150);
 
-    b.content = 100000; // proportional 0.4 rounds to 0: the thumb is as long as the bar is thick
+    b.content = 100000;  // proportional 0.4 rounds to 0: the thumb is as long as the bar is thick
     b.fraction = 0;
     b.Frame();
     EXPECT_FLOAT_EQ(b.thumbX1 - b.thumbX0, 10);
@@ -55,13 +58,13 @@ TEST(UIScrollbar, GeometryAndIdle)
     b.ui.MouseDown();
     b.Frame();
     EXPECT_EQ(b.event, UIScrollPaged);
-    EXPECT_NEAR(b.fraction * 190, 0.4f, 1e-4); // one page of 0.4 units
+    EXPECT_NEAR(b.fraction * 190, 0.4f, 1e-4);  // one page of 0.4 units
 }
 
 TEST(UIScrollbar, DragFollowsTheMouseUntilRelease)
 {
     Bar b;
-    b.ui.MouseMove(20, 105); // on the thumb (0..100)
+    b.ui.MouseMove(20, 105);  // on the thumb (0..100)
     b.Frame();
     EXPECT_EQ(b.event, UIScrollHovered);
     b.ui.MouseDown();
@@ -73,13 +76,13 @@ TEST(UIScrollbar, DragFollowsTheMouseUntilRelease)
     b.Frame();
     EXPECT_EQ(b.event, UIScrollDragged);
     EXPECT_FLOAT_EQ(b.fraction, 0.2f);
-    EXPECT_NEAR(b.thumbX0, 0, 0.6); // drawn where the fraction stood at the call's start (plus its fringe)
-    b.ui.MouseMove(300, 400); // far outside the bar: still dragging
+    EXPECT_NEAR(b.thumbX0, 0, 0.6);  // drawn where the fraction stood at the call's start (plus its fringe)
+    b.ui.MouseMove(300, 400);        // far outside the bar: still dragging
     b.Frame();
     EXPECT_EQ(b.event, UIScrollDragged);
-    EXPECT_FLOAT_EQ(b.fraction, 1.0f); // clamped
+    EXPECT_FLOAT_EQ(b.fraction, 1.0f);  // clamped
     b.Frame();
-    EXPECT_EQ(b.event, UIScrollDragged); // several frames: the capture stays alive
+    EXPECT_EQ(b.event, UIScrollDragged);  // several frames: the capture stays alive
     b.ui.MouseUp();
     b.Frame();
     EXPECT_EQ(b.event, UIScrollDragEnded);
@@ -91,7 +94,7 @@ TEST(UIScrollbar, DragFollowsTheMouseUntilRelease)
 TEST(UIScrollbar, PagingStopsAtTheEnds)
 {
     Bar b;
-    b.fraction = 0.3f; // thumb 30..130
+    b.fraction = 0.3f;  // thumb 30..130
     b.ui.MouseMove(10, 105);
     b.ui.MouseDown();
     b.Frame();
@@ -99,7 +102,7 @@ TEST(UIScrollbar, PagingStopsAtTheEnds)
     EXPECT_EQ(b.fraction, 0.0f);
     b.ui.MouseUp();
     b.Frame();
-    b.fraction = 0.8f; // thumb 80..180
+    b.fraction = 0.8f;  // thumb 80..180
     b.ui.MouseMove(190, 105);
     b.ui.MouseDown();
     b.Frame();
@@ -132,15 +135,15 @@ TEST(UIScrollbar, BlockedIgnoresHoverButKeepsADrag)
 TEST(UIScrollbar, ThumbColours)
 {
     Bar b;
-    b.format.HoverAlpha = -1; // keeps the thumb's alpha
-    b.format.PressedAlpha = 0; // hides the thumb while dragged
+    b.format.HoverAlpha = -1;   // keeps the thumb's alpha
+    b.format.PressedAlpha = 0;  // hides the thumb while dragged
     b.ui.MouseMove(20, 105);
     b.Frame();
     const int hovered = b.ui.VtxCount();
     b.ui.MouseDown();
     b.Frame();
     EXPECT_EQ(b.event, UIScrollThumbPressed);
-    EXPECT_LT(b.ui.VtxCount(), hovered); // no thumb drawn
+    EXPECT_LT(b.ui.VtxCount(), hovered);  // no thumb drawn
 }
 
 TEST(UIScrollbar, DoubleFractionAndVerticalBar)

@@ -8,7 +8,8 @@ using UITest::Sharp;
 
 static void ExpectSameVertices(Sharp& ui, int a, int b, int count, float eps = 0)
 {
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++)
+    {
         EXPECT_NEAR(ui.Vtx(a + i).pos.x, ui.Vtx(b + i).pos.x, eps) << i;
         EXPECT_NEAR(ui.Vtx(a + i).pos.y, ui.Vtx(b + i).pos.y, eps) << i;
     }
@@ -30,7 +31,7 @@ TEST(UIShapes, LinesInBothSpaces)
     UIAddGlobalLineAngled(100, 50, 110, 50, 0, 1, vec2(0, 0), 0);
     ExpectSameVertices(ui, n, mark, n);
     mark = ui.VtxCount();
-    UIAddGlobalLineAngled(0, 0, 10, 0, 0, 1, vec2(0, 0), IM_PI); // redrawn to the left
+    UIAddGlobalLineAngled(0, 0, 10, 0, 0, 1, vec2(0, 0), IM_PI);  // redrawn to the left
     ImRect b = ui.Bounds(mark);
     EXPECT_NEAR(b.Min.x, -10.5f, 1e-4);
     EXPECT_NEAR(b.Max.x, -0.5f, 1e-4);
@@ -47,10 +48,10 @@ TEST(UIShapes, RectanglesAndCircles)
     EXPECT_TRUE(ui.HasVertexAt(0, 40, 60));
     int mark = ui.VtxCount();
     UIAddBorderRect(0, 0, 30, 40, 0xFFFFFF, 0x000000, 2);
-    EXPECT_EQ(ui.Vtx(mark).col, 0xFFFFFFFFu); // fill first
+    EXPECT_EQ(ui.Vtx(mark).col, 0xFFFFFFFFu);  // fill first
     EXPECT_EQ(ui.Vtx(ui.VtxCount() - 1).col, 0xFF000000u);
     mark = ui.VtxCount();
-    UIAddRoundRect(0, 0, 30, 40, 0, true, 1, 5, 0); // corners 0: none rounded
+    UIAddRoundRect(0, 0, 30, 40, 0, true, 1, 5, 0);  // corners 0: none rounded
     EXPECT_EQ(ui.VtxCount() - mark, 4);
     mark = ui.VtxCount();
     UIAddRoundCornerRect(0, 0, 30, 40, 0, true, 1, 5, "0001");
@@ -64,7 +65,7 @@ TEST(UIShapes, RectanglesAndCircles)
     UIAddGlobalCircleAlpha(0, 0, 10, 0, false, 1, 1, 1);
     EXPECT_EQ(ui.VtxCount(), mark);
     UIAddCircle(0, 0, 10, 0, true, 1, 3);
-    EXPECT_EQ(ui.VtxCount() - mark, 3); // a triangle
+    EXPECT_EQ(ui.VtxCount() - mark, 3);  // a triangle
     mark = ui.VtxCount();
     UICircleGlobal(ImVec2(0, 0), 10, 0, true, 1, 12);
     EXPECT_EQ(ui.VtxCount() - mark, 12);
@@ -74,7 +75,7 @@ TEST(UIShapes, Triangles)
 {
     Sharp ui;
     UIAddTriangle(0, 0, 10, true, 0);
-    EXPECT_NEAR(ui.Vtx(0).pos.x, 0, 1e-5); // apex first, at the bottom
+    EXPECT_NEAR(ui.Vtx(0).pos.x, 0, 1e-5);  // apex first, at the bottom
     EXPECT_NEAR(ui.Vtx(0).pos.y, 10, 1e-5);
     UIAddTriangle(0, 0, 10, false, 0);
     EXPECT_NEAR(ui.Vtx(3).pos.x, 10, 1e-5);
@@ -82,7 +83,8 @@ TEST(UIShapes, Triangles)
     UIAddFlipTriangle(0, 0, 10, false, 0);
     EXPECT_NEAR(ui.Vtx(6).pos.x, -10, 1e-5);
 
-    struct Case {
+    struct Case
+    {
         char dir;
         vec2 p0, p1, p2;
     };
@@ -90,12 +92,14 @@ TEST(UIShapes, Triangles)
         {'d', {-5, -2}, {5, -2}, {0, 2}}, {'D', {-5, -2}, {5, -2}, {0, 2}}, {'l', {-2, 0}, {2, -5}, {2, 5}},
         {'r', {-2, -5}, {2, 0}, {-2, 5}}, {'u', {-5, 2}, {0, -2}, {5, 2}},  {'x', {-5, 2}, {0, -2}, {5, 2}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int mark = ui.VtxCount();
         UIAddTriangleGlobal(vec2(0, 0), 10, 4, c.dir, 0);
         ASSERT_EQ(ui.VtxCount() - mark, 3);
         const vec2 want[3] = {c.p0, c.p1, c.p2};
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 3; i++)
+        {
             EXPECT_EQ(ui.Vtx(mark + i).pos.x, want[i].x) << c.dir;
             EXPECT_EQ(ui.Vtx(mark + i).pos.y, want[i].y) << c.dir;
         }
@@ -106,13 +110,13 @@ TEST(UIShapes, ChevronsArrowsAndGradients)
 {
     Sharp ui;
     UIAddChevron(ImRect(0, 0, 100, 20), 0x00FF00, 0.5f, 0, 0);
-    EXPECT_EQ(ui.VtxCount(), 4); // a plain translucent box
+    EXPECT_EQ(ui.VtxCount(), 4);  // a plain translucent box
     EXPECT_EQ(ui.Vtx(0).col, 0x8000FF00u);
     int mark = ui.VtxCount();
     UIAddChevron(ImRect(0, 0, 100, 20), 0x00FF00, 1, 5, -5);
     EXPECT_EQ(ui.VtxCount() - mark, 4 + 3 + 6);
-    EXPECT_TRUE(ui.HasVertexAt(mark, -5, 10)); // tip on the left
-    EXPECT_TRUE(ui.HasVertexAt(mark, 95, 10)); // notch point 5 inside the right edge
+    EXPECT_TRUE(ui.HasVertexAt(mark, -5, 10));  // tip on the left
+    EXPECT_TRUE(ui.HasVertexAt(mark, 95, 10));  // notch point 5 inside the right edge
     EXPECT_FALSE(ui.HasVertexAt(mark, 100, 10));
 
     mark = ui.VtxCount();
@@ -126,7 +130,8 @@ TEST(UIShapes, ChevronsArrowsAndGradients)
     mark = ui.VtxCount();
     UIAddGradientFade(0, 0, 10, 10, 0x336699, true);
     ASSERT_EQ(ui.VtxCount() - mark, 4);
-    for (int i = mark; i < mark + 4; i++) {
+    for (int i = mark; i < mark + 4; i++)
+    {
         EXPECT_EQ(ui.Vtx(i).col & 0xFFFFFF, 0x996633u);
         EXPECT_EQ(ui.Vtx(i).col >> 24, ui.Vtx(i).pos.y == 0 ? 255u : 0u);
     }
@@ -137,5 +142,5 @@ TEST(UIShapes, ChevronsArrowsAndGradients)
 
     mark = ui.VtxCount();
     UIAddChevronLeft(ImRect(0, 0, 10, 20), 0, 1, 1);
-    EXPECT_EQ(ui.VtxCount() - mark, 8); // two segments, open
+    EXPECT_EQ(ui.VtxCount() - mark, 8);  // two segments, open
 }

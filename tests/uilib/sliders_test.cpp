@@ -15,9 +15,9 @@ TEST(UISliders, ValueFollowsThePointerWhileDragged)
     ui.MouseMove(14.5f + 25, 25);
     ui.MouseDown();
     frame();
-    EXPECT_FLOAT_EQ(value, 0.25f); // the press jumps the knob
+    EXPECT_FLOAT_EQ(value, 0.25f);  // the press jumps the knob
     EXPECT_TRUE(active);
-    ui.MouseMove(500, 500); // beyond the end, off the slider
+    ui.MouseMove(500, 500);  // beyond the end, off the slider
     frame();
     EXPECT_FLOAT_EQ(value, 1.0f);
     frame();
@@ -29,7 +29,7 @@ TEST(UISliders, ValueFollowsThePointerWhileDragged)
     frame();
     EXPECT_FALSE(active);
     ui.MouseMove(14.5f + 50, 25);
-    frame(); // hover only
+    frame();  // hover only
     EXPECT_FLOAT_EQ(value, 0.0f);
 
     blocked = true;
@@ -42,20 +42,21 @@ TEST(UISliders, ValueFollowsThePointerWhileDragged)
 TEST(UISliders, VerticalSliderAndOutOfRangeKnob)
 {
     UITest::UIHeadless ui;
-    float value = 2; // beyond max: the knob is drawn beyond the track
+    float value = 2;  // beyond max: the knob is drawn beyond the track
     bool blocked = false, active = false;
     ImRect drawn;
-    ui.Frame([&] {
-        UIAddSliderV(0, 0, 10, 109, &value, 0, 1, blocked, active);
-        drawn = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-        for (int i = 0; i < ui.VtxCount(); i++)
-            drawn.Add(ui.Vtx(i).pos);
-    });
+    ui.Frame(
+        [&]
+        {
+            UIAddSliderV(0, 0, 10, 109, &value, 0, 1, blocked, active);
+            drawn = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+            for (int i = 0; i < ui.VtxCount(); i++) drawn.Add(ui.Vtx(i).pos);
+        });
     EXPECT_GT(drawn.Max.y, 109 + 50);
     ui.MouseMove(5, 4.5f + 75);
     ui.MouseDown();
     ui.Frame([&] { UIAddSliderV(0, 0, 10, 109, &value, 0, 1, blocked, active); });
-    EXPECT_FLOAT_EQ(value, 0.75f); // max at the bottom
+    EXPECT_FLOAT_EQ(value, 0.75f);  // max at the bottom
 }
 
 TEST(UISliders, ZoomSliderStates)
@@ -64,7 +65,8 @@ TEST(UISliders, ZoomSliderStates)
     float value = 0;
     bool blocked = false;
     int state = 0;
-    auto frame = [&] { ui.Frame([&] { UIAddZoomSliderH(0, 0, 109, 10, &value, 0, 10, blocked, state, 1, 0); }); };
+    auto frame = [&]
+    { ui.Frame([&] { UIAddZoomSliderH(0, 0, 109, 10, &value, 0, 10, blocked, state, 1, 0); }); };
     ui.MouseMove(4.5f + 50, 5);
     frame();
     EXPECT_EQ(state, UIZoomHovered);
@@ -72,7 +74,7 @@ TEST(UISliders, ZoomSliderStates)
     frame();
     EXPECT_EQ(state, UIZoomPressed);
     EXPECT_FLOAT_EQ(value, 5);
-    ui.MouseMove(4.5f + 60, 50); // off the slider, still dragging
+    ui.MouseMove(4.5f + 60, 50);  // off the slider, still dragging
     frame();
     EXPECT_EQ(state, UIZoomDragging);
     EXPECT_FLOAT_EQ(value, 6);
@@ -103,7 +105,7 @@ TEST(UISliders, ToggleRowTextTable)
     frame();
     EXPECT_EQ(held, 1);
     EXPECT_EQ(selected, 1);
-    ui.MouseMove(20, 10); // still held, now over the first button: the second stays active
+    ui.MouseMove(20, 10);  // still held, now over the first button: the second stays active
     frame();
     EXPECT_EQ(held, 1);
     ui.MouseUp();
@@ -132,8 +134,10 @@ TEST(UISliders, Tabs)
     UITest::UIHeadless ui;
     int selected = 0;
     // Labels 6 and 9 glyphs wide (42 and 63 px) with padding 10: tabs at 0 and 69.
-    auto frame = [&] { ui.Frame([&] { UIAddTabs(0, 0, 20, {"Pages!", "Settings!"}, &selected, 10, 9, 1); }); };
-    ui.MouseMove(65.4f, 10); // hover areas meet in the middle of the gap, at 65.5
+    auto frame = [&] {
+        ui.Frame([&] { UIAddTabs(0, 0, 20, {"Pages!", "Settings!"}, &selected, 10, 9, 1); });
+    };
+    ui.MouseMove(65.4f, 10);  // hover areas meet in the middle of the gap, at 65.5
     ui.MouseDown();
     frame();
     EXPECT_EQ(selected, 0);
@@ -143,7 +147,7 @@ TEST(UISliders, Tabs)
     ui.MouseDown();
     frame();
     EXPECT_EQ(selected, 1);
-    ui.MouseMove(0, 10); // held: stays with the pressed tab
+    ui.MouseMove(0, 10);  // held: stays with the pressed tab
     frame();
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[9]->Scale, 1.0f);

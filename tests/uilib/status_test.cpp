@@ -16,7 +16,7 @@ TEST(UIStatus, DefaultAndPermanentMessages)
     EXPECT_EQ(UIGetStatusMessage().Format[2], 3);
     UIResetStatusMessage();
     EXPECT_EQ(UIGetStatusMessage().Text, "Ready");
-    EXPECT_EQ(UIGetStatusMessageHistory().size(), 1u); // reset leaves the history
+    EXPECT_EQ(UIGetStatusMessageHistory().size(), 1u);  // reset leaves the history
 }
 
 TEST(UIStatus, TimedMessagesExpireWhenRead)
@@ -25,7 +25,7 @@ TEST(UIStatus, TimedMessagesExpireWhenRead)
     using namespace std::chrono;
     UISetTimedStatusMessage("Saving", 2, "");
     EXPECT_EQ(UIGetStatusMessage().Text, "Saving");
-    ui.ctx->StatusMessage.StartTime -= seconds(3); // as if 3 s had passed
+    ui.ctx->StatusMessage.StartTime -= seconds(3);  // as if 3 s had passed
     EXPECT_EQ(UIGetStatusMessage().Text, "Ready");
 
     UISetTimedStatusMessage("Saving", 2, "Saved");
@@ -33,8 +33,8 @@ TEST(UIStatus, TimedMessagesExpireWhenRead)
     ui.ctx->StatusMessage.StartTime -= seconds(3);
     EXPECT_EQ(UIGetStatusMessage().Text, "Saved");
     ui.ctx->StatusMessage.StartTime -= seconds(30);
-    EXPECT_EQ(UIGetStatusMessage().Text, "Saved"); // the follower stays
-    EXPECT_EQ(UIGetStatusMessageHistory().back(), "Saving"); // follower texts are not history
+    EXPECT_EQ(UIGetStatusMessage().Text, "Saved");            // the follower stays
+    EXPECT_EQ(UIGetStatusMessageHistory().back(), "Saving");  // follower texts are not history
 
     UISetTimedStatusMessage("Forever", 0, "Next");
     EXPECT_EQ(ui.ctx->StatusMessage.StartTime.time_since_epoch().count(), 0);
@@ -42,15 +42,14 @@ TEST(UIStatus, TimedMessagesExpireWhenRead)
 
     UISetFormattedTimedStatusMessage("Nine", 1, 2, 3, 1, "", 4, 5, 6);
     ui.ctx->StatusMessage.StartTime -= seconds(2);
-    EXPECT_EQ(UIGetStatusMessage().Text, ""); // an empty follower, not "Ready"
+    EXPECT_EQ(UIGetStatusMessage().Text, "");  // an empty follower, not "Ready"
     EXPECT_EQ(UIGetStatusMessage().Format[0], 4);
 }
 
 TEST(UIStatus, HistoryKeepsTwenty)
 {
     UITest::UIHeadless ui;
-    for (int i = 1; i <= 21; i++)
-        UISetStatusMessage("m" + std::to_string(i));
+    for (int i = 1; i <= 21; i++) UISetStatusMessage("m" + std::to_string(i));
     auto& h = UIGetStatusMessageHistory();
     ASSERT_EQ(h.size(), 20u);
     EXPECT_EQ(h.front(), "m2");

@@ -9,9 +9,11 @@
 
 using namespace UILib;
 
-namespace {
+namespace
+{
 
-struct KeyHelpers : ::testing::Test {
+struct KeyHelpers : ::testing::Test
+{
     UITest::UIHeadless ui{1};
     UITest::FakeClock clock;
     UITest::MemoryClipboard clipboard;
@@ -64,12 +66,14 @@ TEST_F(KeyHelpers, NavigationKeyRepeat)
 
 TEST_F(KeyHelpers, NavigationKeyCodes)
 {
-    struct Case {
+    struct Case
+    {
         int key;
         int result;
-    } cases[] = {{262, 0}, {263, 1}, {264, 2}, {265, 3}, {266, 4}, {267, 5}, {257, -5},
+    } cases[] = {{262, 0},  {263, 1},  {264, 2},  {265, 3},  {266, 4},  {267, 5}, {257, -5},
                  {335, -5}, {258, -4}, {256, -1}, {268, -1}, {269, -1}, {65, -1}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ui.KeyPress(c.key);
         EXPECT_EQ(Step(), c.result) << c.key;
         ui.KeyRelease(c.key);
@@ -79,13 +83,18 @@ TEST_F(KeyHelpers, NavigationKeyCodes)
 
 TEST_F(KeyHelpers, UndoKeys)
 {
-    struct Case {
+    struct Case
+    {
         int key;
         bool ctrl, shift;
         int result;
-    } cases[] = {{'Z', true, false, 1}, {'Z', true, true, 2}, {'Y', true, false, 2}, {'Z', false, false, 0},
+    } cases[] = {{'Z', true, false, 1},
+                 {'Z', true, true, 2},
+                 {'Y', true, false, 2},
+                 {'Z', false, false, 0},
                  {'X', true, false, 0}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         UILibIS->Ctrl = c.ctrl;
         UILibIS->Shift = c.shift;
         ui.KeyPress(c.key);
@@ -100,21 +109,25 @@ TEST_F(KeyHelpers, UndoKeys)
 
 TEST(WordBetweenDelimiters, Table)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         int pos, end;
         int newPos, newEnd;
     } cases[] = {
         {"alpha beta", 2, -1, 0, 5},
         {"alpha beta", 7, -1, 6, 10},
-        {"alpha beta", 5, -1, 6, 10},   // on the space: the word after it
-        {"alpha beta", 10, -1, 10, -1}, // at the end: nothing
-        {"ab.", 2, -1, 3, -1},          // on a last delimiter: moves past it only
-        {"a,,b", 1, -1, 2, 4},          // the byte after a delimiter is taken even when it is one
+        {"alpha beta", 5, -1, 6, 10},    // on the space: the word after it
+        {"alpha beta", 10, -1, 10, -1},  // at the end: nothing
+        {"ab.", 2, -1, 3, -1},           // on a last delimiter: moves past it only
+        {"a,,b", 1, -1, 2, 4},           // the byte after a delimiter is taken even when it is one
         {"x(y+z)", 2, -1, 2, 3},
-        {"a\xE9" "b c", 1, -1, 0, 3},   // bytes above 127 are never delimiters
+        {"a\xE9"
+         "b c",
+         1, -1, 0, 3},  // bytes above 127 are never delimiters
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int pos = c.pos, end = c.end;
         UISelectBetweenDelim(c.text, pos, end);
         EXPECT_EQ(pos, c.newPos) << c.text << " @" << c.pos;
@@ -122,4 +135,4 @@ TEST(WordBetweenDelimiters, Table)
     }
 }
 
-} // namespace
+}  // namespace

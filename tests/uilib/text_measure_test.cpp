@@ -10,11 +10,13 @@
 
 using namespace UILib;
 
-namespace {
+namespace
+{
 
 // Font 0 with known advances: letters 7, '\n' 3, '\r' 2, fallback 11 (entry 0xE9 is 5 so a
 // signed/unsigned mix-up shows).
-struct TextMeasure : ::testing::Test {
+struct TextMeasure : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     void SetUp() override
     {
@@ -28,19 +30,20 @@ struct TextMeasure : ::testing::Test {
     ImRect Bounds(int first)
     {
         ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-        for (int i = first; i < ui.VtxCount(); i++)
-            r.Add(ui.Vtx(i).pos);
+        for (int i = first; i < ui.VtxCount(); i++) r.Add(ui.Vtx(i).pos);
         return r;
     }
 };
 
 TEST_F(TextMeasure, LineCountsAndHeights)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int lines;
     } cases[] = {{"a\r\nb", 2}, {"a\n", 2}, {"", 1}, {"a\rb\nc", 3}, {"\r\n\r\n", 3}, {"\n\r", 3}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(UIGetTextNbLines(c.text), c.lines);
         EXPECT_FLOAT_EQ(UIGetTextHeight(c.text, 0), 13.0f * c.lines);
@@ -53,21 +56,23 @@ TEST_F(TextMeasure, LineCountsAndHeights)
 
 TEST_F(TextMeasure, Widths)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         float width;  // UIGetTextWidth
         float dim;    // UIGetTextDim().x: breaks measured too
     } cases[] = {
         {"", 0, 0},
         {"ab", 14, 14},
-        {"abc\nd", 21, 21},          // first line wider: the break adds nothing to it
-        {"a\nbcd", 21, 24},          // second line starts with the advance of '\n'
-        {"a\r\nbcd", 21, 24},        // CR ends line one (7 + 2), LF starts line two (3 + 21)
-        {"ab\r\nc", 14, 16},         // 14 + 2 for the CR
-        {"\xE9", 11, 11},            // byte 233 is read as signed: fallback advance
+        {"abc\nd", 21, 21},    // first line wider: the break adds nothing to it
+        {"a\nbcd", 21, 24},    // second line starts with the advance of '\n'
+        {"a\r\nbcd", 21, 24},  // CR ends line one (7 + 2), LF starts line two (3 + 21)
+        {"ab\r\nc", 14, 16},   // 14 + 2 for the CR
+        {"\xE9", 11, 11},      // byte 233 is read as signed: fallback advance
         {"a\xE9\xFF", 29, 29},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_FLOAT_EQ(UIGetTextWidth(c.text, 0), c.width);
         EXPECT_FLOAT_EQ(UIGetTextWidth(c.text, 0, 2.0f), 2 * c.width);
@@ -130,7 +135,8 @@ TEST_F(TextMeasure, MultiLineIsAlignedPerLineAndNotCut)
     ui.BeginFrame();
     int mark = ui.VtxCount();
     // Right aligned in a box narrower than the text: starts left of the box, nothing cut.
-    UIMultiLineTextBB(ImRect(100, 100, 120, 200), "abcdefgh\nab", 0x000000, 1.0f, 0, glm::vec2(1, 0), false, 1.0f);
+    UIMultiLineTextBB(ImRect(100, 100, 120, 200), "abcdefgh\nab", 0x000000, 1.0f, 0, glm::vec2(1, 0), false,
+                      1.0f);
     EXPECT_EQ(ui.VtxCount() - mark, 10 * 4);
     ImRect r = Bounds(mark);
     EXPECT_LT(r.Min.x, 100.0f);
@@ -154,12 +160,12 @@ TEST_F(TextMeasure, RenderCharSkipsBlanksAndTagsFontAtlas)
     ui.BeginFrame();
     ImFont* f = ImGui::GetIO().Fonts->Fonts[0];
     int mark = ui.VtxCount();
-    for (unsigned short c : {0, 9, 10, 13, 32})
-        UIRenderChar(c, ImVec2(10, 10), 0xFF000000, f);
+    for (unsigned short c : {0, 9, 10, 13, 32}) UIRenderChar(c, ImVec2(10, 10), 0xFF000000, f);
     EXPECT_EQ(ui.VtxCount(), mark);
     UIRenderChar('A', ImVec2(10, 10), 0xFF0000FF, f);
     ASSERT_EQ(ui.VtxCount(), mark + 4);
-    for (int i = mark; i < mark + 4; i++) {
+    for (int i = mark; i < mark + 4; i++)
+    {
         EXPECT_EQ(ui.Vtx(i).imageIndex, -1);
         EXPECT_EQ(ui.Vtx(i).col, 0xFF0000FFu);
     }
@@ -172,13 +178,13 @@ TEST_F(TextMeasure, RotationTurnsAddedVerticesAboutPivot)
     int mark = ui.VtxCount();
     UIAddTextBB(ImRect(100, 100, 200, 120), "ab", 0x000000, glm::vec2(0, 0));
     std::vector<ImVec2> plain;
-    for (int i = mark; i < ui.VtxCount(); i++)
-        plain.push_back(ui.Vtx(i).pos);
+    for (int i = mark; i < ui.VtxCount(); i++) plain.push_back(ui.Vtx(i).pos);
     mark = ui.VtxCount();
     UIAddTextBBAngle(ImRect(100, 100, 200, 120), "ab", 0x000000, glm::vec2(0, 0), glm::vec2(100, 100),
                      (float)M_PI / 2);
     ASSERT_EQ(ui.VtxCount() - mark, (int)plain.size());
-    for (size_t i = 0; i < plain.size(); i++) {
+    for (size_t i = 0; i < plain.size(); i++)
+    {
         // A quarter turn: (dx, dy) -> (-dy, dx).
         EXPECT_NEAR(ui.Vtx(mark + (int)i).pos.x, 100.0f - (plain[i].y - 100.0f), 1e-3);
         EXPECT_NEAR(ui.Vtx(mark + (int)i).pos.y, 100.0f + (plain[i].x - 100.0f), 1e-3);
@@ -215,7 +221,8 @@ TEST_F(TextMeasure, AlignedTextDrawsEachGlyph)
 {
     ui.BeginFrame();
     int mark = ui.VtxCount();
-    UITextAlignedG(100, 100, 40, 100, "aaaa bbbb", 0x000000, 0, glm::vec2(0, 0), UITextWrap_Word, false, 1.0f);
+    UITextAlignedG(100, 100, 40, 100, "aaaa bbbb", 0x000000, 0, glm::vec2(0, 0), UITextWrap_Word, false,
+                   1.0f);
     EXPECT_EQ(ui.VtxCount() - mark, 8 * 4);
     ImRect r = Bounds(mark);
     EXPECT_GE(r.Min.y, 100.0f);
@@ -223,4 +230,4 @@ TEST_F(TextMeasure, AlignedTextDrawsEachGlyph)
     ui.EndFrame();
 }
 
-} // namespace
+}  // namespace

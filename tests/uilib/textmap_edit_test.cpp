@@ -10,9 +10,11 @@ using namespace UILib;
 using UITest::TextFormat;
 using TM = UITextMap;
 
-namespace {
+namespace
+{
 
-struct TextMapEdit : ::testing::Test {
+struct TextMapEdit : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     UITest::FakeClock clock;
     std::unique_ptr<TM> Map(const std::string& text, TM::ModeType mode = TM::MultiLine)
@@ -22,15 +24,15 @@ struct TextMapEdit : ::testing::Test {
     static std::vector<int> Carets(const TM& m)
     {
         std::vector<int> out;
-        for (const TM::SelectionData& s : m.selections)
-            out.push_back(m.CaretOf(s));
+        for (const TM::SelectionData& s : m.selections) out.push_back(m.CaretOf(s));
         return out;
     }
 };
 
 TEST_F(TextMapEdit, TypingAtSeveralCaretsAndSelections)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::pair<int, int>> sel;
         std::string typed;
@@ -43,7 +45,8 @@ TEST_F(TextMapEdit, TypingAtSeveralCaretsAndSelections)
         {"caret on the terminator", {{10, 10}}, "z", "0123456789z", {11}},
         {"reversed selection", {{6, 2}}, "-", "01-6789", {3}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         auto m = Map("0123456789");
         m->SetSelection(c.sel);
@@ -71,7 +74,8 @@ TEST_F(TextMapEdit, InsertedCharactersTakeTheSlotBeforeThem)
     f.fonts.push_back(UIFontData{1, 2.0f, 0xFF0000});
     TM m(TM::MultiLine, "", f, ImRect(0, 0, 400, 300));
     std::vector<TM::CharData> recs(4);
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         recs[i].ch = (uint8_t)('a' + i);
         recs[i].slot = i < 2 ? 0 : 1;
     }
@@ -125,21 +129,24 @@ TEST_F(TextMapEdit, NestNewlineCopiesIndentation)
 
 TEST_F(TextMapEdit, TabIndentRewritesIndentationAsTabs)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool indent;
         const char* result;
     } cases[] = {
-        {"  x", true, "\tx"},   {"\tx", true, "\t\tx"}, {"  x", false, "x"},
-        {"     x", false, "\tx"}, {"\tx", false, "x"}, {"x", false, "x"},
+        {"  x", true, "\tx"},     {"\tx", true, "\t\tx"}, {"  x", false, "x"},
+        {"     x", false, "\tx"}, {"\tx", false, "x"},    {"x", false, "x"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         auto m = Map(c.text);
         m->SetCarets({(int)std::string(c.text).size()});
         m->TabIndent(c.indent);
         EXPECT_EQ(m->GetText(), c.result);
-        EXPECT_EQ(m->CaretOf(m->selections[0]), (int)std::string(c.result).size()) << "caret stays at line end";
+        EXPECT_EQ(m->CaretOf(m->selections[0]), (int)std::string(c.result).size())
+            << "caret stays at line end";
     }
 
     // From the start of line 2 to the start of line 4: lines 2, 3 and 4.
@@ -252,4 +259,4 @@ TEST_F(TextMapEdit, ExecutorsNeverWritePastTheTerminator)
     EXPECT_EQ(m->selections[0].end, m->maxI);
 }
 
-} // namespace
+}  // namespace

@@ -10,12 +10,26 @@ using namespace UILib;
 using UITest::TextFormat;
 using TM = UITextMap;
 
-namespace {
+namespace
+{
 
-enum { Esc = 256, Enter = 257, Tab = 258, Bksp = 259, Del = 261, Right = 262, Left = 263, Down = 264, Up = 265,
-       Home = 268, End = 269 };
+enum
+{
+    Esc = 256,
+    Enter = 257,
+    Tab = 258,
+    Bksp = 259,
+    Del = 261,
+    Right = 262,
+    Left = 263,
+    Down = 264,
+    Up = 265,
+    Home = 268,
+    End = 269
+};
 
-struct TextMapKeys : ::testing::Test {
+struct TextMapKeys : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     UITest::FakeClock clock;
     UITest::MemoryClipboard clipboard;
@@ -48,7 +62,8 @@ struct TextMapKeys : ::testing::Test {
     }
     void Type(const std::string& s)
     {
-        for (char c : s) {
+        for (char c : s)
+        {
             ui.TypeChar((unsigned char)c);
             Frame();
         }
@@ -75,12 +90,11 @@ TEST_F(TextMapKeys, TypingInsertsAndConsumesTheKey)
     EXPECT_EQ(map->changed, 1);
 
     bool asked = false;
-    map->ValidateKey = [&](unsigned int& c) {
+    map->ValidateKey = [&](unsigned int& c)
+    {
         asked = true;
-        if (c == 'q')
-            return false;
-        if (c == 'u')
-            c = 'U';
+        if (c == 'q') return false;
+        if (c == 'u') c = 'U';
         return true;
     };
     Type("qu");
@@ -94,11 +108,13 @@ TEST_F(TextMapKeys, HeldKeyRepeatsAfterDelayThenFast)
     ui.KeyPress(Right);
     Frame();
     EXPECT_EQ(Caret(), 1) << "moves in the frame the key goes down";
-    struct Step {
+    struct Step
+    {
         double advance;
         int caret;
     } steps[] = {{0.1, 1}, {0.1, 2}, {0.02, 2}, {0.01, 3}, {0.01, 3}, {0.03, 4}};
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         clock.Advance(s.advance);
         Frame();
         EXPECT_EQ(Caret(), s.caret);
@@ -121,8 +137,7 @@ TEST_F(TextMapKeys, HorizontalMovesAndSelections)
     EXPECT_FLOAT_EQ(map->offsetX, 0.0f);
 
     map->SetCarets({2});
-    for (int i = 0; i < 4; i++)
-        Key(Right, false, true);
+    for (int i = 0; i < 4; i++) Key(Right, false, true);
     EXPECT_EQ(map->GetSelection()[0], std::make_pair(2, 6));
     Key(Left);
     EXPECT_EQ(map->GetSelection()[0], std::make_pair(2, 2));
@@ -311,4 +326,4 @@ TEST_F(TextMapKeys, EscapeEndsFocusUnlessVetoed)
     EXPECT_TRUE(map->focused);
 }
 
-} // namespace
+}  // namespace

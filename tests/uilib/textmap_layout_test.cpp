@@ -10,9 +10,11 @@ using namespace UILib;
 using UITest::TextFormat;
 using TM = UITextMap;
 
-namespace {
+namespace
+{
 
-struct TextMapLayout : ::testing::Test {
+struct TextMapLayout : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     UITest::FakeClock clock;
 };
@@ -20,8 +22,7 @@ struct TextMapLayout : ::testing::Test {
 std::string Bytes(const TM& m)
 {
     std::string s;
-    for (const TM::CharData& c : m.chars)
-        s.push_back(c.ch ? (char)c.ch : '$');
+    for (const TM::CharData& c : m.chars) s.push_back(c.ch ? (char)c.ch : '$');
     return s;
 }
 
@@ -65,7 +66,8 @@ TEST_F(TextMapLayout, CrLfRecordsCountAsOneBreak)
     TM m(TM::MultiLine, "", TextFormat(), ImRect(0, 0, 100, 100));
     std::vector<TM::CharData> recs(5);
     const char text[] = "a\r\nbc";
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++)
+    {
         recs[i].ch = (uint8_t)text[i];
         recs[i].slot = -1;
     }
@@ -103,7 +105,8 @@ TEST_F(TextMapLayout, WordWrapBreaksLongWordsWithHyphens)
 
 TEST_F(TextMapLayout, WordAndCharacterWrapPlacement)
 {
-    struct Case {
+    struct Case
+    {
         UITextWrap wrap;
         float width;
         const char* text;
@@ -120,12 +123,12 @@ TEST_F(TextMapLayout, WordAndCharacterWrapPlacement)
         // No wrapping: one line whatever the width.
         {UITextWrap_None, 20, "aaa bbb", {"aaa bbb$"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         TM m(TM::MultiLine, c.text, TextFormat(c.wrap), ImRect(0, 0, c.width, 200));
         ASSERT_EQ(m.lineCount, (int)c.lines.size());
-        for (int l = 0; l < m.lineCount; l++)
-            EXPECT_EQ(LineText(m, l), c.lines[l]);
+        for (int l = 0; l < m.lineCount; l++) EXPECT_EQ(LineText(m, l), c.lines[l]);
         EXPECT_EQ(m.GetText(), c.text);
     }
 }
@@ -212,19 +215,19 @@ TEST_F(TextMapLayout, HitTesting)
     EXPECT_EQ(m.GetActiveLine(0.0f), 0);
     EXPECT_EQ(m.GetActiveLine(20 + 13 + 5), 1);
     EXPECT_EQ(m.GetActiveLine(1000.0f), 2);
-    struct Case {
+    struct Case
+    {
         float x, y;
         int index;
     } cases[] = {
-        {0, 25, 0},          // left of the line: its start
-        {13, 25, 0},         // first half of 'a'
-        {15, 25, 1},         // second half of 'a'
-        {100, 25, 3},        // right of the line: its break
-        {100, 40, 6},        // line 2 end
-        {10 + 35 + 3, 60, 12}, // past the last glyph: the terminator
+        {0, 25, 0},             // left of the line: its start
+        {13, 25, 0},            // first half of 'a'
+        {15, 25, 1},            // second half of 'a'
+        {100, 25, 3},           // right of the line: its break
+        {100, 40, 6},           // line 2 end
+        {10 + 35 + 3, 60, 12},  // past the last glyph: the terminator
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(m.GetActiveChar(glm::vec2(c.x, c.y)), c.index) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(m.GetActiveChar(glm::vec2(c.x, c.y)), c.index) << c.x << "," << c.y;
     EXPECT_FLOAT_EQ(m.CharPosX(5), 10 + 7.0f);
     EXPECT_FLOAT_EQ(m.CharPosX(99), 0.0f);
     EXPECT_FLOAT_EQ(m.LinePosY(2), 20 + 26.0f);
@@ -252,8 +255,7 @@ TEST_F(TextMapLayout, Matches)
 TEST_F(TextMapLayout, ScrollingKeepsOffsetsAndFractionsTogether)
 {
     std::string text;
-    for (int i = 0; i < 50; i++)
-        text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 50; i++) text += "line " + std::to_string(i) + "\n";
     TM m(TM::MultiLine, text, TextFormat(), ImRect(0, 0, 200, 130));
     float range = 130 - m.contentHeight;
     m.SetScrollY(0.5f);
@@ -329,4 +331,4 @@ TEST(TextMapWithoutContext, KeepsTextUntilFontsExist)
     EXPECT_GT(ui.VtxCount(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -11,10 +11,12 @@ using namespace UILib;
 using UITest::TextFormat;
 using TM = UITextMap;
 
-namespace {
+namespace
+{
 
 // Box at (10, 10); line l spans y 10 + 13 l .. 23 + 13 l; record i of a line starts at x 10 + 7 i.
-struct TextMapMouse : ::testing::Test {
+struct TextMapMouse : ::testing::Test
+{
     UITest::UIHeadless ui{2};
     UITest::FakeClock clock;
     UITest::MemoryClipboard clipboard;
@@ -55,11 +57,13 @@ struct TextMapMouse : ::testing::Test {
 TEST_F(TextMapMouse, ClickPlacesCaretWithinTheLine)
 {
     Make("abc\ndef");
-    struct Case {
+    struct Case
+    {
         float x, y;
         int caret;
     } cases[] = {{2, Y(0), 0}, {300, Y(0), 3}, {300, Y(1), 7}, {X(1), Y(1), 5}, {X(2) + 3, Y(0), 3}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Click(c.x, c.y);
         ASSERT_EQ(map->selections.size(), 1u);
         EXPECT_EQ(map->CaretOf(map->selections[0]), c.caret) << c.x << "," << c.y;
@@ -75,11 +79,13 @@ TEST_F(TextMapMouse, ClickPlacesCaretWithinTheLine)
 TEST_F(TextMapMouse, DoubleClickSelectsWordsAndBlankRuns)
 {
     Make("alpha. beta  gamma");
-    struct Case {
+    struct Case
+    {
         int col;
         std::pair<int, int> sel;
     } cases[] = {{1, {0, 5}}, {4, {0, 5}}, {8, {7, 11}}, {11, {11, 13}}, {12, {11, 13}}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DoubleClick(X(c.col), Y(0));
         EXPECT_EQ(Sel()[0], c.sel) << "column " << c.col;
         EXPECT_FALSE(UILibIS->DoubleClick) << "the word takes the double click";
@@ -133,13 +139,11 @@ TEST_F(TextMapMouse, MiddleDragMakesColumns)
     ui.MouseMove(X(3), Y(4));
     Frame();
     ASSERT_EQ(map->selections.size(), 5u);
-    for (int l = 0; l < 5; l++)
-        EXPECT_EQ(Sel()[l], std::make_pair(9 * l + 3, 9 * l + 3));
+    for (int l = 0; l < 5; l++) EXPECT_EQ(Sel()[l], std::make_pair(9 * l + 3, 9 * l + 3));
     ui.MouseMove(X(6), Y(4));
     Frame();
     ASSERT_EQ(map->selections.size(), 5u);
-    for (int l = 0; l < 5; l++)
-        EXPECT_EQ(Sel()[l], std::make_pair(9 * l + 3, 9 * l + 6));
+    for (int l = 0; l < 5; l++) EXPECT_EQ(Sel()[l], std::make_pair(9 * l + 3, 9 * l + 6));
     ui.MouseUp(2);
     Frame();
     EXPECT_FALSE(map->boxSelecting);
@@ -150,14 +154,15 @@ TEST_F(TextMapMouse, CaretBlinksAfterAClick)
     Make("abc");
     Click(X(1), Y(0));
     ASSERT_TRUE(map->focused);
-    auto frameVertices = [&](double after) {
+    auto frameVertices = [&](double after)
+    {
         clock.Advance(after);
         Frame();
         return ui.VtxCount();
     };
-    int shown = frameVertices(0.3);    // 0.3 s after the click
-    int hidden = frameVertices(0.6);   // 0.9 s
-    int again = frameVertices(0.6);    // 1.5 s
+    int shown = frameVertices(0.3);   // 0.3 s after the click
+    int hidden = frameVertices(0.6);  // 0.9 s
+    int again = frameVertices(0.6);   // 1.5 s
     EXPECT_EQ(shown, hidden + 4);
     EXPECT_EQ(again, shown);
     EXPECT_EQ(frameVertices(0.4), hidden);  // 1.9 s
@@ -195,8 +200,7 @@ TEST_F(TextMapMouse, WheelScrollsOnlyWhatOverflows)
     ui.EndFrame();
 
     std::string text;
-    for (int i = 0; i < 40; i++)
-        text += std::string(100, 'x') + "\n";
+    for (int i = 0; i < 40; i++) text += std::string(100, 'x') + "\n";
     Make(text);
     ui.Wheel(-1.0f);
     ui.BeginFrame();
@@ -225,10 +229,10 @@ TEST_F(TextMapMouse, WheelScrollsOnlyWhatOverflows)
 
 TEST_F(TextMapMouse, DrawsOnlyVisibleLines)
 {
-    auto listing = [](int lines) {
+    auto listing = [](int lines)
+    {
         std::string s;
-        for (int i = 0; i < lines; i++)
-            s += "record " + std::to_string(i % 10) + " value\n";
+        for (int i = 0; i < lines; i++) s += "record " + std::to_string(i % 10) + " value\n";
         return s;
     };
     ui.MouseMove(-100, -100);  // no scroll bars: they show only under the mouse
@@ -255,11 +259,11 @@ TEST_F(TextMapMouse, DrawsOnlyVisibleLines)
 TEST_F(TextMapMouse, ReadOnlyViewScrollsSelectsAndCopies)
 {
     std::string text;
-    for (int i = 0; i < 200; i++)
-        text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 200; i++) text += "line " + std::to_string(i) + "\n";
     Make(text, TM::ReadOnly);
     ui.MouseMove(X(0), Y(1));
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         ui.Wheel(-1.0f);
         Frame();
     }
@@ -295,23 +299,26 @@ TEST_F(TextMapMouse, AutoSizeHandsItsBoxBack)
     EXPECT_EQ(ui.VtxCount(), 4 * 4);
 }
 
-} // namespace
+}  // namespace
 
-namespace {
+namespace
+{
 
 // A box no taller than the scroll bar is thick leaves the thumb no room to travel: holding
 // the button on it must not turn the scroll position into NaN (which crashed the drawing).
 TEST_F(TextMapMouse, BoxNoTallerThanTheBarKeepsItsScrollPosition)
 {
-    struct Case {
+    struct Case
+    {
         const char* line;
         float height;  // 10: the vertical bar alone; 20: above a horizontal bar
     };
-    const Case cases[] = {{"line\n", 10}, {"a line far wider than the box is, so it needs a horizontal bar too\n", 20}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{"line\n", 10},
+                          {"a line far wider than the box is, so it needs a horizontal bar too\n", 20}};
+    for (const Case& c : cases)
+    {
         std::string text;
-        for (int i = 0; i < 50; i++)
-            text += c.line;
+        for (int i = 0; i < 50; i++) text += c.line;
         box = ImRect(10, 10, 410, 10 + c.height);
         Make(text, TM::ReadOnly);
         ui.MouseMove(405, 15);
@@ -326,9 +333,10 @@ TEST_F(TextMapMouse, BoxNoTallerThanTheBarKeepsItsScrollPosition)
     }
 }
 
-} // namespace
+}  // namespace
 
-namespace {
+namespace
+{
 
 // A long line scrolled sideways draws the glyphs that cover the box, from its left edge on,
 // and a click on it finds the record under the mouse.
@@ -336,16 +344,15 @@ TEST_F(TextMapMouse, LongLineScrolledSidewaysDrawsWhatCoversTheBox)
 {
     ui.MouseMove(-100, -100);  // no scroll bars
     std::string line;
-    for (int i = 0; i < 5000; i++)
-        line += (char)('a' + i % 26);
+    for (int i = 0; i < 5000; i++) line += (char)('a' + i % 26);
     Make("head\n" + line, TM::ReadOnly);
     map->SetScrollX(0.5f);
     const float left = map->LineLeft(1);
     Frame();
     float minX = FLT_MAX, maxX = -FLT_MAX;
-    for (int i = 0; i < ui.VtxCount(); i++) {
-        if (ui.Vtx(i).pos.y < Y(1) - 6)
-            continue;  // glyphs of the first line
+    for (int i = 0; i < ui.VtxCount(); i++)
+    {
+        if (ui.Vtx(i).pos.y < Y(1) - 6) continue;  // glyphs of the first line
         minX = std::min(minX, ui.Vtx(i).pos.x);
         maxX = std::max(maxX, ui.Vtx(i).pos.x);
     }
@@ -356,10 +363,12 @@ TEST_F(TextMapMouse, LongLineScrolledSidewaysDrawsWhatCoversTheBox)
     // The record under the mouse, all along the box: the first whose midpoint with the next
     // lies past the mouse, as a walk along the line finds it.
     const TM::LineData& l = map->lines[1];
-    for (float x = box.Min.x; x < box.Max.x; x += 1.3f) {
+    for (float x = box.Min.x; x < box.Max.x; x += 1.3f)
+    {
         int expected = l.first + l.count - 1;
         for (int k = l.first + 1; k < l.first + l.count; k++)
-            if ((map->chars[k - 1].x + map->chars[k].x) * 0.5f > x - left) {
+            if ((map->chars[k - 1].x + map->chars[k].x) * 0.5f > x - left)
+            {
                 expected = k - 1;
                 break;
             }
@@ -367,9 +376,10 @@ TEST_F(TextMapMouse, LongLineScrolledSidewaysDrawsWhatCoversTheBox)
     }
 }
 
-} // namespace
+}  // namespace
 
-namespace {
+namespace
+{
 
 // A listing taller than a float counts exactly (2^24 px: about 1.3 million lines here) still
 // puts every line where the scroll position and the hit tests expect it: its end shows.
@@ -379,8 +389,7 @@ TEST_F(TextMapMouse, ListingTallerThanFloatPrecisionShowsItsEnd)
     const int lines = 1400000;
     std::string text;
     text.reserve((size_t)lines * 2 + 8);
-    for (int i = 0; i < lines; i++)
-        text += "a\n";
+    for (int i = 0; i < lines; i++) text += "a\n";
     text += "end";
     Make(text, TM::ReadOnly);
     ASSERT_EQ(map->lineCount, lines + 1);
@@ -388,7 +397,8 @@ TEST_F(TextMapMouse, ListingTallerThanFloatPrecisionShowsItsEnd)
     map->SetScrollY(1.0f);
     Frame();
     float minY = FLT_MAX, maxY = -FLT_MAX;
-    for (int i = 0; i < ui.VtxCount(); i++) {
+    for (int i = 0; i < ui.VtxCount(); i++)
+    {
         minY = std::min(minY, ui.Vtx(i).pos.y);
         maxY = std::max(maxY, ui.Vtx(i).pos.y);
     }
@@ -398,4 +408,4 @@ TEST_F(TextMapMouse, ListingTallerThanFloatPrecisionShowsItsEnd)
     EXPECT_EQ(map->GetActiveLine(box.Max.y - 6), lines);
 }
 
-} // namespace
+}  // namespace

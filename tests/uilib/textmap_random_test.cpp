@@ -13,7 +13,8 @@
 using namespace UILib;
 using TM = UITextMap;
 
-namespace {
+namespace
+{
 
 void CheckConsistent(const TM& m)
 {
@@ -24,18 +25,20 @@ void CheckConsistent(const TM& m)
     ASSERT_EQ(m.maxI, (int)m.chars.size() - 1);
     ASSERT_EQ(m.lineCount, (int)m.lines.size());
     int next = 0, text = 0;
-    for (int l = 0; l < m.lineCount; l++) {
+    for (int l = 0; l < m.lineCount; l++)
+    {
         ASSERT_EQ(m.lines[l].first, next) << "line " << l;
-        for (int i = next; i < next + m.lines[l].count; i++) {
+        for (int i = next; i < next + m.lines[l].count; i++)
+        {
             ASSERT_EQ(m.chars[i].line, l);
-            if (m.chars[i].textIndex != -1)
-                ASSERT_EQ(m.chars[i].textIndex, text++);
+            if (m.chars[i].textIndex != -1) ASSERT_EQ(m.chars[i].textIndex, text++);
         }
         next += m.lines[l].count;
     }
     ASSERT_EQ(next, (int)m.chars.size());
     ASSERT_EQ((int)m.GetText().size(), text);
-    for (const TM::SelectionData& s : m.selections) {
+    for (const TM::SelectionData& s : m.selections)
+    {
         ASSERT_GE(s.start, 0);
         ASSERT_LE(s.start, s.end);
         ASSERT_LE(s.end, m.maxI);
@@ -52,10 +55,13 @@ TEST(TextMapRandom, SessionsKeepRecordsLinesAndCaretsConsistent)
     std::mt19937 rng(1234);
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
     const char typed[] = "ab  c\n\t\"'()[]{}-.x\r";
-    const int keys[] = {256, 257, 258, 259, 261, 262, 263, 264, 265, 268, 269, 'A', 'C', 'V', 'X', '/', '[', ']'};
+    const int keys[] = {256, 257, 258, 259, 261, 262, 263, 264, 265,
+                        268, 269, 'A', 'C', 'V', 'X', '/', '[', ']'};
 
-    for (int mode = 0; mode <= 4; mode++) {
-        for (int wrap = 0; wrap <= 2; wrap++) {
+    for (int mode = 0; mode <= 4; mode++)
+    {
+        for (int wrap = 0; wrap <= 2; wrap++)
+        {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " wrap " << wrap);
             UITextFormat format = UITest::TextFormat((UITextWrap)wrap);
             ImRect box(10, 10, 120, 90);
@@ -63,38 +69,40 @@ TEST(TextMapRandom, SessionsKeepRecordsLinesAndCaretsConsistent)
             m.nestChars = {'{', ':'};
             m.commentPrefix = "//";
             m.recordHistory = mode == 2;
-            for (int step = 0; step < 600; step++) {
+            for (int step = 0; step < 600; step++)
+            {
                 bool ctrl = pick(4) == 0, shift = pick(3) == 0;
                 UILibIS->Ctrl = ctrl;
                 UILibIS->Shift = shift;
-                switch (pick(8)) {
-                case 0:
-                case 1:
-                    ui.TypeChar((unsigned char)typed[pick(sizeof(typed) - 1)]);
-                    break;
-                case 2:
-                case 3:
-                    ui.KeyPress(keys[pick(sizeof(keys) / sizeof(keys[0]))]);
-                    break;
-                case 4:
-                    m.SetSelection({{pick(m.maxI + 8) - 4, pick(m.maxI + 8) - 4}, {pick(m.maxI + 1), pick(m.maxI + 1)}});
-                    break;
-                case 5:
-                    ui.MouseMove(5.0f + pick(130), 5.0f + pick(100));
-                    if (pick(2))
-                        ui.MouseDown(pick(3) == 0 ? 2 : 0);
-                    else
-                        ui.MouseUp(0), ui.MouseUp(2);
-                    if (pick(6) == 0)
-                        UILibIS->DoubleClick = true;
-                    break;
-                case 6:
-                    box = ImRect(10, 10, 30.0f + pick(150), 30.0f + pick(100));
-                    ui.Wheel(pick(3) - 1.0f);
-                    break;
-                default:
-                    clock.Advance(pick(300) / 1000.0);
-                    break;
+                switch (pick(8))
+                {
+                    case 0:
+                    case 1:
+                        ui.TypeChar((unsigned char)typed[pick(sizeof(typed) - 1)]);
+                        break;
+                    case 2:
+                    case 3:
+                        ui.KeyPress(keys[pick(sizeof(keys) / sizeof(keys[0]))]);
+                        break;
+                    case 4:
+                        m.SetSelection({{pick(m.maxI + 8) - 4, pick(m.maxI + 8) - 4},
+                                        {pick(m.maxI + 1), pick(m.maxI + 1)}});
+                        break;
+                    case 5:
+                        ui.MouseMove(5.0f + pick(130), 5.0f + pick(100));
+                        if (pick(2))
+                            ui.MouseDown(pick(3) == 0 ? 2 : 0);
+                        else
+                            ui.MouseUp(0), ui.MouseUp(2);
+                        if (pick(6) == 0) UILibIS->DoubleClick = true;
+                        break;
+                    case 6:
+                        box = ImRect(10, 10, 30.0f + pick(150), 30.0f + pick(100));
+                        ui.Wheel(pick(3) - 1.0f);
+                        break;
+                    default:
+                        clock.Advance(pick(300) / 1000.0);
+                        break;
                 }
                 ImRect b = box;
                 ui.BeginFrame();
@@ -103,16 +111,17 @@ TEST(TextMapRandom, SessionsKeepRecordsLinesAndCaretsConsistent)
                 ui.EndFrame();
                 ui.KeyRelease(0);
                 CheckConsistent(m);
-                if (HasFatalFailure())
-                    return;
+                if (HasFatalFailure()) return;
             }
-            if (mode == 2) {
+            if (mode == 2)
+            {
                 ASSERT_GT(m.undoHistory.size(), 50u) << "the session edited";
                 const std::string edited = m.GetText();
                 m.ExecuteUndoActions(m.undoHistory);
                 CheckConsistent(m);
                 if (wrap == 0)
-                    EXPECT_EQ(m.GetText(), "start text\nwith\ttwo lines") << "undoing every step restores the text";
+                    EXPECT_EQ(m.GetText(), "start text\nwith\ttwo lines")
+                        << "undoing every step restores the text";
                 m.ExecuteDoActions(m.doHistory);
                 CheckConsistent(m);
                 if (wrap == 0)
@@ -125,4 +134,4 @@ TEST(TextMapRandom, SessionsKeepRecordsLinesAndCaretsConsistent)
     }
 }
 
-} // namespace
+}  // namespace

@@ -10,32 +10,36 @@
 #include "datapack/Datapack.h"
 #include "engine/c_PipelineManager.h"
 
-struct HeadlessApp {
-  AppCore::AppDataIO appData{"dpviewer"};
-  AppCore::PipelineManager pipelineManager{"Tallix Datapack Viewer", appData.engine};
-  AppCore::LayoutManager layout{&pipelineManager};
+struct HeadlessApp
+{
+    AppCore::AppDataIO appData{"dpviewer"};
+    AppCore::PipelineManager pipelineManager{"Tallix Datapack Viewer", appData.engine};
+    AppCore::LayoutManager layout{&pipelineManager};
 
-  HeadlessApp() {
-    pipelineManager.SetLayoutManager(&layout);
-    appData.displaySize = ImVec2(1280, 720);
-    layout.InitLayouts();
-  }
-  ~HeadlessApp() { pipelineManager.SetLayoutManager(nullptr); }
-  // One Dear ImGui frame in which every pane of the current list draws, in order; each must
-  // leave the style, colour and window stacks as it found them.
-  void DrawPanes();
-  // Name of the pane in the slot "Viewer" now.
-  std::string ShownPane() {
-    return layout.paneList.size() == 3 ? layout.paneList[1]->instanceName : std::string("?");
-  }
+    HeadlessApp()
+    {
+        pipelineManager.SetLayoutManager(&layout);
+        appData.displaySize = ImVec2(1280, 720);
+        layout.InitLayouts();
+    }
+    ~HeadlessApp() { pipelineManager.SetLayoutManager(nullptr); }
+    // One Dear ImGui frame in which every pane of the current list draws, in order; each must
+    // leave the style, colour and window stacks as it found them.
+    void DrawPanes();
+    // Name of the pane in the slot "Viewer" now.
+    std::string ShownPane()
+    {
+        return layout.paneList.size() == 3 ? layout.paneList[1]->instanceName : std::string("?");
+    }
 };
 
 // A fresh folder under the temporary directory, removed with the object.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir();
-  ~TempDir();
-  std::string File(const std::string& name) const { return (path / name).string(); }
+struct TempDir
+{
+    std::filesystem::path path;
+    TempDir();
+    ~TempDir();
+    std::string File(const std::string& name) const { return (path / name).string(); }
 };
 
 // Writes a container with one int32 record per key (values 0, 1, ...).

@@ -42,8 +42,7 @@ Bytes MakeImage(const std::vector<Bytes>& records)
         p += r.size();
     }
     PutU64(b, p);
-    for (const Bytes& r : records)
-        b.insert(b.end(), r.begin(), r.end());
+    for (const Bytes& r : records) b.insert(b.end(), r.begin(), r.end());
     return b;
 }
 
@@ -57,7 +56,8 @@ Bytes ImageOf(const Datapack& dp)
 TempDir::TempDir()
 {
     static std::atomic<int> n{0};
-    path = std::filesystem::temp_directory_path() / ("dpv_datapack_" + std::to_string(getpid()) + "_" + std::to_string(n++));
+    path = std::filesystem::temp_directory_path() /
+           ("dpv_datapack_" + std::to_string(getpid()) + "_" + std::to_string(n++));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
 }

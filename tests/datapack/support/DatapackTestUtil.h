@@ -11,7 +11,11 @@ using Bytes = std::vector<char>;
 
 void PutU64(Bytes& b, uint64_t v);
 void PutBytes(Bytes& b, const void* p, size_t n);
-template <typename T> void PutPod(Bytes& b, T v) { PutBytes(b, &v, sizeof(T)); }
+template <typename T>
+void PutPod(Bytes& b, T v)
+{
+    PutBytes(b, &v, sizeof(T));
+}
 uint64_t GetU64(const Bytes& b, size_t at);
 
 // One record's bytes: code, key length, key, value.

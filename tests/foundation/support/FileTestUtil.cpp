@@ -25,8 +25,7 @@ std::string ReadFile(const fs::path& p)
 std::vector<std::string> Names(const fs::path& dir)
 {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -45,7 +44,4 @@ void TempDirTest::SetUp()
     dir = tmpl;
 }
 
-void TempDirTest::TearDown()
-{
-    fs::remove_all(dir);
-}
+void TempDirTest::TearDown() { fs::remove_all(dir); }

@@ -1,6 +1,7 @@
 #include "support/DateTimeFixture.h"
 
-namespace fixture {
+namespace fixture
+{
 
 IO_Datetimes::DateTime Make(int y, int mo, int d, int h, int mi, int s, int ns)
 {
@@ -15,4 +16,4 @@ IO_Datetimes::DateTime Make(int y, int mo, int d, int h, int mi, int s, int ns)
     return dt;
 }
 
-} // namespace fixture
+}  // namespace fixture

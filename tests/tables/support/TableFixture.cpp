@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <random>
 
-namespace fixture {
+namespace fixture
+{
 
 MiniFrad MakeTable(const std::vector<std::string>& names, const std::vector<int32_t>& kinds, int64_t rows,
                    const std::string& name)
@@ -32,7 +33,8 @@ void SetTextSlot(MiniFrad& t, int64_t col, int64_t row, uint64_t offset, uint16_
 
 void SetTexts(MiniFrad& t, int64_t col, const std::vector<std::optional<std::string>>& texts)
 {
-    for (size_t r = 0; r < texts.size(); ++r) {
+    for (size_t r = 0; r < texts.size(); ++r)
+    {
         std::string bytes = texts[r] ? *texts[r] : std::string(1, '\0');
         uint64_t at = (uint64_t)t.cMintSize;
         t.ResizeCMint(at + bytes.size());
@@ -79,4 +81,4 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path, ec);
 }
 
-} // namespace fixture
+}  // namespace fixture

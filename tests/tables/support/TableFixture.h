@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace fixture {
+namespace fixture
+{
 
 // An own-buffer table with the given columns and rows; cells zeroed, empty heap.
 MiniFrad MakeTable(const std::vector<std::string>& names, const std::vector<int32_t>& kinds, int64_t rows,
@@ -32,10 +33,11 @@ MiniFrad MakeSample();
 Datapack ToContainer(const MiniFrad& t);
 
 // A unique empty directory for file tests, removed by the destructor.
-struct TempDir {
+struct TempDir
+{
     std::string path;
     TempDir();
     ~TempDir();
 };
 
-} // namespace fixture
+}  // namespace fixture

@@ -3,9 +3,11 @@
 
 #include "support/UITestSupport.h"
 
-namespace UITest {
+namespace UITest
+{
 
-struct Sharp : UIHeadless {
+struct Sharp : UIHeadless
+{
     Sharp()
     {
         ImGui::GetStyle().AntiAliasedFill = false;
@@ -14,23 +16,20 @@ struct Sharp : UIHeadless {
     }
     ~Sharp()
     {
-        if (InFrame)
-            EndFrame();
+        if (InFrame) EndFrame();
     }
     bool HasVertexAt(int first, float x, float y)
     {
         for (int i = first; i < VtxCount(); i++)
-            if (Vtx(i).pos.x == x && Vtx(i).pos.y == y)
-                return true;
+            if (Vtx(i).pos.x == x && Vtx(i).pos.y == y) return true;
         return false;
     }
     ImRect Bounds(int first)
     {
         ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-        for (int i = first; i < VtxCount(); i++)
-            r.Add(Vtx(i).pos);
+        for (int i = first; i < VtxCount(); i++) r.Add(Vtx(i).pos);
         return r;
     }
 };
 
-} // namespace UITest
+}  // namespace UITest

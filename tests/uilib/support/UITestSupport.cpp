@@ -2,7 +2,8 @@
 
 #include <map>
 
-namespace UITest {
+namespace UITest
+{
 
 UIHeadless::UIHeadless(int fontCount, ImVec2 displaySize)
 {
@@ -17,19 +18,21 @@ UIHeadless::UIHeadless(int fontCount, ImVec2 displaySize)
     io.DeltaTime = 1.0f / 60.0f;
     // Rasterising the atlas costs more than a test: each font count is built once and
     // shared (the context no longer owns it).
-    struct Atlases {
+    struct Atlases
+    {
         std::map<int, ImFontAtlas*> byCount;
         ~Atlases()
         {
-            for (auto& [count, atlas] : byCount)
-                IM_DELETE(atlas);
+            for (auto& [count, atlas] : byCount) IM_DELETE(atlas);
         }
     };
     static Atlases atlases;
     ImFontAtlas*& atlas = atlases.byCount[fontCount];
-    if (!atlas) {
+    if (!atlas)
+    {
         atlas = IM_NEW(ImFontAtlas)();
-        for (int i = 0; i < fontCount; i++) {
+        for (int i = 0; i < fontCount; i++)
+        {
             ImFontConfig cfg;
             cfg.SizePixels = FontSize;
             atlas->AddFontDefault(&cfg);
@@ -50,8 +53,7 @@ UIHeadless::UIHeadless(int fontCount, ImVec2 displaySize)
 
 UIHeadless::~UIHeadless()
 {
-    if (InFrame)
-        EndFrame();
+    if (InFrame) EndFrame();
     UILib::UIDestroyContext(ctx);
 }
 
@@ -85,10 +87,7 @@ int UIHeadless::IdxCount() { return DrawList()->IdxBuffer.Size; }
 const ImDrawVert& UIHeadless::Vtx(int i) { return DrawList()->VtxBuffer[i]; }
 unsigned int UIHeadless::Idx(int i) { return DrawList()->IdxBuffer[i]; }
 
-void UIHeadless::MouseMove(float x, float y)
-{
-    UILib::UILibIS->MousePos = {x, y};
-}
+void UIHeadless::MouseMove(float x, float y) { UILib::UILibIS->MousePos = {x, y}; }
 
 void UIHeadless::MouseDown(int button) { UILib::UILibIS->Buttons[button].Down = true; }
 void UIHeadless::MouseUp(int button) { UILib::UILibIS->Buttons[button].Down = false; }
@@ -97,9 +96,6 @@ void UIHeadless::KeyRelease(int key) { UILib::UILibIS->KeyEvents.push_back({2, k
 void UIHeadless::TypeChar(int c) { UILib::UILibIS->TypedChar = c; }
 void UIHeadless::Wheel(float notches) { UILib::UILibIS->Scroll = notches; }
 
-VtxSpan Since(UIHeadless& ui, int mark)
-{
-    return VtxSpan{mark, ui.VtxCount() - mark};
-}
+VtxSpan Since(UIHeadless& ui, int mark) { return VtxSpan{mark, ui.VtxCount() - mark}; }
 
-} // namespace UITest
+}  // namespace UITest

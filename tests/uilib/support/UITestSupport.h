@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace UITest {
+namespace UITest
+{
 
 constexpr float FontSize = 13.0f;
 constexpr float GlyphAdvance = 7.0f;
 
-struct UIHeadless {
+struct UIHeadless
+{
     explicit UIHeadless(int fontCount = 65, ImVec2 displaySize = ImVec2(1280, 720));
     ~UIHeadless();
     UIHeadless(const UIHeadless&) = delete;
@@ -35,7 +37,7 @@ struct UIHeadless {
     void EndFrame();
     bool InFrame = false;
 
-    ImDrawList* DrawList();             // the pane's draw list (valid after EndFrame too)
+    ImDrawList* DrawList();  // the pane's draw list (valid after EndFrame too)
     int VtxCount();
     int IdxCount();
     const ImDrawVert& Vtx(int i);
@@ -51,7 +53,8 @@ struct UIHeadless {
     void Wheel(float notches);
 
     // Convenience: press the left button at (x, y) in one frame, run body, end the frame.
-    template <class F> void Frame(F&& body)
+    template <class F>
+    void Frame(F&& body)
     {
         BeginFrame();
         body();
@@ -60,10 +63,11 @@ struct UIHeadless {
 };
 
 // Vertices appended since a mark, for assertions on one call's output.
-struct VtxSpan {
+struct VtxSpan
+{
     int First = 0;
     int Count = 0;
 };
 VtxSpan Since(UIHeadless& ui, int mark);
 
-} // namespace UITest
+}  // namespace UITest

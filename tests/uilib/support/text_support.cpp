@@ -1,17 +1,14 @@
 #include "support/text_support.h"
 
-namespace UITest {
+namespace UITest
+{
 
-FakeClock::FakeClock()
-    : Now(std::chrono::system_clock::time_point(std::chrono::hours(24 * 365)))
+FakeClock::FakeClock() : Now(std::chrono::system_clock::time_point(std::chrono::hours(24 * 365)))
 {
     UILib::UISetNowFunction([this] { return Now; });
 }
 
-FakeClock::~FakeClock()
-{
-    UILib::UISetNowFunction(nullptr);
-}
+FakeClock::~FakeClock() { UILib::UISetNowFunction(nullptr); }
 
 void FakeClock::Advance(double seconds)
 {
@@ -21,17 +18,15 @@ void FakeClock::Advance(double seconds)
 MemoryClipboard::MemoryClipboard()
 {
     UILib::UISetClipboardBackend({[this]() -> const char* { return HasText ? Text.c_str() : nullptr; },
-                                  [this](const char* text) {
+                                  [this](const char* text)
+                                  {
                                       Text = text;
                                       HasText = true;
                                       Writes++;
                                   }});
 }
 
-MemoryClipboard::~MemoryClipboard()
-{
-    UILib::UISetClipboardBackend({});
-}
+MemoryClipboard::~MemoryClipboard() { UILib::UISetClipboardBackend({}); }
 
 UILib::UITextFormat TextFormat(UILib::UITextWrap wrap)
 {
@@ -41,4 +36,4 @@ UILib::UITextFormat TextFormat(UILib::UITextWrap wrap)
     return f;
 }
 
-} // namespace UITest
+}  // namespace UITest

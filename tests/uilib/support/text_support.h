@@ -7,16 +7,19 @@
 
 #include <string>
 
-namespace UITest {
+namespace UITest
+{
 
-struct FakeClock {
+struct FakeClock
+{
     FakeClock();
     ~FakeClock();
     void Advance(double seconds);
     UILib::UIClock::time_point Now;
 };
 
-struct MemoryClipboard {
+struct MemoryClipboard
+{
     MemoryClipboard();
     ~MemoryClipboard();
     std::string Text;
@@ -27,4 +30,4 @@ struct MemoryClipboard {
 // A format with one slot in font 0 (13 px, every glyph 7 px wide in the test atlas).
 UILib::UITextFormat TextFormat(UILib::UITextWrap wrap = UILib::UITextWrap_None);
 
-} // namespace UITest
+}  // namespace UITest
