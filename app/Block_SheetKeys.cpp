@@ -1,4 +1,5 @@
 // Keyboard navigation and hot keys, wheel scrolling, and scrolling a target cell into view.
+#include <algorithm>
 #include <cmath>
 
 #include "app/Block_SheetState.h"
@@ -295,9 +296,10 @@ void SheetStateBase::SD_ExpandSelRow(int direction, int64_t step)
 
 void SheetStateBase::SD_ScrollToTargetCell(SheetCord cell)
 {
+    // An extension may pass a cell one past the edge before it is clamped: show the edge.
     SheetCord c = cell;
-    if (c.col < 0) c.col = 0;
-    if (c.row < 0) c.row = 0;
+    c.col = std::clamp<int64_t>(c.col, 0, std::max<int64_t>(columnCount - 1, 0));
+    c.row = std::clamp<int64_t>(c.row, 0, std::max<int64_t>(rowCount - 1, 0));
     ImRect r = SD_ImRectFromCell(c, dragKind != -1);
     if (r.Min.x > r.Max.x) return;  // no cells
     // Work from the content position, not the screen one: a float cannot hold a row's offset

@@ -179,6 +179,25 @@ TEST_F(Keys, CtrlShiftExtendsToTheEdges)
     EXPECT_DOUBLE_EQ(s.scrollFractionX, 1.0);  // active column 0: the last column is shown
 }
 
+TEST_F(Keys, ShiftRightAtTheLastColumnShowsIt)
+{
+    // The selection already reaches the last column, which lies right of the view.
+    s.SD_SetActiveCell({8, 0});
+    s.anchor = {8, 0};
+    s.cellRects = {{8, 0, 9, 0}};
+    s.selectionKind = 0;
+    EXPECT_TRUE(Press(Right, false, true));
+    EXPECT_EQ(s.cellRects.back(), (SheetRect{8, 0, 9, 0}));
+    EXPECT_DOUBLE_EQ(s.scrollX, 1000 - 500);
+    // The same at the last row.
+    s.cellRects = {{0, 98, 0, 99}};
+    s.SD_SetActiveCell({0, 98});
+    s.anchor = {0, 98};
+    s.scrollY = 0;
+    EXPECT_TRUE(Press(Down, false, true));
+    EXPECT_DOUBLE_EQ(s.scrollY, 2000 - 200);
+}
+
 TEST_F(Keys, WholeColumnExtension)
 {
     s.columnRanges = {{8, 8}};
