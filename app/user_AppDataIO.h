@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/user_FileWatch.h"
 #include "blocks/FocusManager.h"
 #include "blocks/TipManager.h"
 #include "datapack/Datapack.h"
@@ -19,16 +20,6 @@
 
 namespace AppCore
 {
-
-// What the watch last saw of a file on disk.
-struct FileStamp
-{
-    std::filesystem::file_time_type time{};
-    uint64_t size = 0;
-    bool ok = false;  // false: the file could not be looked at
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp ReadFileStamp(const std::filesystem::path& path);
 
 // One open Datapack file.
 struct DPDetails
@@ -44,7 +35,7 @@ struct DPDetails
     bool hasTable = false;
     int viewMode = 0;
     uint64_t version = 0;  // counts successful loads; panes reprint when it moves
-    FileStamp seen;        // the stamp the last load attempt was made for
+    FileWatch watch;       // what the last load attempt was made for
 };
 
 // Reads a regular file whole into `image` and checks that it is a Datapack image. FIFOs,
@@ -99,6 +90,7 @@ public:
     void SelectDP(int index);
     void CloseDP(int index);
     void ReloadChangedFiles();
+    void ReloadChangedFiles(FileWatch::Clock::time_point now);
 
 private:
     uint64_t openCounter = 0;

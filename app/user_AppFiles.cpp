@@ -16,18 +16,6 @@
 namespace AppCore
 {
 
-FileStamp ReadFileStamp(const std::filesystem::path& path)
-{
-    FileStamp stamp;
-    std::error_code ec;
-    stamp.time = std::filesystem::last_write_time(path, ec);
-    if (ec) return stamp;
-    stamp.size = std::filesystem::file_size(path, ec);
-    if (ec) stamp.size = 0;
-    stamp.ok = true;
-    return stamp;
-}
-
 static bool ReadAt(int fd, uint64_t* value, uint64_t offset)
 {
     return ::pread(fd, value, 8, off_t(offset)) == 8;
@@ -107,11 +95,12 @@ bool AppDataIO::OpenDP(const std::string& pathText)
 
     auto owned = std::make_unique<DPDetails>();
     DPDetails* details = owned.get();
-    details->seen = ReadFileStamp(p);
+    details->watch.Start(p);
     if (!LoadDatapackFile(p, *details)) return false;
     details->name = p.filename().string();
     details->path = p;
-    details->time = details->seen.time;
+    std::error_code ec;
+    details->time = std::filesystem::last_write_time(p, ec);
     details->id = ++openCounter;
 
     LayoutManager* layout = GetAppLayout();
@@ -168,15 +157,15 @@ void AppDataIO::CloseDP(int index)
     SelectDP(selected);
 }
 
-void AppDataIO::ReloadChangedFiles()
+void AppDataIO::ReloadChangedFiles() { ReloadChangedFiles(FileWatch::Clock::now()); }
+
+void AppDataIO::ReloadChangedFiles(FileWatch::Clock::time_point now)
 {
     for (DPDetails* d : files)
     {
-        FileStamp now = ReadFileStamp(d->path);
-        // A file that cannot be looked at keeps its last contents until it can be again.
-        if (!now.ok || now == d->seen) continue;
-        d->seen = now;
-        if (LoadDatapackFile(d->path, *d)) d->time = now.time;
+        if (!d->watch.Changed(d->path, now)) continue;
+        std::error_code ec;
+        if (LoadDatapackFile(d->path, *d)) d->time = std::filesystem::last_write_time(d->path, ec);
     }
 }
 

@@ -1,8 +1,11 @@
 // Opening, selecting, closing and re-reading files, headless.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -265,4 +268,69 @@ TEST(Reload, AnImageThatFailsToLoadPartWayKeepsTheOldRecords)
     EXPECT_FALSE(app.appData.OpenDP(dir.path.string() + "/./live.dp"));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(app.appData.files.size(), 1u);
+}
+
+static std::string KeyOf(AppCore::DPDetails& d, uint64_t i)
+{
+    return std::string(d.container.GetRecord(i)->GetKey());
+}
+
+// Replaced by rename with a file of the same size and the same modification time: the inode
+// tells them apart.
+TEST(Reload, SameSizeReplacementWithTheSameTimeIsSeen)
+{
+    HeadlessApp app;
+    TempDir dir;
+    std::string path = dir.File("live.dp"), next = dir.File("next.dp");
+    WriteSample(path, {"one"});
+    ASSERT_TRUE(app.appData.OpenDP(path));
+    AppCore::DPDetails& d = *app.appData.files[0];
+    WriteSample(next, {"uno"});
+    struct stat st = {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, next.c_str(), times, 0), 0);
+    ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
+    app.appData.PreRenderSetup();
+    EXPECT_EQ(d.version, 2u);
+    EXPECT_EQ(KeyOf(d, 0), "uno");
+}
+
+// Another program writing through a shared mapping changes the bytes without touching the
+// times after its first write; for two seconds after a change the contents are compared too.
+TEST(Reload, WritesThroughASharedMappingAreSeenUntilTheFileIsQuiet)
+{
+    using namespace std::chrono_literals;
+    HeadlessApp app;
+    TempDir dir;
+    std::string path = dir.File("live.dp");
+    WriteSample(path, {"one"});
+    ASSERT_TRUE(app.appData.OpenDP(path));
+    AppCore::DPDetails& d = *app.appData.files[0];
+    const size_t size = std::filesystem::file_size(path);
+    int fd = open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    char* bytes = static_cast<char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ASSERT_NE(bytes, MAP_FAILED);
+    char* key = static_cast<char*>(memmem(bytes, size, "one", 3));
+    ASSERT_NE(key, nullptr);
+
+    auto t0 = AppCore::FileWatch::Clock::now();
+    key[0] = 'a';  // the first write may set the times
+    app.appData.ReloadChangedFiles(t0);
+    EXPECT_EQ(KeyOf(d, 0), "ane");
+    key[0] = 'b';  // the page is dirty now: no time changes any more
+    app.appData.ReloadChangedFiles(t0 + 1500ms);
+    EXPECT_EQ(KeyOf(d, 0), "bne");
+    key[0] = 'c';  // 1.9 s after the last change seen
+    app.appData.ReloadChangedFiles(t0 + 3400ms);
+    EXPECT_EQ(KeyOf(d, 0), "cne");
+    EXPECT_EQ(d.version, 4u);
+
+    // Quiet for two seconds: back to the cheap check of the stamp alone.
+    app.appData.ReloadChangedFiles(t0 + 5500ms);
+    EXPECT_FALSE(d.watch.hashing);
+    EXPECT_EQ(d.version, 4u);
+    munmap(bytes, size);
+    close(fd);
 }
