@@ -19,6 +19,8 @@
 #include "uilib/UILibShapes.h"
 
 // Widgets
+#include "uilib/UILibCalendar.h"
+#include "uilib/UILibCalendarWidget.h"
 #include "uilib/UILibCombo.h"
 #include "uilib/UILibScrollbar.h"
 #include "uilib/UILibSliders.h"
