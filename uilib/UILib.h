@@ -21,10 +21,15 @@
 // Widgets
 #include "uilib/UILibCalendar.h"
 #include "uilib/UILibCalendarWidget.h"
+#include "uilib/UILibCheckList.h"
+#include "uilib/UILibColorPickers.h"
 #include "uilib/UILibCombo.h"
+#include "uilib/UILibLoading.h"
 #include "uilib/UILibScrollbar.h"
 #include "uilib/UILibSliders.h"
 #include "uilib/UILibStrings.h"
+#include "uilib/UILibTimeline.h"
+#include "uilib/UILibTransform.h"
 #include "uilib/UILibWidgets.h"
 
 // Text, text maps, text input and the clipboard
