@@ -13,6 +13,7 @@
 #include "uilib/UILibStatus.h"
 
 // Drawing primitives
+#include "uilib/UILibMiterPolyline.h"
 #include "uilib/UILibPolygons.h"
 #include "uilib/UILibPrimitives.h"
 #include "uilib/UILibRects.h"
