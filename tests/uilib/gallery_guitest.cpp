@@ -31,6 +31,20 @@ struct GalleryState
     bool drag = false, blocked = false, active = false;
     int zoomState = 0, toggle = 0, tab = 1, ticked = 1;
     std::vector<std::string> items = {"First", "Second", "Third"};
+    // Created after the UI context, destroyed before it.
+    UIDataCalendar calendar = UIDataCalendar(2024, 9, 15, 14, 30);
+    UIDataTimeline timeline;
+    float hue = 0.6f, saturation = 0.5f, value = 0.5f, listScroll = 0;
+    bool pickerDrag = false, listDrag = false;
+    int pickerEvent = 0;
+    std::vector<int> checks = {1, 0, 1, 0, 0};
+
+    GalleryState()
+    {
+        calendar.ShowTime = true;
+        timeline.Current = 0.35;
+        timeline.LabelFunc = [](double t) { return FloatToString((float)t, 1); };
+    }
 };
 
 void DrawGallery(GalleryState& st)
@@ -101,6 +115,20 @@ void DrawGallery(GalleryState& st)
     UIAddTabs(480, 350, 24, {"One", "Two", "Three"}, &st.tab, 10, 0, 1);
     UIAddComboBox("gallery", ImRect(320, 390, 480, 414), st.items, 1, -1);
     UIAddTextBB(ImRect(500, 390, 800, 414), "Value " + FloatToString(st.slider, 2), 0x000000, vec2(0, 0.5f));
+
+    // Timeline, colour pickers, placement, indicators, check list, mitred polyline and calendar
+    UIAddTimelineSlider(20, 450, 380, 40, st.blocked, st.timeline);
+    UIColorHuePickerV(420, 450, 180, 16, st.hue, st.pickerDrag, st.blocked, st.pickerEvent);
+    UIColorHuePicker(610, 450, 16, 100, st.hue, st.pickerDrag, st.blocked, st.pickerEvent);
+    UIColorSVPicker(640, 450, 100, 100, st.hue, st.saturation, st.value, st.pickerDrag, st.blocked,
+                    st.pickerEvent);
+    UIPlaceRect(780, 470, ImRect(0, 0, 30, 20), 1, 1, 0x00AA00);
+    UIDrawMiterPolyline({vec2(20, 520), vec2(120, 520), vec2(120, 600), vec2(60, 560)}, 0x880088, 1, 10, 0.5);
+    UILoadingIndicatorCircle(ImRect(160, 510, 220, 570), 0x2EAADC, 12, 1.0f, 12);
+    UILoadBar(ImRect(240, 540, 400, 556), 0.6f, "Loading", 0, {0x000000, 0x2EAADC, 0xE3E6E8});
+    std::vector<std::string> labels = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+    UICheckList(ImRect(420, 570, 600, 650), labels, st.checks, st.listScroll, st.listDrag);
+    UIAddCalendarWidget(ImRect(840, 20, 1120, 282), st.calendar, false);
 }
 
 }  // namespace
@@ -114,7 +142,7 @@ TEST(UIGallery, EveryPrimitiveRendersValidationClean)
     AppCore::PipelineManager pm("UI gallery", app);
     PipelineTest::TestLayout layout(pm);
     GalleryState state;
-    PipelineTest::TestPane* pane = layout.AddPane("Gallery", ImVec2(0, 0), ImVec2(820, 440));
+    PipelineTest::TestPane* pane = layout.AddPane("Gallery", ImVec2(0, 0), ImVec2(1140, 680));
     pane->draw = [&](ImDrawList*, ImVec2) { DrawGallery(state); };
 
     window.Create("Tallix", 0, 0);
@@ -145,5 +173,10 @@ TEST(UIGallery, EveryPrimitiveRendersValidationClean)
     EXPECT_TRUE(Near(at(120, 340), 0, 0, 255)) << Px(at(120, 340));
     EXPECT_TRUE(Near(at(100, 295), 255, 255, 255)) << Px(at(100, 295));     // its notch stays empty
     EXPECT_TRUE(Near(at(350, 160), 0xAA, 0x22, 0xFF)) << Px(at(350, 160));  // filled circle
+    EXPECT_TRUE(Near(at(70, 520), 0x88, 0x00, 0x88)) << Px(at(70, 520));    // mitred polyline's core
+    EXPECT_TRUE(Near(at(121, 560), 0x88, 0x00, 0x88)) << Px(at(121, 560));
+    EXPECT_TRUE(Near(at(780, 470), 0x00, 0xAA, 0x00)) << Px(at(780, 470));  // placed rectangle
+    EXPECT_TRUE(Near(at(642, 548), 0, 0, 0, 16)) << Px(at(642, 548));       // value 0 at the square's bottom
+    EXPECT_TRUE(Near(at(421, 458), 255, 0, 0, 16)) << Px(at(421, 458));     // the hue strip starts red
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }
