@@ -10,12 +10,13 @@
 namespace AppCore
 {
 
+// Moves follow the key-direction codes.
 enum
 {
-    DirRight = 0,
-    DirLeft = 1,
-    DirDown = 2,
-    DirUp = 3
+    DirRight = UILib::KeyDirRight,
+    DirLeft = UILib::KeyDirLeft,
+    DirDown = UILib::KeyDirDown,
+    DirUp = UILib::KeyDirUp
 };
 
 void SheetStateBase::SelectOne(SheetCord cell)
@@ -39,12 +40,14 @@ void SheetStateBase::SD_SelectFirst()
 bool SheetStateBase::SD_UpdateSelHotKeys()
 {
     const UILib::InputStateData* in = UILib::UILibIS;
-    if (!in || !Focus()->ClickOK(10) || Focus()->HasInputFocus() || in->KeyState != 1) return false;
+    if (!in || !Focus()->ClickOK(Blocks::WeightPane) || Focus()->HasInputFocus() ||
+        in->KeyState != UILib::InputPressed)
+        return false;
     if (rowCount == 0 || columnCount == 0 || !in->Ctrl) return false;
     int key = in->Key;
     int64_t lastCol = columnCount - 1, lastRow = rowCount - 1;
 
-    if (in->Shift && key == 268)
+    if (in->Shift && key == UILib::KeyHome)
     {
         if (selectionKind == 1 && !columnRanges.empty())
         {
@@ -71,8 +74,8 @@ bool SheetStateBase::SD_UpdateSelHotKeys()
 
     if (in->Shift)
     {
-        if (key < 262 || key > 265) return false;
-        int d = key - 262;
+        if (key < UILib::KeyRight || key > UILib::KeyUp) return false;
+        int d = key - UILib::KeyRight;
         if (!SD_HasActiveCell() || SD_GetSelCount() == 0)
         {
             SD_SelectFirst();
@@ -121,7 +124,7 @@ bool SheetStateBase::SD_UpdateSelHotKeys()
         return true;
     }
 
-    if (key == 65)
+    if (key == UILib::KeyA)
     {
         SD_ResetSel();
         cellRects = {{0, 0, lastCol, lastRow}};
@@ -129,19 +132,19 @@ bool SheetStateBase::SD_UpdateSelHotKeys()
         if (!SD_HasActiveCell()) SD_SetActiveCell({0, 0});
         return true;
     }
-    if (key == 268)
+    if (key == UILib::KeyHome)
     {
         SD_SelectFirst();
         return true;
     }
-    if (key >= 262 && key <= 265)
+    if (key >= UILib::KeyRight && key <= UILib::KeyUp)
     {
         if (!SD_HasActiveCell())
         {
             SD_SelectFirst();
             return true;
         }
-        int d = key - 262;
+        int d = key - UILib::KeyRight;
         if (d == DirRight) activeCell.col = lastCol;
         if (d == DirLeft) activeCell.col = 0;
         if (d == DirDown) activeCell.row = lastRow;
@@ -157,27 +160,27 @@ bool SheetStateBase::SD_UpdateKeyNavigation()
 {
     if (rowCount == 0 || columnCount == 0 || !UILib::UILibIS || !isDrawn) return false;
     int code = UILib::UIGetKeyDirection();
-    if (code == -1) return false;
+    if (code == UILib::KeyDirNone) return false;
     const UILib::InputStateData* in = UILib::UILibIS;
     int direction = 0;
     int64_t step = 1;
     bool extend = in->Shift;
     int64_t page = rowHeight > 0 ? std::max<int64_t>(int64_t(std::floor(viewHeight / rowHeight)), 0) : 1;
-    if (code >= 0 && code <= 3)
+    if (code >= UILib::KeyDirRight && code <= UILib::KeyDirUp)
     {
         direction = code;
     }
-    else if (code == 4 || code == 5)
+    else if (code == UILib::KeyDirPageUp || code == UILib::KeyDirPageDown)
     {
-        direction = code == 4 ? DirUp : DirDown;
+        direction = code == UILib::KeyDirPageUp ? DirUp : DirDown;
         step = page;
     }
-    else if (code == -5)
+    else if (code == UILib::KeyDirEnter)
     {
         if (in->Alt) return false;
         direction = extend ? DirUp : DirDown;
     }
-    else if (code == -4)
+    else if (code == UILib::KeyDirTab)
     {
         direction = extend ? DirLeft : DirRight;
     }

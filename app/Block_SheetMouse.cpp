@@ -14,14 +14,14 @@ static bool LeftHeld() { return UILib::UILibIS && UILib::MouseDown(); }
 void SheetStateBase::ClaimDragFocus(const char* dragName)
 {
     Focus()->SetFocus(sheetKind, instanceName);
-    Focus()->SetFocus(31, dragName);
+    Focus()->SetFocus(Blocks::FocusDragSelection, dragName);
 }
 
 void SheetStateBase::SD_StartSelDrag()
 {
     SheetCord cell = SD_GPosToCord(mousePos);
     if (cell == activeCell) return;
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     dragOp = 1;
     dragKind = 0;
     ClaimDragFocus("CellSelectionDrag");
@@ -54,7 +54,7 @@ static bool PopNewest(int kind, std::vector<SheetRect>& rects, std::vector<Sheet
 void SheetStateBase::SD_ShiftClickSel()
 {
     if (!SD_HasActiveCell()) return SD_StartSelDrag();
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return SD_StartSelDrag();
     dragOp = 1;
     dragKind = 0;
@@ -83,7 +83,7 @@ void SheetStateBase::SD_UpdateSelDrag()
     if (dragOp == 2) SD_DeselectDragRect();
     dragOp = 0;
     dragKind = -1;
-    Focus()->RevertToPane(31, "CellSelectionDrag");
+    Focus()->RevertToPane(Blocks::FocusDragSelection, "CellSelectionDrag");
 }
 
 void SheetStateBase::SD_DeselectDragRect()
@@ -167,7 +167,7 @@ SheetCord SheetStateBase::SD_CordCornerCrawl(int64_t col, int64_t row, int64_t m
 
 void SheetStateBase::SD_StartColDrag()
 {
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     dragOp = 1;
     dragKind = 1;
     ClaimDragFocus("ColumnSelectionDrag");
@@ -190,7 +190,7 @@ void SheetStateBase::SD_StartColDrag()
 void SheetStateBase::SD_ShiftClickCol()
 {
     if (!SD_HasActiveCell()) return SD_StartColDrag();
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return SD_StartColDrag();
     dragOp = 1;
     dragKind = 1;
@@ -218,12 +218,12 @@ void SheetStateBase::SD_UpdateColDrag()
     if (dragOp == 2) SD_CutOutCol();
     dragOp = 0;
     dragKind = -1;
-    Focus()->RevertToPane(31, "ColumnSelectionDrag");
+    Focus()->RevertToPane(Blocks::FocusDragSelection, "ColumnSelectionDrag");
 }
 
 void SheetStateBase::SD_StartRowDrag()
 {
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     dragOp = 1;
     dragKind = 2;
     ClaimDragFocus("RowSelectionDrag");
@@ -246,7 +246,7 @@ void SheetStateBase::SD_StartRowDrag()
 void SheetStateBase::SD_ShiftClickRow()
 {
     if (!SD_HasActiveCell()) return SD_StartRowDrag();
-    if (!Focus()->ClickOK(80)) return;
+    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return SD_StartRowDrag();
     dragOp = 1;
     dragKind = 2;
@@ -273,7 +273,7 @@ void SheetStateBase::SD_UpdateRowDrag()
     if (dragOp == 2) SD_CutOutRow();
     dragOp = 0;
     dragKind = -1;
-    Focus()->RevertToPane(31, "RowSelectionDrag");
+    Focus()->RevertToPane(Blocks::FocusDragSelection, "RowSelectionDrag");
 }
 
 void SheetStateBase::CutOutRange(std::vector<SheetRange>& ranges)

@@ -306,7 +306,7 @@ std::vector<int64_t> SheetStateBase::SD_GetSelCols() const
     return cols;
 }
 
-bool SheetStateBase::SD_SelectionOK() { return Focus()->ClickOK(80); }
+bool SheetStateBase::SD_SelectionOK() { return Focus()->ClickOK(Blocks::WeightHover); }
 
 void SheetStateBase::SD_ResetSel()
 {

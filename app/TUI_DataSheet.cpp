@@ -187,24 +187,24 @@ void DataSheet::UpdateViewDim()
 void DataSheet::UpdateFocus()
 {
     Blocks::FocusManager* f = Focus();
-    if (UILib::VecInBB(glm::vec2(mousePos.x, mousePos.y), paneRect) && f->ClickOK(10))
+    if (UILib::VecInBB(glm::vec2(mousePos.x, mousePos.y), paneRect) && f->ClickOK(Blocks::WeightPane))
     {
-        if (UILib::DragStart()) f->SetFocus(1, instanceName);
-        if (f->MouseOK(10)) f->SetMFocus(1, instanceName);
+        if (UILib::DragStart()) f->SetFocus(Blocks::FocusSheetPane, instanceName);
+        if (f->MouseOK(Blocks::WeightPane)) f->SetMFocus(Blocks::FocusSheetPane, instanceName);
         return;
     }
-    f->ClearMFocus(1, instanceName);
+    f->ClearMFocus(Blocks::FocusSheetPane, instanceName);
 }
 
 void DataSheet::UpdateEvents()
 {
     Blocks::FocusManager* f = Focus();
-    if (isDrawn && f->HasFocus(37))
+    if (isDrawn && f->HasFocus(Blocks::FocusEscape))
     {
         SD_ResetSel();
         return;
     }
-    if (!f->AnyClickOK(80)) return;
+    if (!f->AnyClickOK(Blocks::WeightHover)) return;
     if (!isDrawn)
     {
         SD_UpdateKeyNavigation();
@@ -212,14 +212,16 @@ void DataSheet::UpdateEvents()
     else
     {
         if (UpdateClipboard()) return;
-        if (!f->HasFocus(6) && f->HasFocus(1, instanceName))
+        if (!f->HasFocus(Blocks::FocusInput) && f->HasFocus(Blocks::FocusSheetPane, instanceName))
         {
             if (SD_UpdateSelHotKeys()) return;
             if (SD_UpdateKeyNavigation()) return;
         }
     }
     if (!UILib::UILibIS || UILib::UILibIS->Scroll == 0) return;
-    if (!f->HasMFocus(1, instanceName) && !f->HasMFocus(14, instanceName + "Media")) return;
+    if (!f->HasMFocus(Blocks::FocusSheetPane, instanceName) &&
+        !f->HasMFocus(Blocks::FocusHoverGrab, instanceName + "Media"))
+        return;
     if (UILib::UILibIS->Shift)
     {
         if (horizontalOverflow) SD_UpdateMouseScroll(UILib::GetMouseScroll(), 150.0, 1);
@@ -233,8 +235,10 @@ void DataSheet::UpdateEvents()
 bool DataSheet::UpdateClipboard()
 {
     const UILib::InputStateData* in = UILib::UILibIS;
-    if (!table.Loaded || !in || !Focus()->HasFocus(1) || !in->Ctrl || in->KeyState != 1) return false;
-    if (in->Key != 67 && in->Key != 88) return false;
+    if (!table.Loaded || !in || !Focus()->HasFocus(Blocks::FocusSheetPane) || !in->Ctrl ||
+        in->KeyState != UILib::InputPressed)
+        return false;
+    if (in->Key != UILib::KeyC && in->Key != UILib::KeyX) return false;
     if (appData) appData->clipboard.Clear();
     return SD_CopySelection([this](uint64_t row, uint64_t column) { return CopyCellText(row, column); });
 }
@@ -461,7 +465,9 @@ void DataSheet::DrawScrollers()
     // A drag under way keeps its bars even when the press came without a hover frame before it,
     // or its release would never be seen.
     bool dragging = vScrollDrag || hScrollDrag;
-    if (!dragging && !f->HasMFocus(1, instanceName) && !f->HasMFocus(22, instanceName)) return;
+    if (!dragging && !f->HasMFocus(Blocks::FocusSheetPane, instanceName) &&
+        !f->HasMFocus(Blocks::FocusHoverScrollbar, instanceName))
+        return;
     if (!verticalOverflow) vScrollEvent = 0;
     if (!horizontalOverflow) hScrollEvent = 0;
     if (verticalOverflow)
@@ -482,16 +488,16 @@ void DataSheet::DrawScrollers()
     { return vScrollEvent == a || hScrollEvent == a || vScrollEvent == b || hScrollEvent == b; };
     if (any(1, 2) || any(3, 3))
     {
-        f->SetFocus(33, instanceName);
+        f->SetFocus(Blocks::FocusDragScrollbar, instanceName);
     }
     else if (any(5, 5))
     {
-        f->SetMFocus(22, instanceName);
+        f->SetMFocus(Blocks::FocusHoverScrollbar, instanceName);
     }
     else
     {
-        f->ClearMFocus(22, instanceName);
-        f->RevertToPane(33, instanceName);
+        f->ClearMFocus(Blocks::FocusHoverScrollbar, instanceName);
+        f->RevertToPane(Blocks::FocusDragScrollbar, instanceName);
     }
 }
 

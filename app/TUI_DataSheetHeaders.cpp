@@ -111,7 +111,7 @@ void DataSheet::DrawColumnHeaders()
         }
         AddColDragBox(i, x);
     }
-    Focus()->ClearMFocus(20, std::to_string(sheetId));
+    Focus()->ClearMFocus(Blocks::FocusHoverMove, std::to_string(sheetId));
     dl->PopClipRect();
 }
 
@@ -172,10 +172,10 @@ void DataSheet::GetColumnDim()
         else
         {
             resizeColumn = -1;
-            f->RevertToPane(27, name);
+            f->RevertToPane(Blocks::FocusDragVBorder, name);
         }
     }
-    else if (f->ClickOK(80) &&
+    else if (f->ClickOK(Blocks::WeightHover) &&
              In(mousePos, UILib::GetBB(sheetRect.Min.x + float(rowLabelWidth), sheetRect.Min.y,
                                        float(viewWidth), float(columnHeaderHeight))))
     {
@@ -186,15 +186,15 @@ void DataSheet::GetColumnDim()
             if (pressed)
             {
                 SD_StartColResize(columnDragIndices[i]);
-                f->SetFocus(27, name);
+                f->SetFocus(Blocks::FocusDragVBorder, name);
             }
             if (UILib::MouseDown()) break;
-            f->SetMFocus(15, name);
+            f->SetMFocus(Blocks::FocusHoverVBorder, name);
             return;
         }
         bool onBorder = false;
         for (const ImRect& box : columnDragBoxes) onBorder = onBorder || In(mousePos, box);
-        if (!onBorder && pressed && f->MouseOK(10))
+        if (!onBorder && pressed && f->MouseOK(Blocks::WeightPane))
         {
             if (UILib::UILibIS->Shift)
                 SD_ShiftClickCol();
@@ -202,7 +202,7 @@ void DataSheet::GetColumnDim()
                 SD_StartColDrag();
         }
     }
-    f->ClearMFocus(15, name);
+    f->ClearMFocus(Blocks::FocusHoverVBorder, name);
 }
 
 void DataSheet::GetRowDim()
@@ -220,7 +220,7 @@ void DataSheet::GetRowDim()
         else
         {
             resizeRow = -1;
-            f->RevertToPane(28, name);
+            f->RevertToPane(Blocks::FocusDragHBorder, name);
         }
     }
     else if (resizeRow == 0)
@@ -232,10 +232,10 @@ void DataSheet::GetRowDim()
         else
         {
             resizeRow = -1;
-            f->RevertToPane(28, headName);
+            f->RevertToPane(Blocks::FocusDragHBorder, headName);
         }
     }
-    else if (f->ClickOK(80))
+    else if (f->ClickOK(Blocks::WeightHover))
     {
         ImRect edge = UILib::GetBB(sheetRect.Min.x, sheetRect.Min.y + float(columnHeaderHeight) - 3,
                                    float(viewWidth + rowLabelWidth), 6);
@@ -249,10 +249,10 @@ void DataSheet::GetRowDim()
                 if (pressed)
                 {
                     SD_StartRowResize(rowDragIndices[i]);
-                    f->SetFocus(28, name);
+                    f->SetFocus(Blocks::FocusDragHBorder, name);
                 }
                 if (UILib::MouseDown()) break;
-                f->SetMFocus(16, name);
+                f->SetMFocus(Blocks::FocusHoverHBorder, name);
                 return;
             }
             bool onBorder = false;
@@ -270,16 +270,16 @@ void DataSheet::GetRowDim()
             if (pressed)
             {
                 SD_StartHeaderRowResize();
-                f->SetFocus(28, headName);
+                f->SetFocus(Blocks::FocusDragHBorder, headName);
             }
             if (!UILib::MouseDown())
             {
-                f->SetMFocus(16, name);
+                f->SetMFocus(Blocks::FocusHoverHBorder, name);
                 return;
             }
         }
     }
-    f->ClearMFocus(16, name);
+    f->ClearMFocus(Blocks::FocusHoverHBorder, name);
 }
 
 }  // namespace AppCore

@@ -29,12 +29,12 @@ void Overlay::DrawUI()
     ImGui::SetWindowFocus();
     FileDrop();
     DrawMouseCursor();
-    if (appData->focusManager.GetFocusType() == 6)
+    if (appData->focusManager.GetFocusType() == Blocks::FocusInput)
     {
-        int kind = UILib::UILibCTX ? UILib::UILibCTX->InputKind : 0;
-        if (kind == 1)
+        int kind = UILib::UILibCTX ? UILib::UILibCTX->InputKind : UILib::UIInputNone;
+        if (kind == UILib::UIInputPlain)
             UILib::UIDrawTextInput();
-        else if (kind == 2)
+        else if (kind == UILib::UIInputPassword)
             UILib::UIDrawPasswordInput();
     }
     appData->tipManager.Draw();
@@ -46,21 +46,27 @@ void Overlay::FileDrop()
     if (!UILib::UILibIS || UILib::UILibIS->DroppedPath.empty()) return;
     std::string dropped = UILib::UILibIS->DroppedPath;
     UILib::UILibIS->DroppedPath.clear();
-    if (appData->focusManager.ClickOK(10)) appData->OpenDP(dropped);
+    if (appData->focusManager.ClickOK(Blocks::WeightPane)) appData->OpenDP(dropped);
 }
 
 CursorChoice ChooseCursor(Blocks::FocusManager& f)
 {
-    if (f.GetFocusType() == 13) return {12, "DROPPER"};
-    if (f.HasDragFocus(26)) return {12, "GRABBER"};
-    if (f.HasCursorFocus(14)) return {2, ""};
-    if (f.HasCursorFocus(17) || f.HasDragFocus(29)) return {7, ""};
-    if (f.HasCursorFocus(18) || f.HasDragFocus(30)) return {8, ""};
-    if (f.HasCursorFocus(15) || f.HasDragFocus(27)) return {5, ""};
-    if (f.HasCursorFocus(16) || f.HasDragFocus(28)) return {6, ""};
-    if (f.HasCursorFocus(20) || f.HasDragFocus(35)) return {9, ""};
-    if (f.HasCursorFocus(19) || f.HasDragFocus(34)) return {12, "PLUS"};
-    return {1, ""};
+    if (f.GetFocusType() == Blocks::FocusDropper) return {UILib::UICursorCustom, "DROPPER"};
+    if (f.HasDragFocus(Blocks::FocusDragGrab)) return {UILib::UICursorCustom, "GRABBER"};
+    if (f.HasCursorFocus(Blocks::FocusHoverGrab)) return {UILib::UICursorHand, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverCornerTLBR) || f.HasDragFocus(Blocks::FocusDragCornerTLBR))
+        return {UILib::UICursorResizeTLBR, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverCornerTRBL) || f.HasDragFocus(Blocks::FocusDragCornerTRBL))
+        return {UILib::UICursorResizeTRBL, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverVBorder) || f.HasDragFocus(Blocks::FocusDragVBorder))
+        return {UILib::UICursorResizeH, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverHBorder) || f.HasDragFocus(Blocks::FocusDragHBorder))
+        return {UILib::UICursorResizeV, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverMove) || f.HasDragFocus(Blocks::FocusDragMove))
+        return {UILib::UICursorMove, ""};
+    if (f.HasCursorFocus(Blocks::FocusHoverPlus) || f.HasDragFocus(Blocks::FocusDragPlus))
+        return {UILib::UICursorCustom, "PLUS"};
+    return {UILib::UICursorArrow, ""};
 }
 
 void Overlay::DrawMouseCursor()

@@ -10,11 +10,10 @@
 namespace Blocks
 {
 
-static constexpr int kEscapeType = 37;
 static const char* const kEscapeName = "FM ESCAPE";
 
-static bool IsCursorType(int type) { return type >= 13 && type <= 20; }
-static bool IsDragType(int type) { return type >= 25 && type <= 35; }
+static bool IsCursorType(int type) { return type >= FocusCursorFirst && type <= FocusCursorLast; }
+static bool IsDragType(int type) { return type >= FocusDragFirst && type <= FocusDragLast; }
 
 FocusManager::FocusManager()
 {
@@ -171,8 +170,10 @@ void FocusManager::RevertToPane(int type, std::string name)
 void FocusManager::SetUITransformBBFocus(int handle, std::string name, bool resizeOff, bool moveOff)
 {
     // Handles: move, then the four resize handles; handle i answers to the codes 2i and 2i + 1.
-    static constexpr int hoverTypes[5] = {14, 17, 18, 15, 16};
-    static constexpr int dragTypes[5] = {26, 29, 30, 27, 28};
+    static constexpr int hoverTypes[5] = {FocusHoverGrab, FocusHoverCornerTLBR, FocusHoverCornerTRBL,
+                                          FocusHoverVBorder, FocusHoverHBorder};
+    static constexpr int dragTypes[5] = {FocusDragGrab, FocusDragCornerTLBR, FocusDragCornerTRBL,
+                                         FocusDragVBorder, FocusDragHBorder};
     if (handle <= 0)
     {
         if (HasDragFocus() && focusName == name)
@@ -245,19 +246,20 @@ bool FocusManager::HasCursorFocus(std::string name)
 bool FocusManager::HasDragFocus() { return IsDragType(focusType); }
 bool FocusManager::HasDragFocus(int type) { return IsDragType(focusType) && focusType == type; }
 bool FocusManager::HasDragFocus(std::string name) { return IsDragType(focusType) && focusName == name; }
-bool FocusManager::HasInputFocus() { return focusType == 6; }
-bool FocusManager::HasInputFocus(int type) { return focusType == 6 && type == 6; }
-bool FocusManager::HasInputFocus(std::string name) { return focusType == 6 && focusName == name; }
+bool FocusManager::HasInputFocus() { return focusType == FocusInput; }
+bool FocusManager::HasInputFocus(int type) { return focusType == FocusInput && type == FocusInput; }
+bool FocusManager::HasInputFocus(std::string name) { return focusType == FocusInput && focusName == name; }
 
 // ---- frame hooks ----
 
 void FocusManager::PreRenderSetup()
 {
-    if (focusType == 6) return;  // the edited text field handles Escape itself
+    if (focusType == FocusInput) return;  // the edited text field handles Escape itself
     const UILib::InputStateData* input = UILib::UILibIS;
     if (!input) return;
-    if (focusWeight < 100 && input->Key == 256 && input->KeyState == 1) SetFocus(kEscapeType, kEscapeName);
-    if (focusType != 8) return;
+    if (focusWeight < 100 && input->Key == UILib::KeyEscape && input->KeyState == UILib::InputPressed)
+        SetFocus(FocusEscape, kEscapeName);
+    if (focusType != FocusContextMenu) return;
     // A press outside the open context menu dismisses it; a press inside is the menu's own.
     ImVec2 mouse = UILib::GetGlobalMousePos();
     bool inside = contextMenuRect && UILib::VecInBB(glm::vec2(mouse.x, mouse.y), *contextMenuRect);
@@ -269,7 +271,7 @@ void FocusManager::PreRenderSetup()
 void FocusManager::PostRenderSetup()
 {
     frameCount++;
-    if (focusType == kEscapeType && focusName == kEscapeName) ClearFocus();
+    if (focusType == FocusEscape && focusName == kEscapeName) ClearFocus();
 }
 
 void FocusManager::LogFocus() const

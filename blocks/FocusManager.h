@@ -15,6 +15,56 @@
 namespace Blocks
 {
 
+// Focus types. Hover and drag kinds come in pairs (drag = hover + 12 for the grab, border and
+// corner kinds); types not listed do not exist.
+enum FocusType : int
+{
+    FocusNone = 0,
+    FocusSheetPane = 1,  // the data sheet pane, named after the pane
+    FocusOtherPane = 2,  // a second pane kind; unclaimed
+    FocusPage = 5,       // a property page, "PPG" followed by the page index
+    FocusInput = 6,      // a page's text field is being edited
+    FocusContextMenu = 8,
+    FocusDropper = 13,  // the colour dropper of the select-colour page
+    FocusHoverGrab = 14,
+    FocusHoverVBorder = 15,
+    FocusHoverHBorder = 16,
+    FocusHoverCornerTLBR = 17,  // corner resized along the top-left to bottom-right diagonal
+    FocusHoverCornerTRBL = 18,  // corner resized along the top-right to bottom-left diagonal
+    FocusHoverPlus = 19,
+    FocusHoverMove = 20,
+    FocusHoverScrollbar = 22,
+    FocusHoverUnused = 23,
+    FocusDragColor = 25,  // drag inside the HSV colour selector
+    FocusDragGrab = 26,
+    FocusDragVBorder = 27,
+    FocusDragHBorder = 28,
+    FocusDragCornerTLBR = 29,
+    FocusDragCornerTRBL = 30,
+    FocusDragSelection = 31,  // selection drag in the data sheet
+    FocusDragUnused = 32,
+    FocusDragScrollbar = 33,
+    FocusDragPlus = 34,
+    FocusDragMove = 35,
+    FocusEscape = 37,  // Escape pressed in this frame; set and cleared by the manager
+
+    FocusCursorFirst = FocusDropper,  // types that pick a mouse cursor
+    FocusCursorLast = FocusHoverMove,
+    FocusDragFirst = FocusDragColor,
+    FocusDragLast = FocusDragMove,
+};
+
+// Claim weights, in bands: a claim replaces one of lower or equal weight.
+enum FocusWeight : int
+{
+    WeightNone = 0,
+    WeightPane = 10,  // panes, pages and text editing
+    WeightHover = 80,
+    WeightDrag = 85,
+    WeightMenu = 90,  // context menu and colour dropper
+    WeightEscape = 99,
+};
+
 struct FocusInfo
 {
     int type;
@@ -23,13 +73,38 @@ struct FocusInfo
     int pane;  // 1: the focus belongs to a pane and is remembered as the last pane focus
 };
 
+// clang-format off
 inline constexpr std::array<FocusInfo, 28> FocusTypeTable = {{
-    {0, 0, 0, 1},   {1, 10, 0, 1},  {2, 10, 0, 1},  {5, 10, 0, 0},  {6, 10, 1, 0},  {8, 90, 0, 0},
-    {13, 90, 0, 0}, {14, 80, 0, 0}, {15, 80, 0, 0}, {16, 80, 0, 0}, {17, 80, 0, 0}, {18, 80, 0, 0},
-    {19, 80, 0, 0}, {20, 80, 0, 0}, {22, 80, 0, 0}, {23, 80, 0, 0}, {25, 85, 0, 0}, {26, 85, 0, 0},
-    {27, 85, 0, 0}, {28, 85, 0, 0}, {29, 85, 0, 0}, {30, 85, 0, 0}, {31, 85, 0, 0}, {32, 85, 0, 0},
-    {33, 85, 0, 0}, {34, 85, 0, 0}, {35, 85, 1, 0}, {37, 99, 0, 0},
+    {FocusNone, WeightNone, 0, 1},
+    {FocusSheetPane, WeightPane, 0, 1},
+    {FocusOtherPane, WeightPane, 0, 1},
+    {FocusPage, WeightPane, 0, 0},
+    {FocusInput, WeightPane, 1, 0},
+    {FocusContextMenu, WeightMenu, 0, 0},
+    {FocusDropper, WeightMenu, 0, 0},
+    {FocusHoverGrab, WeightHover, 0, 0},
+    {FocusHoverVBorder, WeightHover, 0, 0},
+    {FocusHoverHBorder, WeightHover, 0, 0},
+    {FocusHoverCornerTLBR, WeightHover, 0, 0},
+    {FocusHoverCornerTRBL, WeightHover, 0, 0},
+    {FocusHoverPlus, WeightHover, 0, 0},
+    {FocusHoverMove, WeightHover, 0, 0},
+    {FocusHoverScrollbar, WeightHover, 0, 0},
+    {FocusHoverUnused, WeightHover, 0, 0},
+    {FocusDragColor, WeightDrag, 0, 0},
+    {FocusDragGrab, WeightDrag, 0, 0},
+    {FocusDragVBorder, WeightDrag, 0, 0},
+    {FocusDragHBorder, WeightDrag, 0, 0},
+    {FocusDragCornerTLBR, WeightDrag, 0, 0},
+    {FocusDragCornerTRBL, WeightDrag, 0, 0},
+    {FocusDragSelection, WeightDrag, 0, 0},
+    {FocusDragUnused, WeightDrag, 0, 0},
+    {FocusDragScrollbar, WeightDrag, 0, 0},
+    {FocusDragPlus, WeightDrag, 0, 0},
+    {FocusDragMove, WeightDrag, 1, 0},
+    {FocusEscape, WeightEscape, 0, 0},
 }};
+// clang-format on
 
 class FocusManager
 {

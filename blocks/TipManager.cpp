@@ -115,7 +115,7 @@ void TipManager::Draw()
     if (kind == -1) return;
     ImVec2 mouse = UILib::UILibIS ? UILib::GetGlobalMousePos() : ImVec2(-FLT_MAX, -FLT_MAX);
     bool inside = UILib::VecInBB(glm::vec2(mouse.x, mouse.y), hoverRect);
-    if (!inside || (focusManager && !focusManager->AnyClickOK(10)))
+    if (!inside || (focusManager && !focusManager->AnyClickOK(WeightPane)))
     {
         Clear();
         return;

@@ -112,8 +112,8 @@ void PipelineManager::CreateFrameResources()
 void PipelineManager::UpdateUIInputs()
 {
     UILib::UIInputUpdate();
-    if (inputState.KeyState == 1 && inputState.Ctrl && (inputState.Key == 67 || inputState.Key == 88) &&
-        layoutManager)
+    if (inputState.KeyState == UILib::InputPressed && inputState.Ctrl &&
+        (inputState.Key == UILib::KeyC || inputState.Key == UILib::KeyX) && layoutManager)
         layoutManager->ClearClipboard();
 }
 

@@ -301,7 +301,7 @@ void Window::KeyEvent(GLFWwindow* window, int key, int scancode, int action, int
     if (int32_t bit = ModifierBit(key))
         is.QueuedMods = press ? (is.QueuedMods | bit) : (is.QueuedMods & ~bit);
     // The modifier flags change when the frame takes this event from the queue.
-    is.KeyEvents.push_back({press ? 1 : 2, key, is.QueuedMods});
+    is.KeyEvents.push_back({press ? UILib::KeyEventPress : UILib::KeyEventRelease, key, is.QueuedMods});
     if (!press && t->ready) t->RenderPipelines();
 }
 

@@ -76,23 +76,23 @@ bool UIKeyRepeatFires(int key, bool pressed)
 int UIGetKeyDirection()
 {
     int key = UILibIS->Key;
-    if (key == 335) key = 257;
-    if (UILibIS->Ctrl) return -1;
-    if (key != 257 && key != 258 && (key < 262 || key > 267)) return -1;
-    if (!UIKeyRepeatFires(key, UILibIS->KeyState == 1)) return -1;
-    return key - 262;
+    if (key == KeyKeypadEnter) key = KeyEnter;
+    if (UILibIS->Ctrl) return KeyDirNone;
+    if (key != KeyEnter && key != KeyTab && (key < KeyRight || key > KeyPageDown)) return KeyDirNone;
+    if (!UIKeyRepeatFires(key, UILibIS->KeyState == InputPressed)) return KeyDirNone;
+    return key - KeyRight;
 }
 
 int GetUndoInput()
 {
     int key = UILibIS->Key;
-    int result = 0;
-    if (key == 90 && UILibIS->Ctrl)
-        result = UILibIS->Shift ? 2 : 1;
-    else if (key == 89 && UILibIS->Ctrl)
-        result = 2;
-    if (result == 0) return 0;
-    return UIKeyRepeatFires(key, UILibIS->KeyState == 1) ? result : 0;
+    int result = UndoNone;
+    if (key == KeyZ && UILibIS->Ctrl)
+        result = UILibIS->Shift ? UndoRedo : UndoUndo;
+    else if (key == KeyY && UILibIS->Ctrl)
+        result = UndoRedo;
+    if (result == UndoNone) return UndoNone;
+    return UIKeyRepeatFires(key, UILibIS->KeyState == InputPressed) ? result : UndoNone;
 }
 
 static bool IsWordDelimiter(char c)

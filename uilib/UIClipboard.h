@@ -37,10 +37,30 @@ int UIClipboardSize(bool countCrLfOnce);
 // after 0.2 s, then every 0.03 s. `pressed` is true in the frame the key went down.
 bool UIKeyRepeatFires(int key, bool pressed);
 
-// Data-sheet navigation: Right 0, Left 1, Down 2, Up 3, Page Up 4, Page Down 5, Enter -5,
-// Tab -4; -1 for anything else, with Ctrl held or while a repeat is not due.
+// Results of UIGetKeyDirection: the arrow and page keys are their key code minus KeyRight.
+enum : int
+{
+    KeyDirNone = -1,  // any other key, Ctrl held, or a repeat not yet due
+    KeyDirTab = -4,
+    KeyDirEnter = -5,
+    KeyDirRight = 0,
+    KeyDirLeft = 1,
+    KeyDirDown = 2,
+    KeyDirUp = 3,
+    KeyDirPageUp = 4,
+    KeyDirPageDown = 5
+};
+
+// Results of GetUndoInput.
+enum : int
+{
+    UndoNone = 0,
+    UndoUndo = 1,  // Ctrl+Z
+    UndoRedo = 2   // Ctrl+Shift+Z or Ctrl+Y
+};
+
+// Data-sheet navigation: one of KeyDir*.
 int UIGetKeyDirection();
-// 0 none, 1 undo (Ctrl+Z), 2 redo (Ctrl+Shift+Z or Ctrl+Y).
 int GetUndoInput();
 // Widens [pos, end) to the word around the caret position pos.
 void UISelectBetweenDelim(std::string text, int& pos, int& end);

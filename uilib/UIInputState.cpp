@@ -15,11 +15,11 @@ void UISetDisplayStatePointer(DisplayStateData* state) { UILibDS = state; }
 static void StepButton(MouseButtonData& b)
 {
     if (b.Down && !b.PrevDown)
-        b.State = 1;
+        b.State = InputPressed;
     else if (b.PrevDown && !b.Down)
-        b.State = 2;
+        b.State = InputReleased;
     else
-        b.State = 0;
+        b.State = InputIdle;
     b.PrevDown = b.Down;
 }
 
@@ -49,7 +49,7 @@ static void StepKeys(InputStateData& is)
     {
         is.Key = 0;
         is.PrevKey = 0;
-        is.KeyState = 0;
+        is.KeyState = InputIdle;
         is.KeyHeld = false;
         TakeKeyEvents(is, q.size());
         is.FlushKeys = false;
@@ -58,30 +58,30 @@ static void StepKeys(InputStateData& is)
     if (q.empty())
     {
         is.PrevKey = is.Key;
-        is.KeyState = 0;
+        is.KeyState = InputIdle;
         return;
     }
     if (is.KeyHeld)
     {
         is.PrevKey = is.Key;
         is.Key = 0;
-        is.KeyState = 2;
+        is.KeyState = InputReleased;
         is.KeyHeld = false;
-        if (q.front().action == 2) TakeKeyEvents(is, 1);
+        if (q.front().action == KeyEventRelease) TakeKeyEvents(is, 1);
         return;
     }
     size_t i = 0;
-    while (i < q.size() && q[i].action != 1) i++;
+    while (i < q.size() && q[i].action != KeyEventPress) i++;
     if (i == q.size())
     {
         TakeKeyEvents(is, q.size());
         is.PrevKey = is.Key;
-        is.KeyState = 0;
+        is.KeyState = InputIdle;
         return;
     }
     is.Key = q[i].key;
     is.PrevKey = 0;
-    is.KeyState = 1;
+    is.KeyState = InputPressed;
     is.KeyHeld = true;
     TakeKeyEvents(is, i + 1);
 }
@@ -126,26 +126,34 @@ bool GetOverState(const ImRect& r)
     return r.Min.x <= p.x && p.x < r.Max.x && r.Min.y <= p.y && p.y < r.Max.y;
 }
 
-bool MouseDown() { return UILibIS->Buttons[0].Down; }
+bool MouseDown() { return UILibIS->Buttons[MouseLeft].Down; }
 bool AnyMouseDown()
 {
-    return UILibIS->Buttons[0].Down || UILibIS->Buttons[1].Down || UILibIS->Buttons[2].Down;
+    return UILibIS->Buttons[MouseLeft].Down || UILibIS->Buttons[MouseRight].Down ||
+           UILibIS->Buttons[MouseMiddle].Down;
 }
-bool MiddleMouseDown() { return UILibIS->Buttons[2].Down; }
-bool RightMouseDown() { return UILibIS->Buttons[1].Down; }
-bool MouseRelease() { return UILibIS->Buttons[0].State == 2; }
-bool RightMouseRelease() { return UILibIS->Buttons[1].State == 2; }
-bool MouseDownOrRelease(int b) { return UILibIS->Buttons[b].Down || UILibIS->Buttons[b].State == 2; }
-bool DragStart() { return UILibIS->Buttons[0].State == 1; }
-bool MiddleDragStart() { return UILibIS->Buttons[2].State == 1; }
-bool RightDragStart() { return UILibIS->Buttons[1].State == 1; }
-bool DragStartLR() { return UILibIS->Buttons[0].State == 1 || UILibIS->Buttons[1].State == 1; }
+bool MiddleMouseDown() { return UILibIS->Buttons[MouseMiddle].Down; }
+bool RightMouseDown() { return UILibIS->Buttons[MouseRight].Down; }
+bool MouseRelease() { return UILibIS->Buttons[MouseLeft].State == InputReleased; }
+bool RightMouseRelease() { return UILibIS->Buttons[MouseRight].State == InputReleased; }
+bool MouseDownOrRelease(int b)
+{
+    return UILibIS->Buttons[b].Down || UILibIS->Buttons[b].State == InputReleased;
+}
+bool DragStart() { return UILibIS->Buttons[MouseLeft].State == InputPressed; }
+bool MiddleDragStart() { return UILibIS->Buttons[MouseMiddle].State == InputPressed; }
+bool RightDragStart() { return UILibIS->Buttons[MouseRight].State == InputPressed; }
+bool DragStartLR()
+{
+    return UILibIS->Buttons[MouseLeft].State == InputPressed ||
+           UILibIS->Buttons[MouseRight].State == InputPressed;
+}
 bool DoubleClicked() { return UILibIS->DoubleClick; }
 
 bool GetActiveState(bool over, ImGuiID id)
 {
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (UILibIS->Buttons[0].State == 1 && over)
+    if (UILibIS->Buttons[MouseLeft].State == InputPressed && over)
     {
         ImGuiWindow* w = ImGui::GetCurrentWindow();
         ImGui::SetActiveID(id, w);
@@ -153,7 +161,7 @@ bool GetActiveState(bool over, ImGuiID id)
         ImGui::FocusWindow(w);
     }
     if (g.ActiveId != id) return false;
-    if (UILibIS->Buttons[0].Down) return true;
+    if (UILibIS->Buttons[MouseLeft].Down) return true;
     ImGui::ClearActiveID();
     return false;
 }

@@ -22,14 +22,71 @@ struct MouseButtonData
 {
     bool Down = false;
     bool PrevDown = false;
-    int32_t State = 0;  // 1 pressed this frame, 2 released this frame, 0 otherwise
+    int32_t State = 0;  // InputPressed, InputReleased or InputIdle
+};
+
+// Mouse buttons by GLFW number.
+enum : int
+{
+    MouseLeft = 0,
+    MouseRight = 1,
+    MouseMiddle = 2
+};
+
+// What a button or the tracked key did in this frame.
+enum : int32_t
+{
+    InputIdle = 0,
+    InputPressed = 1,
+    InputReleased = 2
+};
+
+// Kinds of queued key events.
+enum : int32_t
+{
+    KeyEventPress = 1,
+    KeyEventRelease = 2
+};
+
+// GLFW key codes the library and the program act on.
+enum : int32_t
+{
+    KeyA = 65,
+    KeyC = 67,
+    KeyV = 86,
+    KeyX = 88,
+    KeyY = 89,
+    KeyZ = 90,
+    KeyEscape = 256,
+    KeyEnter = 257,
+    KeyTab = 258,
+    KeyBackspace = 259,
+    KeyInsert = 260,
+    KeyDelete = 261,
+    KeyRight = 262,
+    KeyLeft = 263,
+    KeyDown = 264,
+    KeyUp = 265,
+    KeyPageUp = 266,
+    KeyPageDown = 267,
+    KeyHome = 268,
+    KeyEnd = 269,
+    KeyKeypad0 = 320,
+    KeyKeypad9 = 329,
+    KeyKeypadDecimal = 330,
+    KeyKeypadDivide = 331,
+    KeyKeypadMultiply = 332,
+    KeyKeypadSubtract = 333,
+    KeyKeypadAdd = 334,
+    KeyKeypadEnter = 335,
+    KeyKeypadEqual = 336
 };
 
 // One key transition as the window received it. mods is the Shift/Ctrl/Alt/Super state right
 // after this event (bits 1, 2, 4, 8), or -1 when the event was queued without one.
 struct KeyEventData
 {
-    int32_t action = 0;  // 1 press, 2 release
+    int32_t action = 0;  // KeyEventPress or KeyEventRelease
     int32_t key = 0;     // GLFW key
     int32_t mods = -1;
 };
@@ -44,11 +101,11 @@ enum : int32_t
 
 struct InputStateData
 {
-    MouseButtonData Buttons[3];  // 0 left, 1 right, 2 middle
+    MouseButtonData Buttons[3];  // MouseLeft, MouseRight, MouseMiddle
     int32_t TypedChar = 0;
     int32_t Key = 0;
     int32_t PrevKey = 0;
-    int32_t KeyState = 0;  // 1 pressed this frame, 2 released this frame
+    int32_t KeyState = 0;  // InputPressed, InputReleased or InputIdle
     bool KeyHeld = false;
     // Keys are handed out one transition per frame, so the modifier flags below follow the
     // events as they are taken from this queue, not as they arrive: a quick Ctrl+C chord still

@@ -20,27 +20,27 @@ int UIStandardCursorShape(int32_t type)
 {
     switch (type)
     {
-        case 2:
+        case UICursorHand:
             return GLFW_HAND_CURSOR;
-        case 3:
+        case UICursorIBeam:
             return GLFW_IBEAM_CURSOR;
-        case 4:
+        case UICursorCrosshair:
             return GLFW_CROSSHAIR_CURSOR;
-        case 5:
+        case UICursorResizeH:
             return GLFW_HRESIZE_CURSOR;
-        case 6:
+        case UICursorResizeV:
             return GLFW_VRESIZE_CURSOR;
 #ifdef DPV_GLFW_LACKS_34_SHAPES
-        case 7:
-        case 8:
-        case 9:
+        case UICursorResizeTLBR:
+        case UICursorResizeTRBL:
+        case UICursorMove:
             return GLFW_ARROW_CURSOR;
 #else
-        case 7:
+        case UICursorResizeTLBR:
             return GLFW_RESIZE_NWSE_CURSOR;
-        case 8:
+        case UICursorResizeTRBL:
             return GLFW_RESIZE_NESW_CURSOR;
-        case 9:
+        case UICursorMove:
             return GLFW_RESIZE_ALL_CURSOR;
 #endif
         default:
@@ -84,7 +84,7 @@ void UISetCursor(int32_t type, const std::string& name)
                 glfwSetInputMode((GLFWwindow*)UILibWindowHandle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
             return;
         }
-        if (type == 9)
+        if (type == UICursorMove)
         {
             std::printf("Set Cursor Type: GLFW_RESIZE_ALL_CURSOR\n");
             std::fflush(stdout);

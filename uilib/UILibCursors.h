@@ -10,12 +10,20 @@ struct GLFWcursor;
 namespace UILib
 {
 
-// Cursor types: 2 hand, 3 I-beam, 4 crosshair, 5 horizontal resize, 6 vertical resize,
-// 7 and 8 diagonal resize, 9 move, 10 hidden, 12 custom (by name), anything else arrow.
+// Cursor types; any number not listed is the arrow.
 enum : int32_t
 {
+    UICursorArrow = 1,
+    UICursorHand = 2,
+    UICursorIBeam = 3,
+    UICursorCrosshair = 4,
+    UICursorResizeH = 5,
+    UICursorResizeV = 6,
+    UICursorResizeTLBR = 7,  // top-left to bottom-right diagonal
+    UICursorResizeTRBL = 8,  // top-right to bottom-left diagonal
+    UICursorMove = 9,
     UICursorHidden = 10,
-    UICursorCustom = 12
+    UICursorCustom = 12  // by name, from the registry
 };
 
 struct UICursor

@@ -20,7 +20,7 @@ static std::string UpToNul(const std::string& s) { return std::string(s.c_str())
 
 static void ResetInput(UILibContext* ctx)
 {
-    ctx->InputKind = 0;
+    ctx->InputKind = UIInputNone;
     ctx->InputBox = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     ctx->InputString.clear();
     ctx->InputCaret = 0;
@@ -87,22 +87,22 @@ std::string* UIInputTextGetFocusHandle() { return UILibCTX->InputTarget; }
 // Printable key codes (no Ctrl) as the US layout types them.
 static int TranslateKey(int key, bool shift)
 {
-    if (key >= 320 && key <= 329) return key - 272;
+    if (key >= KeyKeypad0 && key <= KeyKeypad9) return '0' + key - KeyKeypad0;
     switch (key)
     {
-        case 330:
+        case KeyKeypadDecimal:
             return '.';
-        case 331:
+        case KeyKeypadDivide:
             return '/';
-        case 332:
+        case KeyKeypadMultiply:
             return '*';
-        case 333:
+        case KeyKeypadSubtract:
             return '-';
-        case 334:
+        case KeyKeypadAdd:
             return '+';
-        case 335:
-            return 257;
-        case 336:
+        case KeyKeypadEnter:
+            return KeyEnter;
+        case KeyKeypadEqual:
             return '=';
         default:
             break;
@@ -156,37 +156,38 @@ std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& 
     const bool ctrl = is->Ctrl;
     if (ctrl)
     {
-        if (key != 65 && key != 67 && key != 86 && key != 88) return text;
+        if (key != KeyA && key != KeyC && key != KeyV && key != KeyX) return text;
     }
-    else if (key == 10)
+    else if (key == '\n')
     {
     }
-    else if ((key >= 32 && key <= 254) || (key >= 320 && key <= 336))
+    else if ((key >= 32 && key <= 254) || (key >= KeyKeypad0 && key <= KeyKeypadEqual))
     {
         key = TranslateKey(key, is->Shift);
     }
-    else if (!(key == 257 || key == 259 || key == 262 || key == 263 || key == 268 || key == 269))
+    else if (!(key == KeyEnter || key == KeyBackspace || key == KeyRight || key == KeyLeft ||
+               key == KeyHome || key == KeyEnd))
     {
         return text;
     }
-    if (!UIKeyRepeatFires(key, is->KeyState == 1)) return text;
+    if (!UIKeyRepeatFires(key, is->KeyState == InputPressed)) return text;
 
     if (ctrl)
     {
         switch (key)
         {
-            case 65:
+            case KeyA:
                 caret = 0;
                 selectionEnd = length;
                 return text;
-            case 67:
+            case KeyC:
                 if (hasSelection)
                 {
                     UISetClipboard(selected);
                     keyHandled = 1;
                 }
                 return text;
-            case 88:
+            case KeyX:
                 if (!hasSelection) return text;
                 UISetClipboard(selected);
                 selectionEnd = -1;
@@ -212,7 +213,7 @@ std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& 
 
     switch (key)
     {
-        case 259:
+        case KeyBackspace:
             keyHandled = 1;
             if (!before.empty())
             {
@@ -230,21 +231,21 @@ std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& 
                 return after;
             }
             return text;
-        case 257:
-        case 10:
+        case KeyEnter:
+        case '\n':
             focused = false;
             return text;
-        case 262:
+        case KeyRight:
             if (caret != length) caret++;
             break;
-        case 263:
+        case KeyLeft:
             if (caret != 0) caret--;
             break;
-        case 268:
+        case KeyHome:
             caret = 0;
             selectionEnd = -1;
             break;
-        case 269:
+        case KeyEnd:
             caret = length;
             selectionEnd = -1;
             break;

@@ -13,6 +13,14 @@
 namespace UILib
 {
 
+// Kinds of the single-line input.
+enum : int
+{
+    UIInputNone = 0,
+    UIInputPlain = 1,
+    UIInputPassword = 2
+};
+
 bool UIInputTextInitFocus(std::string* target, ImRect box, int font, int colour, int kind, std::string name,
                           std::function<bool()>* enter, std::function<bool(bool)>* exit,
                           std::function<bool(unsigned int&)>* validate);

@@ -29,7 +29,8 @@ void Scroller(bool vertical, float x, float y, float w, float h, float content, 
     const ImVec2 mouse = GetMousePos();
     const float ma = vertical ? mouse.y : mouse.x, mc = vertical ? mouse.x : mouse.y;
     const float delta = vertical ? GetMouseDelta().y : GetMouseDelta().x;
-    const bool pressed = UILibIS->Buttons[0].State == 1, down = UILibIS->Buttons[0].Down;
+    const bool pressed = UILibIS->Buttons[MouseLeft].State == InputPressed,
+               down = UILibIS->Buttons[MouseLeft].Down;
 
     const float thumb = std::max(thick, std::round(len * len / content));
     const float travel = len - thumb;

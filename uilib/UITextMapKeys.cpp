@@ -13,25 +13,6 @@ namespace UILib
 namespace
 {
 
-enum Key
-{
-    KeyEscape = 256,
-    KeyEnter = 257,
-    KeyTab = 258,
-    KeyBackspace = 259,
-    KeyInsert = 260,
-    KeyDelete = 261,
-    KeyRight = 262,
-    KeyLeft = 263,
-    KeyDown = 264,
-    KeyUp = 265,
-    KeyPageUp = 266,
-    KeyPageDown = 267,
-    KeyHome = 268,
-    KeyEnd = 269,
-    KeyKeypadEnter = 335,
-};
-
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -328,7 +309,7 @@ void UITextMap::KeyInput()
 
     // The map's own repeat timer: the press, again after 0.2 s, then every 0.03 s.
     TimePoint now = UINow();
-    if (is->KeyState == 1)
+    if (is->KeyState == InputPressed)
     {
         keyRepeating = false;
     }
