@@ -2,6 +2,7 @@
 #include "app/TUI_DataSheet.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/TUI_Viewer.h"
 #include "app/c_LayoutManager.h"
@@ -106,7 +107,20 @@ void DataSheet::DrawPane()
 
 void DataSheet::DrawSheet()
 {
-    if (details && (details->version != loadedVersion || loadedFileTime < details->time)) Load(details);
+    if (details && (details->version != loadedVersion || loadedFileTime < details->time))
+    {
+        // A table too large for memory closes its file, not the program.
+        try
+        {
+            Load(details);
+        }
+        catch (const std::bad_alloc&)
+        {
+            table.Clear();
+            ClearTable();
+            details->unshowable = true;
+        }
+    }
     DrawInfoHeader();
     SyncDimensions();
     UpdateViewDim();

@@ -1,6 +1,13 @@
 #include "app/TUI_Overlay.h"
 
+#include <algorithm>
+
 #include "app/user_AppDataIO.h"
+#include "uilib/UILibGeometry.h"
+#include "uilib/UILibPrimitives.h"
+#include "uilib/UILibRects.h"
+#include "uilib/UILibStatus.h"
+#include "uilib/UILibText.h"
 #include "uilib/UIInputState.h"
 #include "uilib/UILibCombo.h"
 #include "uilib/UILibContext.h"
@@ -39,6 +46,25 @@ void Overlay::DrawUI()
     }
     appData->tipManager.Draw();
     DrawComboList();
+    DrawStatusMessage();
+}
+
+// The status message, when there is one to tell, in a box at the bottom centre of the window.
+// Its format values are the font, the background colour and the text colour.
+void Overlay::DrawStatusMessage()
+{
+    if (!UILib::UILibCTX) return;
+    const UILib::UIStatusMessage& m = UILib::UIGetStatusMessage();
+    if (m.Text == UILib::UIStatusMessage().Text) return;
+    const float padX = 14, padY = 8, bottom = 30, margin = 10;
+    int font = m.Format[0] >= 0 && m.Format[0] < ImGui::GetIO().Fonts->Fonts.Size ? m.Format[0] : 0;
+    glm::vec2 dim = UILib::UIGetTextDim(m.Text, font);
+    float bw = std::min(dim.x + 2 * padX, std::max(w - 2 * margin, 0.0f)), bh = dim.y + 2 * padY;
+    ImRect box = UILib::GetBB(x + (w - bw) / 2, y + h - bottom - bh, bw, bh);
+    UILib::UIDropShadow(box, 5, 0.14f, 15, 15, 0x222222, 0, 0);
+    UILib::UIDrawBB(box, (unsigned int)m.Format[1]);
+    UILib::UIDrawBBOutline(box, 0xABABAB, 1);
+    UILib::UIAddTextWithFontBB(box, m.Text, m.Format[2], font, glm::vec2(0.5f, 0.5f));
 }
 
 void Overlay::FileDrop()

@@ -1,5 +1,7 @@
 #include "app/TUI_Viewer.h"
 
+#include <new>
+
 #include "app/c_LayoutManager.h"
 #include "app/user_AppDataIO.h"
 #include "blocks/Block_NFD.h"
@@ -51,6 +53,19 @@ void DPViewer::Load(DPDetails* file)
     loadedTime = file->time;
     loadedVersion = file->version;
     textMap.Set(PrintRecords(file->container, 0));
+}
+
+void DPViewer::Reload()
+{
+    try
+    {
+        Load(details);
+    }
+    catch (const std::bad_alloc&)
+    {
+        textMap.Set("");
+        details->unshowable = true;
+    }
 }
 
 std::string DPViewer::PrintRecords(Datapack& container, int indent)
@@ -136,7 +151,7 @@ void DPViewer::AppendRecord(std::string& out, Datapack& container, const Datapac
     else if (code >= dt_int8_vector2D && code <= dt_string_vector2D)
     {
         out.append(size_t(i), ' ');
-        out += DatapackValueText(record, i + 4);
+        out += DatapackValueText(record, i + 4, false, kMaxValueChars);
     }
     else
     {
@@ -149,7 +164,7 @@ void DPViewer::AppendRecord(std::string& out, Datapack& container, const Datapac
         }
         else
         {
-            out += DatapackValueText(record, i + 4);
+            out += DatapackValueText(record, i + 4, false, kMaxValueChars);
         }
     }
     out += '\n';
@@ -164,7 +179,7 @@ void DPViewer::DrawPane()
     }
     else
     {
-        if (details && (details->time != loadedTime || details->version != loadedVersion)) Load(details);
+        if (details && (details->time != loadedTime || details->version != loadedVersion)) Reload();
         DrawHeader();
         DrawTextMap();
     }

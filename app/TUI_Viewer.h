@@ -34,6 +34,8 @@ public:
     int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
 
     void Load(DPDetails* file);
+    // Load again after the file changed; a text too large for memory closes the file instead.
+    void Reload();
     static std::string PrintRecords(Datapack& container, int indent);
     static std::string PrintRecord(Datapack& container, const DatapackBuffer& record, int indent);
 
@@ -46,6 +48,9 @@ public:
     static constexpr int kMaxDepth = DatapackMaxNestingDepth;
     // Buffers show at most this many bytes in hexadecimal; a marker tells how many are left out.
     static constexpr uint64_t kMaxHexBytes = 16384;
+    // Vectors show elements until their text is about as long as a capped buffer's: a small
+    // file of wide numbers must not print a listing hundreds of times its size.
+    static constexpr uint64_t kMaxValueChars = 3 * kMaxHexBytes;
 
 private:
     static void AppendRecords(std::string& out, Datapack& container, int indent, int depth);

@@ -41,6 +41,7 @@ AppDataIO::~AppDataIO()
 void AppDataIO::PreRenderSetup()
 {
     focusManager.PreRenderSetup();
+    CloseUnshowableFiles();
     ReloadChangedFiles();
 }
 

@@ -34,16 +34,30 @@ struct DPDetails
     Datapack container{true};
     bool hasTable = false;
     int viewMode = 0;
-    uint64_t version = 0;  // counts successful loads; panes reprint when it moves
-    FileWatch watch;       // what the last load attempt was made for
+    uint64_t version = 0;     // counts successful loads; panes reprint when it moves
+    FileWatch watch;          // what the last load attempt was made for
+    bool unshowable = false;  // a pane ran out of memory showing it: closed before the next frame
 };
+
+// Why a file was not opened; the text ends the status message that says so.
+enum class FileRefusal
+{
+    None,
+    NotRegularFile,
+    CannotOpen,
+    NotDatapack,
+    ReadFailed,
+    OutOfMemory
+};
+const char* FileRefusalText(FileRefusal why);
 
 // Reads a regular file whole into `image` and checks that it is a Datapack image. FIFOs,
 // directories and devices are refused without opening them for reading in a way that blocks.
 // Prints "Failed to open file: " when it cannot be opened.
-bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image);
-// Reads and loads into a new container; `out` is touched only on success.
-bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out);
+bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image, FileRefusal* why = nullptr);
+// Reads and loads into a new container; `out` is touched only on success. An allocation
+// failure is a failed load.
+bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out, FileRefusal* why = nullptr);
 
 class AppDataIO
 {
@@ -90,11 +104,18 @@ public:
     void SelectDP(int index);
     void CloseDP(int index);
     void ReloadChangedFiles();
+    // Files that a pane could not show are closed, with a status message.
+    void CloseUnshowableFiles();
+    // A timed status message, shown by the overlay for kStatusSeconds.
+    static constexpr double kStatusSeconds = 4.0;
+    void ShowStatus(const std::string& text);
     void ReloadChangedFiles(FileWatch::Clock::time_point now);
 
 private:
     uint64_t openCounter = 0;
-    void ShowFile(DPDetails& details);
+    bool OpenNewFile(const std::filesystem::path& p, FileRefusal& why);
+    void AddFilePanes(DPDetails& details);
+    void RemoveFilePanes(const DPDetails& details);
 };
 
 extern AppDataIO* ADIO;

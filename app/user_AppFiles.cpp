@@ -12,6 +12,8 @@
 #include "app/TUI_Viewer.h"
 #include "app/c_LayoutManager.h"
 #include "app/user_AppDataIO.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibStatus.h"
 
 namespace AppCore
 {
@@ -21,28 +23,49 @@ static bool ReadAt(int fd, uint64_t* value, uint64_t offset)
     return ::pread(fd, value, 8, off_t(offset)) == 8;
 }
 
-bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image)
+const char* FileRefusalText(FileRefusal why)
+{
+    switch (why)
+    {
+        case FileRefusal::NotRegularFile:
+            return "not a regular file";
+        case FileRefusal::CannotOpen:
+            return "it cannot be opened";
+        case FileRefusal::NotDatapack:
+            return "not a Datapack file";
+        case FileRefusal::ReadFailed:
+            return "reading it failed part-way";
+        case FileRefusal::OutOfMemory:
+            return "not enough memory";
+        default:
+            return "";
+    }
+}
+
+static FileRefusal ReadImage(const std::filesystem::path& path, CharBuffer& image)
 {
     // Only regular files are opened: opening a device can act on it. The open is non-blocking
     // and checked again, so a path swapped for a FIFO in between cannot hold the program.
     struct stat st = {};
-    int fd = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-                 ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
-                 : -1;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    int fd = exists && S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         printf("Failed to open file: %s\n", path.c_str());
         fflush(stdout);
         if (fd >= 0) ::close(fd);
-        return false;
+        return exists && (fd >= 0 || !S_ISREG(st.st_mode)) ? FileRefusal::NotRegularFile
+                                                           : FileRefusal::CannotOpen;
     }
     uint64_t size = uint64_t(st.st_size);
     // A file whose last position entry does not give its size is refused before its bytes are
     // read: a large file dropped by mistake costs two small reads, not its size in memory.
     uint64_t n = 0, last = 0;
-    bool ok = size >= 16 && ReadAt(fd, &n, 0) && n <= (size - 16) / 8 && ReadAt(fd, &last, 8 * n + 8) &&
-              last == size;
-    if (ok)
+    FileRefusal why = FileRefusal::None;
+    if (!(size >= 16 && ReadAt(fd, &n, 0) && n <= (size - 16) / 8 && ReadAt(fd, &last, 8 * n + 8) &&
+          last == size))
+        why = FileRefusal::NotDatapack;
+    if (why == FileRefusal::None)
     {
         try
         {
@@ -50,38 +73,69 @@ bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image)
         }
         catch (const std::bad_alloc&)
         {
-            ok = false;
+            why = FileRefusal::OutOfMemory;
         }
     }
     uint64_t done = 0;
-    while (ok && done < size)
+    while (why == FileRefusal::None && done < size)
     {
         ssize_t got = ::pread(fd, image.data + done, size - done, off_t(done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0)
-            ok = false;  // an error, or the file shrank while it was read
+            why = FileRefusal::ReadFailed;  // an error, or the file shrank while it was read
         else
             done += uint64_t(got);
     }
     ::close(fd);
-    return ok && Datapack::ValidateStream(image.data, size);
+    if (why == FileRefusal::None && !Datapack::ValidateStream(image.data, size))
+        why = FileRefusal::NotDatapack;
+    return why;
 }
 
-bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out)
+bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image, FileRefusal* why)
 {
-    CharBuffer image;
-    if (!ReadDatapackImage(path, image)) return false;
-    Datapack container(true);
-    // Positions past the end stop the load part-way: that is a failed read, not fewer records.
-    if (!container.LoadStream(image.data, image.size)) return false;
-    // The old records view the old bytes: they go first.
-    out.container = std::move(container);
-    out.image = std::move(image);
-    out.version++;
-    return true;
+    FileRefusal r = ReadImage(path, image);
+    if (why) *why = r;
+    return r == FileRefusal::None;
+}
+
+bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out, FileRefusal* why)
+{
+    try
+    {
+        CharBuffer image;
+        if (!ReadDatapackImage(path, image, why)) return false;
+        Datapack container(true);
+        // Positions past the end stop the load part-way: that is a failed read, not fewer records.
+        if (!container.LoadStream(image.data, image.size))
+        {
+            if (why) *why = FileRefusal::NotDatapack;
+            return false;
+        }
+        // The old records view the old bytes: they go first.
+        out.container = std::move(container);
+        out.image = std::move(image);
+        out.version++;
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (why) *why = FileRefusal::OutOfMemory;
+        return false;
+    }
 }
 
 static std::string PaneName(const char* prefix, uint64_t id) { return prefix + std::to_string(id); }
+
+static std::string ShownName(const std::filesystem::path& p)
+{
+    return p.filename().empty() ? p.string() : p.filename().string();
+}
+
+void AppDataIO::ShowStatus(const std::string& text)
+{
+    if (UILib::UILibCTX) UILib::UISetTimedStatusMessage(text, kStatusSeconds, "");
+}
 
 bool AppDataIO::OpenDP(const std::string& pathText)
 {
@@ -93,34 +147,68 @@ bool AppDataIO::OpenDP(const std::string& pathText)
             return true;
         }
 
+    FileRefusal why = FileRefusal::None;
+    try
+    {
+        if (OpenNewFile(p, why)) return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        why = FileRefusal::OutOfMemory;
+    }
+    ShowStatus("Could not open " + ShownName(p) + ": " + FileRefusalText(why));
+    return false;
+}
+
+bool AppDataIO::OpenNewFile(const std::filesystem::path& p, FileRefusal& why)
+{
     auto owned = std::make_unique<DPDetails>();
     DPDetails* details = owned.get();
     details->watch.Start(p);
-    if (!LoadDatapackFile(p, *details)) return false;
+    if (!LoadDatapackFile(p, *details, &why)) return false;
     details->name = p.filename().string();
     details->path = p;
     std::error_code ec;
     details->time = std::filesystem::last_write_time(p, ec);
     details->id = ++openCounter;
-
-    LayoutManager* layout = GetAppLayout();
-    if (layout)
-        if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details->id)))
-            viewer->Load(details);
-    // A table with rows gets its own pane and is shown first; the sheet loads its own table.
-    MiniFrad probe;
-    if (probe.Load(&details->container, true) && probe.NbRows > 0)
+    try
     {
-        details->hasTable = true;
-        details->viewMode = 1;
-        if (layout)
-            if (DataSheet* sheet = layout->GetPTM()->AddTUI<DataSheet>(PaneName("DF", details->id)))
-                sheet->Load(details);
+        AddFilePanes(*details);
     }
-
+    catch (const std::bad_alloc&)
+    {
+        RemoveFilePanes(*details);
+        throw;
+    }
     files.push_back(owned.release());
     SelectDP(int(files.size()) - 1);
     return true;
+}
+
+void AppDataIO::AddFilePanes(DPDetails& details)
+{
+    LayoutManager* layout = GetAppLayout();
+    if (layout)
+        if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details.id)))
+            viewer->Load(&details);
+    // A table with rows gets its own pane and is shown first; the sheet loads its own table.
+    MiniFrad probe;
+    if (probe.Load(&details.container, true) && probe.NbRows > 0)
+    {
+        details.hasTable = true;
+        details.viewMode = 1;
+        if (layout)
+            if (DataSheet* sheet = layout->GetPTM()->AddTUI<DataSheet>(PaneName("DF", details.id)))
+                sheet->Load(&details);
+    }
+}
+
+void AppDataIO::RemoveFilePanes(const DPDetails& details)
+{
+    LayoutManager* layout = GetAppLayout();
+    if (!layout) return;
+    if (details.hasTable) layout->GetPTM()->RemoveTUI(PaneName("DF", details.id));
+    layout->GetPTM()->RemoveTUI(PaneName("DP", details.id));
 }
 
 void AppDataIO::SelectDP(int index)
@@ -141,11 +229,7 @@ void AppDataIO::CloseDP(int index)
 {
     if (index < 0 || size_t(index) >= files.size()) return;
     DPDetails* d = files[size_t(index)];
-    if (LayoutManager* layout = GetAppLayout())
-    {
-        if (d->hasTable) layout->GetPTM()->RemoveTUI(PaneName("DF", d->id));
-        layout->GetPTM()->RemoveTUI(PaneName("DP", d->id));
-    }
+    RemoveFilePanes(*d);
     delete d;
     files.erase(files.begin() + index);
     // The selection stays on its file; a closed selected tab hands it to its left neighbour,
@@ -155,6 +239,17 @@ void AppDataIO::CloseDP(int index)
     else if (selected == index)
         selected = index > 0 ? index - 1 : (files.empty() ? -1 : 0);
     SelectDP(selected);
+}
+
+void AppDataIO::CloseUnshowableFiles()
+{
+    for (size_t i = files.size(); i-- > 0;)
+        if (files[i]->unshowable)
+        {
+            std::string name = ShownName(files[i]->path);
+            CloseDP(int(i));
+            ShowStatus("Closed " + name + ": not enough memory to show it");
+        }
 }
 
 void AppDataIO::ReloadChangedFiles() { ReloadChangedFiles(FileWatch::Clock::now()); }

@@ -1,5 +1,6 @@
 #include "datapack/DatapackText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <type_traits>
 
@@ -79,8 +80,19 @@ static std::string ScalarText(const DatapackBuffer& b, bool escape)
     return out;
 }
 
+// Whether the next element still goes in: the first always does.
+static bool TakesMore(const std::string& out, uint64_t shown, uint64_t maxChars)
+{
+    return shown == 0 || out.size() < maxChars;
+}
+
+static void AppendLeftOut(std::string& out, uint64_t count, const char* what)
+{
+    out += "... [" + std::to_string(count) + " more " + what + "]";
+}
+
 template <typename T>
-static std::string VectorText(const DatapackBuffer& b, bool escape)
+static std::string VectorText(const DatapackBuffer& b, bool escape, uint64_t maxChars)
 {
     if (!b.IsValid() || b.GetValueSize() < 8) return "{}";
     const char* v = b.GetValue();
@@ -99,6 +111,11 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
                 uint64_t len = t.ItemSize(i);
                 if (len > t.itemBytes - at) break;
                 if (i) out += ", ";
+                if (!TakesMore(out, i, maxChars))
+                {
+                    AppendLeftOut(out, t.count - i, "elements");
+                    break;
+                }
                 AppendQuoted(out, t.items + at, len, escape);
                 at += len;
             }
@@ -108,11 +125,16 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
     {
         uint64_t fit = (vs - 8) / sizeof(T);
         uint64_t m = n < fit ? n : fit;
-        out.reserve(8 + m * (std::is_floating_point_v<T> ? 12 : 2 + sizeof(T)));
+        out.reserve(8 + std::min<uint64_t>(m * (std::is_floating_point_v<T> ? 12 : 2 + sizeof(T)), maxChars));
         const char* e = v + 8;
         for (uint64_t i = 0; i < m; i++, e += sizeof(T))
         {
             if (i) out += ", ";
+            if (!TakesMore(out, i, maxChars))
+            {
+                AppendLeftOut(out, m - i, "elements");
+                break;
+            }
             T x;
             memcpy(&x, e, sizeof(T));
             AppendElem(out, x, escape);
@@ -123,7 +145,7 @@ static std::string VectorText(const DatapackBuffer& b, bool escape)
 }
 
 template <typename T>
-static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool escape)
+static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool escape, uint64_t maxChars)
 {
     if (!b.IsValid()) return "{}";
     std::vector<std::vector<T>> rows;
@@ -131,13 +153,25 @@ static std::string Vector2DText(const DatapackBuffer& b, int32_t indent, bool es
     if (indent < 0) indent = 0;
     std::string out(indent, ' ');
     out += "{ \n";
-    for (const std::vector<T>& row : rows)
+    for (size_t r = 0; r < rows.size(); r++)
     {
         out.append(indent + 4, ' ');
+        if (!TakesMore(out, r, maxChars))
+        {
+            AppendLeftOut(out, rows.size() - r, "rows");
+            out += '\n';
+            break;
+        }
         out += "{ ";
+        const std::vector<T>& row = rows[r];
         for (size_t i = 0; i < row.size(); i++)
         {
             if (i) out += ", ";
+            if (!TakesMore(out, i, maxChars))
+            {
+                AppendLeftOut(out, row.size() - i, "elements");
+                break;
+            }
             AppendElem(out, row[i], escape);
         }
         out += " }\n";
@@ -155,15 +189,15 @@ std::string DatapackBuffer::ValueToString() const
 template <typename T>
 std::string DatapackBuffer::VectorValueToString() const
 {
-    return VectorText<T>(*this, false);
+    return VectorText<T>(*this, false, UINT64_MAX);
 }
 template <typename T>
 std::string DatapackBuffer::Vector2DValueToString(int32_t indent) const
 {
-    return Vector2DText<T>(*this, indent, false);
+    return Vector2DText<T>(*this, indent, false, UINT64_MAX);
 }
 
-std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool escape)
+std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool escape, uint64_t maxChars)
 {
     switch (record.GetType())
     {
@@ -190,49 +224,49 @@ std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool
         case dt_string:
             return ScalarText<std::string>(record, escape);
         case dt_int8_vector:
-            return VectorText<int8_t>(record, escape);
+            return VectorText<int8_t>(record, escape, maxChars);
         case dt_uint8_vector:
-            return VectorText<uint8_t>(record, escape);
+            return VectorText<uint8_t>(record, escape, maxChars);
         case dt_int16_vector:
-            return VectorText<int16_t>(record, escape);
+            return VectorText<int16_t>(record, escape, maxChars);
         case dt_uint16_vector:
-            return VectorText<uint16_t>(record, escape);
+            return VectorText<uint16_t>(record, escape, maxChars);
         case dt_int32_vector:
-            return VectorText<int32_t>(record, escape);
+            return VectorText<int32_t>(record, escape, maxChars);
         case dt_uint32_vector:
-            return VectorText<uint32_t>(record, escape);
+            return VectorText<uint32_t>(record, escape, maxChars);
         case dt_int64_vector:
-            return VectorText<int64_t>(record, escape);
+            return VectorText<int64_t>(record, escape, maxChars);
         case dt_uint64_vector:
-            return VectorText<uint64_t>(record, escape);
+            return VectorText<uint64_t>(record, escape, maxChars);
         case dt_float_vector:
-            return VectorText<float>(record, escape);
+            return VectorText<float>(record, escape, maxChars);
         case dt_double_vector:
-            return VectorText<double>(record, escape);
+            return VectorText<double>(record, escape, maxChars);
         case dt_string_vector:
-            return VectorText<std::string>(record, escape);
+            return VectorText<std::string>(record, escape, maxChars);
         case dt_int8_vector2D:
-            return Vector2DText<int8_t>(record, indent, escape);
+            return Vector2DText<int8_t>(record, indent, escape, maxChars);
         case dt_uint8_vector2D:
-            return Vector2DText<uint8_t>(record, indent, escape);
+            return Vector2DText<uint8_t>(record, indent, escape, maxChars);
         case dt_int16_vector2D:
-            return Vector2DText<int16_t>(record, indent, escape);
+            return Vector2DText<int16_t>(record, indent, escape, maxChars);
         case dt_uint16_vector2D:
-            return Vector2DText<uint16_t>(record, indent, escape);
+            return Vector2DText<uint16_t>(record, indent, escape, maxChars);
         case dt_int32_vector2D:
-            return Vector2DText<int32_t>(record, indent, escape);
+            return Vector2DText<int32_t>(record, indent, escape, maxChars);
         case dt_uint32_vector2D:
-            return Vector2DText<uint32_t>(record, indent, escape);
+            return Vector2DText<uint32_t>(record, indent, escape, maxChars);
         case dt_int64_vector2D:
-            return Vector2DText<int64_t>(record, indent, escape);
+            return Vector2DText<int64_t>(record, indent, escape, maxChars);
         case dt_uint64_vector2D:
-            return Vector2DText<uint64_t>(record, indent, escape);
+            return Vector2DText<uint64_t>(record, indent, escape, maxChars);
         case dt_float_vector2D:
-            return Vector2DText<float>(record, indent, escape);
+            return Vector2DText<float>(record, indent, escape, maxChars);
         case dt_double_vector2D:
-            return Vector2DText<double>(record, indent, escape);
+            return Vector2DText<double>(record, indent, escape, maxChars);
         case dt_string_vector2D:
-            return Vector2DText<std::string>(record, indent, escape);
+            return Vector2DText<std::string>(record, indent, escape, maxChars);
         default:
             return {};
     }

@@ -6,7 +6,10 @@
 // The value text of the record's type: ValueToString for codes 1-11, VectorValueToString for
 // 18-28, Vector2DValueToString (with indent) for 35-45; the empty text for every other code.
 // With escape, string bytes are escaped as DatapackAppendEscaped does (for a terminal).
-std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool escape = false);
+// Vectors stop taking elements once their text holds maxChars characters and end with
+// "... [N more elements]" (two-dimensional ones stop taking rows with "... [N more rows]").
+std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool escape = false,
+                              uint64_t maxChars = UINT64_MAX);
 
 // Appends bytes with control bytes written as \xNN and backslash as two backslashes.
 void DatapackAppendEscaped(std::string& out, const char* bytes, uint64_t n);

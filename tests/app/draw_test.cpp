@@ -15,41 +15,6 @@
 
 using testing::HasSubstr;
 
-struct DrawApp : HeadlessApp
-{
-    ch_ThreadPool pool{1};
-    TempDir dir;
-
-    DrawApp()
-    {
-        SetTPOOL(&pool);
-        Blocks::InitFonts();
-        ImGui::GetIO().Fonts->Build();
-        ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
-        pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
-        layout.GetTUIPipeline()->InitPanes();
-        layout.SetCurrentView("");
-    }
-    ~DrawApp() { SetTPOOL(nullptr); }
-
-    // One frame with the given mouse state; the panes of the current list draw in order.
-    void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false)
-    {
-        UILib::InputStateData& in = *pipelineManager.GetInputState();
-        in.MousePos = {mouse.x, mouse.y};
-        in.Buttons[0].Down = down;
-        UILib::UIInputUpdate();
-        TPOOL->ExecMainQueue();
-        DrawPanes();
-    }
-    void Click(ImVec2 at)
-    {
-        Frame(at, true);
-        Frame(at, false);
-        TPOOL->ExecMainQueue();
-    }
-};
-
 TEST(PaneDrawing, TabsSelectAndCloseByTheirBoxes)
 {
     DrawApp app;

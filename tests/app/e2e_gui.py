@@ -403,7 +403,38 @@ def s_resize(exe, work):
     v.close(d, win)
 
 
-SCENARIOS = {"resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+def s_refused(exe, work):
+    """A dropped file that is refused says so in a box at the bottom of the window for a few
+    seconds; a file that opens afterwards is shown as usual."""
+    junk = os.path.join(work, "junk.dp")
+    with open(junk, "wb") as f:
+        f.write(b"not a datapack file")
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+
+    def bottom():
+        return x11.pixels(d, win, w // 2 - 200, h - 90, 400, 80)
+
+    before = bottom()
+    x11.xdnd_drop(d, win, junk, w // 2, h // 2)
+    time.sleep(1.0)
+    shown = bottom()
+    if shown == before:
+        fail("nothing changed on screen after a refused drop")
+    dark = sum(1 for p in shown if max(p) < 0x60)
+    if dark < 30:
+        fail("no message text in the box (dark pixels %d)" % dark)
+    if any("Adding TUI: DP" in l for l in v.lines):
+        fail("the refused file was opened")
+    time.sleep(4.5)
+    if bottom() != before:
+        fail("the message did not go away")
+    if not answers(d, win, v):
+        fail("the program stopped answering")
+    v.close(d, win)
+
+
+SCENARIOS = {"refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

@@ -14,6 +14,7 @@
 #include "support/AppFixture.h"
 #include "app/TUI_Viewer.h"
 #include "tables/MiniFrad.h"
+#include "uilib/UILibStatus.h"
 
 using testing::HasSubstr;
 
@@ -333,4 +334,39 @@ TEST(Reload, WritesThroughASharedMappingAreSeenUntilTheFileIsQuiet)
     EXPECT_EQ(d.version, 4u);
     munmap(bytes, size);
     close(fd);
+}
+
+// Every refused file says which and why in a timed status message.
+TEST(OpenFiles, ARefusedFileSetsATimedStatusMessageNamingItAndTheReason)
+{
+    HeadlessApp app;
+    TempDir dir;
+    std::string fifo = dir.File("pipe.dp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir.File("junk.dp")) << "not a datapack";
+    const struct
+    {
+        std::string path, message;
+    } cases[] = {
+        {fifo, "Could not open pipe.dp: not a regular file"},
+        {dir.path.string() + "/", "Could not open " + dir.path.string() + "/: not a regular file"},
+        {"/dev/zero", "Could not open zero: not a regular file"},
+        {dir.File("missing.dp"), "Could not open missing.dp: it cannot be opened"},
+        {dir.File("junk.dp"), "Could not open junk.dp: not a Datapack file"},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& c : cases)
+    {
+        UILib::UIResetStatusMessage();
+        EXPECT_FALSE(app.appData.OpenDP(c.path));
+        const UILib::UIStatusMessage& m = UILib::UIGetStatusMessage();
+        EXPECT_EQ(m.Text, c.message);
+        EXPECT_DOUBLE_EQ(m.Duration, AppCore::AppDataIO::kStatusSeconds);
+    }
+    testing::internal::GetCapturedStdout();
+    // An opened file leaves the status alone.
+    WriteSample(dir.File("ok.dp"), {"k"});
+    UILib::UIResetStatusMessage();
+    ASSERT_TRUE(app.appData.OpenDP(dir.File("ok.dp")));
+    EXPECT_EQ(UILib::UIGetStatusMessage().Text, "Ready");
 }

@@ -14,21 +14,13 @@
 namespace
 {
 
-struct SheetApp : HeadlessApp
+struct SheetApp : DrawApp
 {
-    ch_ThreadPool pool{1};
-    TempDir dir;
     std::string clip;
     AppCore::DataSheet* sheet = nullptr;
 
     explicit SheetApp(int rows = 30)
     {
-        SetTPOOL(&pool);
-        Blocks::InitFonts();
-        ImGui::GetIO().Fonts->Build();
-        ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
-        pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
-        layout.GetTUIPipeline()->InitPanes();
         UILib::UISetClipboardBackend({[this] { return clip.c_str(); }, [this](const char* t) { clip = t; }});
         std::vector<std::vector<std::string>> cells;
         for (int r = 0; r < rows; r++)
@@ -43,11 +35,7 @@ struct SheetApp : HeadlessApp
         sheet = dynamic_cast<AppCore::DataSheet*>(layout.GetPTM()->GetTUI("DF1"));
         Frame();
     }
-    ~SheetApp()
-    {
-        UILib::UISetClipboardBackend({});
-        SetTPOOL(nullptr);
-    }
+    ~SheetApp() { UILib::UISetClipboardBackend({}); }
     UILib::InputStateData& In() { return *pipelineManager.GetInputState(); }
     void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false)
     {

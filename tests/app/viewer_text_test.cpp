@@ -123,3 +123,45 @@ TEST(ViewerText, LargeBuffersAndDeepNestingAreCapped)
     EXPECT_THAT(deep, testing::HasSubstr("[nesting too deep]\n"));
     EXPECT_THAT(deep, testing::Not(testing::HasSubstr("leaf")));
 }
+
+// Wide numbers print hundreds of characters per stored byte: each value's text stops near the
+// cap and counts what it left out, whatever the shape of the vector.
+TEST(ViewerText, LongVectorsAreCappedWithACountOfTheRest)
+{
+    const double wide = 1.797e308;  // 316 characters as "%f"
+    const size_t n = 400000;
+    Datapack dp(false);
+    dp.AddDoubleVector("wide", std::vector<double>(n, wide));
+    dp.AddStringVector("names", std::vector<std::string>(n, "name"));
+    dp.AddDoubleVector2D("row", {std::vector<double>(n, wide)});
+    dp.AddInt8Vector2D("rows", std::vector<std::vector<int8_t>>(n, {1, 2}));
+    dp.AddInt32Vector("short", {1, 2, 3});
+    const struct
+    {
+        const char* key;
+        const char* ending;
+    } cases[] = {
+        {"wide", " more elements] }"},
+        {"names", " more elements] }"},
+        {"row", " more elements] }\n    }"},
+        {"rows", " more rows]\n    }"},
+    };
+    for (const auto& c : cases)
+    {
+        Datapack one(false);
+        one.AddRecord(*dp.GetRecord(c.key));
+        std::string text = Print(one);
+        EXPECT_LT(text.size(), DPViewer::kMaxValueChars + 1000) << c.key;
+        EXPECT_THAT(text, testing::HasSubstr(c.ending)) << c.key;
+        // The count and the elements shown add up to the whole (the header line holds two commas).
+        size_t open = text.rfind("... ["), close = text.find(' ', open + 5);
+        ASSERT_NE(open, std::string::npos) << c.key;
+        uint64_t left = std::stoull(text.substr(open + 5, close - open - 5));
+        uint64_t shown = c.key == std::string("rows") ? std::count(text.begin(), text.end(), '\n') - 5
+                                                      : std::count(text.begin(), text.end(), ',') - 2;
+        EXPECT_EQ(shown + left, n) << c.key;
+    }
+    Datapack one(false);
+    one.AddRecord(*dp.GetRecord("short"));
+    EXPECT_THAT(Print(one), testing::HasSubstr("    { 1, 2, 3 }\n"));
+}

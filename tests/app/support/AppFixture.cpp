@@ -7,6 +7,9 @@
 
 #include <atomic>
 
+#include "blocks/FontManager.h"
+#include "uilib/UIInputState.h"
+
 TempDir::TempDir()
 {
     static std::atomic<int> counter{0};
@@ -42,4 +45,34 @@ void HeadlessApp::DrawPanes()
         EXPECT_EQ(g.CurrentWindowStack.Size, windows) << pane->instanceName;
     }
     ImGui::EndFrame();
+}
+
+DrawApp::DrawApp()
+{
+    SetTPOOL(&pool);
+    Blocks::InitFonts();
+    ImGui::GetIO().Fonts->Build();
+    ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
+    pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
+    layout.GetTUIPipeline()->InitPanes();
+    layout.SetCurrentView("");
+}
+
+DrawApp::~DrawApp() { SetTPOOL(nullptr); }
+
+void DrawApp::Frame(ImVec2 mouse, bool down)
+{
+    UILib::InputStateData& in = *pipelineManager.GetInputState();
+    in.MousePos = {mouse.x, mouse.y};
+    in.Buttons[0].Down = down;
+    UILib::UIInputUpdate();
+    TPOOL->ExecMainQueue();
+    DrawPanes();
+}
+
+void DrawApp::Click(ImVec2 at)
+{
+    Frame(at, true);
+    Frame(at, false);
+    TPOOL->ExecMainQueue();
 }

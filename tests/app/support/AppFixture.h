@@ -9,6 +9,7 @@
 #include "app/user_AppDataIO.h"
 #include "datapack/Datapack.h"
 #include "engine/c_PipelineManager.h"
+#include "foundation/ch_ThreadPool.h"
 
 struct HeadlessApp
 {
@@ -44,3 +45,17 @@ struct TempDir
 
 // Writes a container with one int32 record per key (values 0, 1, ...).
 void WriteSample(const std::string& path, const std::vector<std::string>& keys);
+
+// A headless application that can draw: fonts built, a thread pool for main-thread jobs, the
+// panes initialised, and a folder for its files.
+struct DrawApp : HeadlessApp
+{
+    ch_ThreadPool pool{1};
+    TempDir dir;
+
+    DrawApp();
+    ~DrawApp();
+    // One frame with the given mouse state; the panes of the current list draw in order.
+    void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false);
+    void Click(ImVec2 at);
+};
