@@ -34,9 +34,39 @@ static void AppendElem(std::string& out, const T& v, bool escape)
     }
 }
 
-// Bytes that could end a console line or start a terminal control sequence: C0 controls, DEL,
-// 8-bit C1 controls and their UTF-8 forms (C2 80 .. C2 9F). Backslash is escaped too, so that
-// the escaped text reads back unambiguously.
+// Length of the well-formed UTF-8 sequence that starts the n bytes at b; 0 when there is none
+// (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a cut end).
+static uint64_t Utf8SequenceLength(const uint8_t* b, uint64_t n)
+{
+    uint8_t c = b[0], lo = 0x80, hi = 0xBF;
+    uint64_t len;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    }
+    else
+        return 0;
+    if (n < len || b[1] < lo || b[1] > hi) return 0;
+    for (uint64_t i = 2; i < len; i++)
+        if (b[i] < 0x80 || b[i] > 0xBF) return 0;
+    return len;
+}
+
+// Text that could end a console line or start a terminal control sequence is escaped: C0
+// controls, DEL, the C1 controls U+0080 .. U+009F, and every byte that is not part of
+// well-formed UTF-8. Backslash is escaped too, so that the escaped text reads back
+// unambiguously. Well-formed UTF-8 passes unchanged.
 void DatapackAppendEscaped(std::string& out, const char* bytes, uint64_t n)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -47,20 +77,25 @@ void DatapackAppendEscaped(std::string& out, const char* bytes, uint64_t n)
         out += hex[c & 15];
     };
     const auto* b = (const uint8_t*)bytes;
-    for (uint64_t i = 0; i < n; i++)
+    for (uint64_t i = 0; i < n;)
     {
         uint8_t c = b[i];
-        if (c == 0xC2 && i + 1 < n && b[i + 1] >= 0x80 && b[i + 1] <= 0x9F)
+        uint64_t len = Utf8SequenceLength(b + i, n - i);
+        bool c1 = len == 2 && c == 0xC2 && b[i + 1] <= 0x9F;
+        if (len == 0)
+            put(c);
+        else if (c1)
         {
             put(c);
-            put(b[++i]);
+            put(b[i + 1]);
         }
-        else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
+        else if (c < 0x20 || c == 0x7F)
             put(c);
         else if (c == '\\')
             out += "\\\\";
         else
-            out += (char)c;
+            out.append((const char*)b + i, len);
+        i += len ? len : 1;
     }
 }
 

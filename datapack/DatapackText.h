@@ -11,5 +11,6 @@
 std::string DatapackValueText(const DatapackBuffer& record, int32_t indent, bool escape = false,
                               uint64_t maxChars = UINT64_MAX);
 
-// Appends bytes with control bytes written as \xNN and backslash as two backslashes.
+// Appends bytes with controls (C0, DEL, C1) and bytes outside well-formed UTF-8 written as \xNN,
+// backslash as two backslashes; well-formed UTF-8 text passes unchanged.
 void DatapackAppendEscaped(std::string& out, const char* bytes, uint64_t n);

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,32 @@ TEST(DatapackText, EscapedFormForTerminals)
     DatapackBuffer s = Raw(dt_string, {'x', '\r', 'y'});
     EXPECT_EQ(DatapackValueText(s, 0, true), "\"x\\x0Dy\"");
     EXPECT_EQ(DatapackValueText(s, 0, false), "\"x\ry\"");
+}
+
+TEST(DatapackText, EscapedFormPassesWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"\xe2\x82\xac", "\xe2\x82\xac"},  // euro sign: its 0x82 is no control
+        {"\xf0\x9f\x98\x80|\xef\xbf\xbd", "\xf0\x9f\x98\x80|\xef\xbf\xbd"},  // 4-byte form, U+FFFD
+        {"\xc2\xa0\xc2\x85", "\xc2\xa0\\xC2\\x85"},                          // U+0085 is a C1 control
+        {"\x9b[2J", "\\x9B[2J"},                                             // a stray 8-bit CSI
+        {"\xe2\x82", "\\xE2\\x82"},                                          // cut short at the end
+        {"\xe2\x82x", "\\xE2\\x82x"},                                        // cut short by ASCII
+        {"\xc0\xaf", "\\xC0\\xAF"},                                          // overlong '/'
+        {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},                                 // overlong, 3 bytes
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                                 // surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                        // past U+10FFFF
+        {"\xff\xfe", "\\xFF\\xFE"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        DatapackAppendEscaped(out, c.in, strlen(c.in));
+        EXPECT_EQ(out, c.out) << c.out;
+    }
 }
