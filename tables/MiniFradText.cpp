@@ -177,9 +177,10 @@ bool MiniFrad::ToString(int64_t col, int64_t row, std::string& out) const
             }
             IO_Datetimes::DateTime dt{};
             dt.FromDatetime64_ns(v);
-            // A column whose format code did not parse shows the default layout, as the data sheet does.
+            // The column's own spec, valid or not: a code that failed part-way shows what it
+            // did set. Only a table whose layout was never derived lacks the entry.
             static const IO_Datetimes::DateTimeSpec fallback = DefaultSpec();
-            bool own = (uint64_t)col < DateSpecs.size() && DateSpecs[col].valid;
+            bool own = (uint64_t)col < DateSpecs.size();
             out = (own ? DateSpecs[col] : fallback).DatetimeToString(dt);
             break;
         }

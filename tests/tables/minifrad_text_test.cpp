@@ -221,10 +221,16 @@ TEST(CellText, CellsToText)
     t.SyncMetadata();
     ASSERT_TRUE(t.ToString(5, 2, out));
     EXPECT_EQ(out, "20/05/2024");
+    // A code that does not parse: the column's own spec all the same, with what it did set.
+    t.ColFormat[5].Code = "dd/mm/yyyy HH:mm:ss AmPm";
+    t.SyncMetadata();
+    ASSERT_FALSE(t.DateSpecs[5].valid);
+    ASSERT_TRUE(t.ToString(5, 2, out));
+    EXPECT_EQ(out, "20/05/2024 00:00:00");
     t.ColFormat[5].Code = "nonsense";
     t.SyncMetadata();
     ASSERT_TRUE(t.ToString(5, 2, out));
-    EXPECT_EQ(out, "2024-05-20 00:00:00.123456");
+    EXPECT_EQ(out, "");
 
     // A text cell of length 0 is empty even when its offset lies at or past the heap's end;
     // a text outside the heap is no text.
