@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -164,11 +165,36 @@ static fs::path ChooseOutputDirectory(const fs::path& archive)
     return FSNumberedFreeName(dir, name.stem().string(), name.extension().string());
 }
 
+// A path as a set key: "d", "d/" and "d/./" name one directory.
+static fs::path DirKey(const fs::path& p)
+{
+    fs::path n = p.lexically_normal();
+    return n.has_filename() ? n : n.parent_path();
+}
+
+// Many archives list no directory entries: the folders above an entry are made here, one level
+// at a time below outDir and only through real directories (never a link), and remembered so that
+// a later entry for one of them is no clash. False when something else stands in the way.
+static bool MakeParents(const fs::path& outDir, const fs::path& name, std::set<fs::path>& made)
+{
+    fs::path at = outDir;
+    for (const fs::path& c : DirKey(name).parent_path())
+    {
+        at /= c;
+        fs::file_status st = fs::symlink_status(at);
+        if (fs::is_directory(st)) continue;
+        if (fs::exists(st) || !fs::create_directory(at)) return false;
+        made.insert(DirKey(at));
+    }
+    return true;
+}
+
 static bool UnzipInto(const fs::path& archive, const fs::path& outDir, float& progress)
 {
     int err = 0;
     ZipHandle za(zip_open(archive.c_str(), ZIP_RDONLY, &err));
     if (!za) return false;
+    std::set<fs::path> made;
     zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; i++)
     {
@@ -182,18 +208,26 @@ static bool UnzipInto(const fs::path& archive, const fs::path& outDir, float& pr
             return false;
         }
         std::string name = st.name;
+        bool inside = NameStaysInside(name);
+        // Backslashes written as separators become sub-paths; the output directory's own
+        // name is left as it is.
+        std::replace(name.begin(), name.end(), '\\', '/');
         bool isDir = !name.empty() && name.back() == '/';
         fs::path target = outDir / name;
-        bool inside = NameStaysInside(name);
+        // Made as written would need every folder a ".." climbs out of.
+        fs::path place = outDir / fs::path(name).lexically_normal();
+        inside = inside && MakeParents(outDir, name, made);
         if (isDir)
         {
-            if (!inside || !fs::create_directory(target))
+            // A folder made for an earlier entry may still get its own entry, once.
+            bool ok = inside && (fs::create_directory(place) || made.erase(DirKey(place)) > 0);
+            if (!ok)
             {
                 printf("Unzip Error: Could not make directory: %s\n", target.c_str());
                 return false;
             }
         }
-        else if (!inside || !ExtractEntry(za.get(), (zip_uint64_t)i, target))
+        else if (!inside || !ExtractEntry(za.get(), (zip_uint64_t)i, place))
         {
             printf("Unzip Error: Could not extract to file: %s\n", target.c_str());
             return false;

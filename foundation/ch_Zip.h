@@ -14,6 +14,7 @@ bool FSZipDirectory(const std::filesystem::path& source, const std::filesystem::
 
 // Unpacks `archive` into a new directory beside it, named after it ("photos.zip" -> "photos",
 // then "photos_1", ...); `outDir` receives that directory and `progress` the share of entries done.
-// Entries that would land outside the new directory are refused. Never throws.
+// Folders an entry needs are made even when the archive lists none; '\' in a name separates
+// folders as '/' does. Entries that would land outside the new directory are refused. Never throws.
 // An archive path that is not a regular file does nothing (true).
 bool FSUnzipDirectory(const std::filesystem::path& archive, float& progress, std::string& outDir);

@@ -136,7 +136,7 @@ TEST_F(ZipTest, RoundTripReproducesTree)
     std::string binary;
     for (int i = 0; i < 70000; i++) binary.push_back((char)((i * 7919) >> 3));
     WriteFile(src / "deep" / "er" / "bin.dat", binary);
-    WriteFile(src / "back\\slash.txt", "a legal name byte here");
+    // (A '\' in a name comes back as a folder: see BackslashesSeparateSubPaths.)
     WriteFile(src / "sp ace" / "x.txt", "x");
     WriteFile(src / "caf\xc3\xa9.txt", "utf-8 name");
     WriteFile(src / "caf\xe9.txt", "latin-1 name bytes");
@@ -263,35 +263,44 @@ TEST_F(ZipTest, EntriesClimbingOutAreRefused)
     }
 }
 
-TEST_F(ZipTest, BackslashNamesStayLiteralInsideTarget)
+TEST_F(ZipTest, BackslashesSeparateSubPaths)
 {
-    MakeArchive(dir / "w.zip", {{"x\\y.txt", "literal"}, {"a/", ""}, {"a/..\\b.txt", "inside"}});
+    MakeArchive(dir / "w.zip", {{"x\\y.txt", "sub"}, {"a/", ""}, {"a/..\\b.txt", "up"}, {"c\\", ""}});
     float progress = 0;
     std::string outDir;
     EXPECT_TRUE(FSUnzipDirectory(dir / "w.zip", progress, outDir));
-    EXPECT_EQ(ReadFile(dir / "w" / "x\\y.txt"), "literal");
-    EXPECT_EQ(ReadFile(dir / "w" / "a" / "..\\b.txt"), "inside");
-    EXPECT_EQ(Names(dir / "w"), (std::vector<std::string>{"a", "x\\y.txt"}));
+    EXPECT_EQ(ReadFile(dir / "w" / "x" / "y.txt"), "sub");
+    EXPECT_EQ(ReadFile(dir / "w" / "b.txt"), "up");
+    EXPECT_TRUE(fs::is_directory(dir / "w" / "c"));
+    EXPECT_EQ(Names(dir / "w"), (std::vector<std::string>{"a", "b.txt", "c", "x"}));
 }
 
-TEST_F(ZipTest, MissingDirectoryEntries)
+TEST_F(ZipTest, MissingDirectoryEntriesAreMadeInsideTheTarget)
 {
     float progress = 0;
     std::string outDir;
 
-    MakeArchive(dir / "nodir.zip", {{"dir/f.txt", "F"}});
-    CaptureStdout();
-    EXPECT_FALSE(FSUnzipDirectory(dir / "nodir.zip", progress, outDir));
-    EXPECT_EQ(GetCapturedStdout(),
-              "Unzip Error: Could not extract to file: " + (dir / "nodir" / "dir" / "f.txt").string() + "\n");
+    // As "zip -D" writes them: files only, folders implied by their names.
+    MakeArchive(dir / "nodir.zip", {{"dir/f.txt", "F"}, {"a/b/c/g.txt", "G"}, {"e/", ""}, {"a/b/", ""}});
+    EXPECT_TRUE(FSUnzipDirectory(dir / "nodir.zip", progress, outDir));
+    EXPECT_EQ(ReadFile(dir / "nodir" / "dir" / "f.txt"), "F");
+    EXPECT_EQ(ReadFile(dir / "nodir" / "a" / "b" / "c" / "g.txt"), "G");
+    EXPECT_EQ(Names(dir / "nodir"), (std::vector<std::string>{"a", "dir", "e"}));
+    EXPECT_EQ(progress, 1.0f);
 
-    // A directory whose parent no entry made: reported, not thrown.
+    // A directory whose parent no entry made.
     MakeArchive(dir / "deep.zip", {{"a/b/", ""}});
-    CaptureStdout();
-    EXPECT_NO_THROW(EXPECT_FALSE(FSUnzipDirectory(dir / "deep.zip", progress, outDir)));
-    EXPECT_NE(GetCapturedStdout().find("FileSystem Error: "), std::string::npos);
+    EXPECT_TRUE(FSUnzipDirectory(dir / "deep.zip", progress, outDir));
+    EXPECT_TRUE(fs::is_directory(dir / "deep" / "a" / "b"));
 
-    // A directory entry that names a directory made before.
+    // A file where a folder is needed.
+    MakeArchive(dir / "clash.zip", {{"f", "x"}, {"f/g.txt", "y"}});
+    CaptureStdout();
+    EXPECT_FALSE(FSUnzipDirectory(dir / "clash.zip", progress, outDir));
+    EXPECT_EQ(GetCapturedStdout(),
+              "Unzip Error: Could not extract to file: " + (dir / "clash" / "f" / "g.txt").string() + "\n");
+
+    // A directory entry that names a directory its own entry made before.
     MakeArchive(dir / "twice.zip", {{"d/", ""}, {"d/./", ""}});
     CaptureStdout();
     EXPECT_FALSE(FSUnzipDirectory(dir / "twice.zip", progress, outDir));
@@ -301,7 +310,7 @@ TEST_F(ZipTest, MissingDirectoryEntries)
 
 TEST_F(ZipTest, ProgressCountsSuccessfulEntries)
 {
-    MakeArchive(dir / "p.zip", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"x/y", "4"}, {"d", "5"}});
+    MakeArchive(dir / "p.zip", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"a/y", "4"}, {"d", "5"}});
     float progress = 0;
     std::string outDir;
     CaptureStdout();
