@@ -9,23 +9,14 @@ export DEBIAN_FRONTEND=noninteractive
 
 DEPS_DIR="${DPVIEWER_DEPS_DIR:-/opt/dpviewer-deps}"
 
-# Source packages (for Dear ImGui) and backports (for a lavapipe with descriptor indexing).
+# Source packages (for Dear ImGui) and backports (for a lavapipe with descriptor indexing), from
+# the Debian mirror the machine already uses; rewritten when that mirror changes.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src_list=/etc/apt/sources.list.d/dpviewer.sources
-if [ ! -f "$src_list" ]; then
-  $SUDO tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: bookworm-backports
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  rm -f "$DEPS_DIR/.apt-updated"
+wanted="$(bash "$here/apt-sources.sh")"
+if [ ! -f "$src_list" ] || [ "$(cat "$src_list")" != "$wanted" ]; then
+  printf '%s\n' "$wanted" | $SUDO tee "$src_list" >/dev/null
+  $SUDO rm -f "$DEPS_DIR/.apt-updated"
 fi
 
 $SUDO mkdir -p "$DEPS_DIR"
