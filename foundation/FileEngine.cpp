@@ -123,9 +123,26 @@ bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType
         return false;
     }
     fileSize = uint64_t(fileStat.st_size);
+    if (access == "w" && !Reserve(0, fileSize))
+    {
+        ClearAll();
+        return false;
+    }
     if (!SetView(0, fileSize)) return false;
     SkipByteOrderMark();
     return true;
+}
+
+// A write into a page the file system has no room for raises SIGBUS, and ftruncate leaves
+// holes: every byte a writable mapping can reach is given its disk space before it is mapped.
+bool MMFile::Reserve(uint64_t from, uint64_t to)
+{
+    if (to <= from) return true;
+    int rc = posix_fallocate(fd, off_t(from), off_t(to - from));
+    if (rc == 0) return true;
+    errno = rc;
+    perror("MMFile - posix_fallocate failed with error");
+    return false;
 }
 
 bool MMFile::Map(uint64_t offset, uint64_t clampedSize)
@@ -177,6 +194,19 @@ bool MMFile::ResizeFile(uint64_t size)
         std::string pathCopy = path;
         return NewFile(pathCopy, 1);
     }
+    struct stat now;
+    if (fstat(fd, &now) == -1)
+    {
+        perror("MMFile - Getting FileStat failed with error");
+        return false;
+    }
+    uint64_t onDisk = uint64_t(now.st_size);
+    if (!Reserve(onDisk, size))
+    {
+        // A reservation that failed part-way may have lengthened the file: give the bytes back.
+        if (ftruncate(fd, off_t(onDisk)) == -1) perror("MMFile - ftruncate failed with error");
+        return false;
+    }
     if (ftruncate(fd, off_t(size)) == -1)
     {
         perror("MMFile - ftruncate failed with error");
@@ -205,21 +235,42 @@ bool MMFile::ResizeFile(uint64_t size)
     return true;
 }
 
+// The old bytes of an existing file stay until the new size is reserved: a file that cannot be
+// made on a full disk is left as it was, and one this call created is removed again.
 bool MMFile::NewFile(const std::string& filePath, uint64_t size)
 {
     if (size == 0) size = 1;
     std::string pathCopy = filePath;  // filePath may be our own path, which ClearAll empties
     ClearAll();
     access = "w";
-    fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd == -1)
+    fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool created = fd != -1;
+    if (!created && errno == EEXIST) fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd == -1 || fstat(fd, &fileStat) == -1)
     {
         perror("MMFile - CreateFile failed with error");
         ClearAll();
         return false;
     }
     path = pathCopy;
-    return ResizeFile(size);
+    uint64_t oldSize = uint64_t(fileStat.st_size);
+    bool ok = Reserve(0, size);  // also fills the holes of a sparse old file
+    if (!ok && oldSize < size && ftruncate(fd, off_t(oldSize)) == -1)
+        perror("MMFile - ftruncate failed with error");
+    if (ok && ftruncate(fd, off_t(size)) == -1)
+    {
+        perror("MMFile - ftruncate failed with error");
+        ok = false;
+    }
+    fileSize = size;
+    if (!ok || !SetView(0, size))
+    {
+        ClearAll();
+        if (created) unlink(pathCopy.c_str());
+        return false;
+    }
+    memset(view, 0, oldSize < size ? oldSize : size);  // reserved: writing here cannot fault
+    return true;
 }
 
 bool MMFile::FlushView()

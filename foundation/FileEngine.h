@@ -64,6 +64,7 @@ public:
 private:
     void TakeFrom(MMFile& other);
     bool Map(uint64_t offset, uint64_t clampedSize);
+    bool Reserve(uint64_t from, uint64_t to);
 };
 
 class BasicFile : public FileViewState

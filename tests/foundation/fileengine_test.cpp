@@ -1,7 +1,10 @@
 #include "foundation/FileEngine.h"
 
+#include "tests/support/SmallDisk.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -422,3 +425,72 @@ TEST(FileEngine, SetEngineOnlySwitchesTheFacade)
 }
 
 }  // namespace
+
+// A file sized by ftruncate has no pages yet: writing through its mapping on a full disk raised
+// SIGBUS. Every writable size is reserved first; when it cannot be, the call fails and the file
+// is as it was.
+TEST(MMFile, FullDiskFailsAndKeepsTheOldFile)
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::string old = disk.File("old"), fresh = disk.File("new");
+    {
+        std::ofstream f(old, std::ios::binary);
+        f << std::string(8192, 'A');
+    }
+    disk.Fill();
+    auto untouched = [&]
+    {
+        std::ifstream f(old, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {}) == std::string(8192, 'A');
+    };
+
+    FileEngine e(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(e.NewFile(fresh, 1 << 20));
+    EXPECT_EQ(e.data, nullptr);
+    EXPECT_FALSE(e.NewFile(old, 1 << 20));
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"old"}));  // the file it made is gone
+
+    ASSERT_TRUE(e.OpenFile(old, "w", false));
+    EXPECT_FALSE(e.ResizeFile(1 << 20));
+    EXPECT_FALSE(e.WriteToDisk((const uint8_t*)"x", 1 << 20, 1));
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("MMFile - posix_fallocate failed with error"), std::string::npos);
+    e.ClearAll();
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(fs::file_size(old), 8192u);
+
+    // Overwriting a file in place needs no more than it already holds.
+    ASSERT_TRUE(e.NewFile(old, 4096));
+    EXPECT_EQ(Bytes(e.data, e.data + 4096), Bytes(4096, 0));
+    memset(e.data, 'B', 4096);
+    e.ClearAll();
+    EXPECT_EQ(fs::file_size(old), 4096u);
+
+    // With room again, growth works and its bytes can be written.
+    disk.Free();
+    ASSERT_TRUE(e.OpenFile(old, "w", false));
+    ASSERT_TRUE(e.ResizeFile(1 << 20));
+    memset(e.data, 'C', 1 << 20);
+    ASSERT_TRUE(e.FlushView());
+}
+
+// A sparse file opened for writing has its holes filled before they can be written.
+TEST(MMFile, WritableOpenReservesHoles)
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::string sparse = disk.File("sparse");
+    int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4 << 20), 0);  // larger than the whole disk
+    close(fd);
+    FileEngine e(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(e.OpenFile(sparse, "w", false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.data, nullptr);
+    EXPECT_TRUE(e.OpenFile(sparse, "r", false));  // reading needs no room
+}
