@@ -1,5 +1,7 @@
 #include "datapack/Datapack.h"
 
+#include <new>
+
 Datapack::Datapack(bool viewRecords)
     : view(viewRecords), storageMode(viewRecords ? ViewRecords : OwnedRecords)
 {
@@ -10,7 +12,6 @@ void Datapack::Reset()
     records.clear();
     keyIndex.clear();
     keyIndexPending = false;
-    imageDetached = false;
     imageSize = 16;
 }
 
@@ -75,22 +76,67 @@ DatapackBuffer* Datapack::AddRecord(DatapackBuffer& record)
 {
     if (!record.IsWellFormed()) return nullptr;
     std::string key(record.GetKey());
-    // Records handed in here are not part of a stored image: the image no longer describes them.
-    bool detaches = storageMode == ImageInBuffer || storageMode == ImageInFile;
-    if (DatapackBuffer* old = FindRecord(key))
+    DatapackBuffer* old = FindRecord(key);
+    if (old == &record) return old;
+    if (!old && !record.IsValid()) return nullptr;
+    if (storageMode == ImageInBuffer || storageMode == ImageInFile)
     {
-        if (old == &record) return old;
+        if (DatapackBuffer* stored = AddToImage(key, record)) return stored;
+        old = FindRecord(key);  // the image could not take it: the records are owned now
+    }
+    if (old)
+    {
         imageSize = imageSize - old->size + record.size;
         *old = std::move(record);
-        imageDetached |= detaches;
         return old;
     }
-    if (!record.IsValid()) return nullptr;
     imageSize += record.size + 8;
-    imageDetached |= detaches;
     keyIndex.insert_or_assign(std::move(key), (int64_t)records.size());
     records.push_back(std::move(record));
     return &records.back();
+}
+
+// Modes 2 and 3 promise that the storage always holds the current image: a record handed in is
+// written into it. When the storage cannot take it the container leaves in-place writing for
+// good (mode 1, owned records) and null is returned for the caller to add it that way.
+DatapackBuffer* Datapack::AddToImage(const std::string& key, DatapackBuffer& record)
+{
+    // The bytes may lie inside the storage, which can move while it grows.
+    std::vector<char> inside;
+    const char* bytes = record.data;
+    const char* s = StorageData();
+    if (s && bytes >= s && bytes < s + StorageSize())
+    {
+        inside.assign(bytes, bytes + record.size);
+        bytes = inside.data();
+    }
+    // dt_none takes any value size; the record's own code comes with its bytes.
+    int64_t i = WriteAlloc(key, dt_none, record.GetValueSize());
+    if (i < 0)
+    {
+        LeaveImage();
+        return nullptr;
+    }
+    DatapackBuffer& stored = records[i];
+    memcpy(stored.data, bytes, record.size);
+    record.Clear();
+    record.owns = false;
+    return &stored;
+}
+
+void Datapack::LeaveImage()
+{
+    for (DatapackBuffer& r : records)
+    {
+        if (r.owns) continue;
+        DatapackBuffer copy(false);
+        if (r.size && !copy.Resize(r.size)) throw std::bad_alloc();
+        DPCopy(copy.data, r.data, r.size);
+        r = std::move(copy);
+    }
+    storageMode = OwnedRecords;
+    imageBuffer.Clear();
+    fileEngine.ClearAll();  // the file keeps the last image it held
 }
 
 DatapackBuffer* Datapack::GetRecord(uint64_t index)

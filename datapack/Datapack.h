@@ -9,6 +9,7 @@
 #include "foundation/CharBuffer.h"
 #include "foundation/FileEngine.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -66,8 +67,10 @@ public:
     // Serializing
     uint64_t GetPosList(std::vector<uint64_t>& positions) const;
     void GetStream(char* out) const;
-    bool Save(
-        const std::string& path);  // through a temporary file beside path; the old file survives a failure
+    // Through a temporary file beside the file path names (a symbolic link is followed and kept;
+    // mode, owner and group are kept where allowed); in place for a file with other hard links or
+    // in a directory that takes no new file. A failed save leaves the old file as it was.
+    bool Save(const std::string& path);
     void GetStreamView(char* out, uint64_t offset, uint64_t length) const;
 
     // Compressed image: raw size (uint64), then one zlib stream of the image
@@ -188,7 +191,6 @@ public:
 
 private:
     bool keyIndexPending = false;  // records were loaded but their keys not yet indexed
-    bool imageDetached = false;    // owned records joined an image (modes 2, 3): in-place writing is over
 
     void IndexKeys();
     DatapackBuffer* FindRecord(const std::string& key);
@@ -202,6 +204,9 @@ private:
     bool GrowStorage(uint64_t newSize);
     bool ImageMatchesRecords(const char* storage, uint64_t storageSize) const;
     bool InPlaceReady();
+    bool SaveTo(const std::string& path, uint64_t room, const std::function<uint64_t(char*)>& fill);
+    DatapackBuffer* AddToImage(const std::string& key, DatapackBuffer& record);
+    void LeaveImage();
 
     template <typename Fill>
     void AddValue(const std::string& key, DatapackDataType code, uint64_t valueSize, Fill fill);

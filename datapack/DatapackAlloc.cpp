@@ -173,13 +173,13 @@ bool Datapack::ImageMatchesRecords(const char* storage, uint64_t storageSize) co
 }
 
 // An empty container can always start a new image in its storage; otherwise the storage must
-// still be the records' image (owned fall-back records end in-place writing).
+// still be the records' image.
 bool Datapack::InPlaceReady()
 {
     if (storageMode != ImageInBuffer && storageMode != ImageInFile) return false;
     if (records.empty()) return storageMode == ImageInBuffer || fileEngine.mmFile.fd >= 0;
     const char* s = StorageData();
-    return !imageDetached && s && StorageSize() == imageSize && DPReadU64(s) == records.size();
+    return s && StorageSize() == imageSize && DPReadU64(s) == records.size();
 }
 
 //-----------------------------------------------------------------------------
@@ -239,7 +239,7 @@ bool Datapack::ResizeAllocation(int64_t index, DatapackDataType code, uint64_t v
         record.data[0] = (char)code;
         return true;
     }
-    // Owned records (mode 1, or fall-backs beside an image) grow on their own.
+    // Owned records (mode 1, or beside the view records of caller memory) grow on their own.
     if (storageMode == OwnedRecords || record.owns)
     {
         uint64_t oldSize = record.size;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <random>
 
@@ -155,8 +156,8 @@ bool Datapack::GetStream(const DatapackBuffer& record, Datapack& out)
 // Serializing
 //-----------------------------------------------------------------------------
 
-// Positions always follow from the records: in modes 2 and 3 they equal the stored table as long
-// as the records are the stored image, and they stay right when owned records joined it.
+// Positions always follow from the records: in modes 2 and 3 the records are the stored image,
+// so they equal the stored table.
 uint64_t Datapack::GetPosList(std::vector<uint64_t>& positions) const
 {
     uint64_t n = records.size();
@@ -210,9 +211,25 @@ void Datapack::GetStreamView(char* out, uint64_t offset, uint64_t length) const
         if (pos[i + 1] > offset) take(pos[i], records[i].data, records[i].size);
 }
 
+// Where a save really writes: the end of a chain of symbolic links, which stay as they are.
+static std::string LinkTarget(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); hops++)
+    {
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
 // A new, empty file beside path with a name nobody could have guessed or planted, carrying the
-// permissions of the file it will replace (a private file stays private). Empty on failure.
-static std::string CreateTemporary(const std::string& path)
+// mode and, where this process may set them, the owner and group of the file it will replace.
+// Empty when the directory takes no new file.
+static std::string CreateTemporary(const std::string& path, const struct stat* old)
 {
     static std::atomic<uint32_t> counter{0};
     std::random_device random;
@@ -227,57 +244,82 @@ static std::string CreateTemporary(const std::string& path)
             if (errno == EEXIST) continue;
             return {};
         }
-        struct stat target;
-        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) fchmod(fd, target.st_mode & 07777);
+        if (old)
+        {
+            // Owner first: changing it clears set-id bits, which the mode then restores. Where
+            // the owner cannot be given away, the group may still be kept.
+            int kept = fchown(fd, old->st_uid, old->st_gid);
+            if (kept != 0) kept = fchown(fd, (uid_t)-1, old->st_gid);
+            (void)kept;  // otherwise the new file is simply this process's
+            fchmod(fd, old->st_mode & 07777);
+        }
         close(fd);
         return name;
     }
     return {};
 }
 
-// Bytes go to a temporary file beside the target, which is renamed over it only when they
-// are all on disk: a failed save leaves the previous file as it was.
-template <typename Write>
-static bool SaveThroughTemporary(const std::string& path, uint64_t size, Write write)
+// Writes the bytes that fill gives (at most room; 0 is failure) as the file at path. The usual
+// form goes through a temporary file renamed over the old one when all is on disk. A file with
+// other hard links, or in a directory that takes no new file, is written in place instead (where
+// allowed), after its new size is reserved. Either way a failure leaves the old file as it was.
+static bool SaveFile(const std::string& path, const struct stat* old, bool inPlaceAllowed, uint64_t room,
+                     const std::function<uint64_t(char*)>& fill)
 {
-    std::string temporary = CreateTemporary(path);
+    std::string temporary = old && old->st_nlink > 1 ? std::string() : CreateTemporary(path, old);
+    if (temporary.empty() && (!old || !inPlaceAllowed)) return false;
     AppCore::FileEngine file(true);
-    if (temporary.empty() || !file.NewFile(temporary, size))
+    if (temporary.empty())
     {
-        printf("Failed to create new file: %s\n", path.c_str());
-        if (!temporary.empty()) std::remove(temporary.c_str());
-        return false;
+        // Built in memory first: a failure to build must not cost the old contents.
+        AppCore::CharBuffer bytes(room);
+        uint64_t n = fill(bytes.data);
+        if (n == 0 || !file.NewFile(path, n)) return false;
+        memcpy(file.data, bytes.data, n);
+        return file.FlushView();
     }
-    bool ok = write(file) && file.FlushView();
+    bool ok = file.NewFile(temporary, room);
+    uint64_t n = ok ? fill(file.data) : 0;
+    ok = n != 0 && (n == room || file.ResizeFile(n)) && file.FlushView();
     file.ClearAll();
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        printf("Failed to create new file: %s\n", path.c_str());
-        ok = false;
-    }
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temporary.c_str());
     return ok;
 }
 
-// True when path names the file this container keeps its image in.
-static bool IsOwnImageFile(const Datapack& dp, const std::string& path)
+// Saves to path, or says why not. Records that view the target file's bytes must not see them
+// change under them: such a file is only ever replaced, never written in place.
+bool Datapack::SaveTo(const std::string& path, uint64_t room, const std::function<uint64_t(char*)>& fill)
 {
-    if (dp.storageMode != ImageInFile || dp.fileEngine.mmFile.fd < 0) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(path, dp.fileEngine.mmFile.path, ec) && !ec;
+    std::string target = LinkTarget(path);
+    struct stat old;
+    bool exists = stat(target.c_str(), &old) == 0;
+    struct stat mapped;
+    bool own = exists && fileEngine.mmFile.fd >= 0 && fstat(fileEngine.mmFile.fd, &mapped) == 0 &&
+               mapped.st_dev == old.st_dev && mapped.st_ino == old.st_ino;
+    bool ok;
+    if (own && storageMode == ImageInFile)
+        // In mode 3 the file already is the image: it is flushed, never replaced.
+        ok = ImageMatchesRecords(StorageData(), StorageSize()) && fileEngine.FlushView();
+    else
+    {
+        bool views = false;
+        for (const DatapackBuffer& r : records) views |= own && !r.owns;
+        ok = (!exists || S_ISREG(old.st_mode)) &&
+             SaveFile(target, exists ? &old : nullptr, !views, room, fill);
+    }
+    if (!ok) printf("Failed to create new file: %s\n", path.c_str());
+    return ok;
 }
 
 bool Datapack::Save(const std::string& path)
 {
-    // In mode 3 the file already is the image; replacing it would cut the mapping loose.
-    if (IsOwnImageFile(*this, path) && ImageMatchesRecords(StorageData(), StorageSize()))
-        return fileEngine.FlushView();
-    return SaveThroughTemporary(path, imageSize,
-                                [&](AppCore::FileEngine& file)
-                                {
-                                    GetStream(file.data);
-                                    return true;
-                                });
+    return SaveTo(path, imageSize,
+                  [&](char* out)
+                  {
+                      GetStream(out);
+                      return imageSize;
+                  });
 }
 
 //-----------------------------------------------------------------------------
@@ -308,12 +350,7 @@ uint64_t Datapack::GetCompressedStream(uint8_t* out) const
 
 bool Datapack::SaveCompressed(const std::string& path)
 {
-    return SaveThroughTemporary(path, GetCompressedSize(),
-                                [&](AppCore::FileEngine& file)
-                                {
-                                    uint64_t written = GetCompressedStream((uint8_t*)file.data);
-                                    return written != 0 && file.ResizeFile(written);
-                                });
+    return SaveTo(path, GetCompressedSize(), [&](char* out) { return GetCompressedStream((uint8_t*)out); });
 }
 
 bool Datapack::LoadCompressedStream(const uint8_t* data, uint64_t length)

@@ -159,7 +159,7 @@ TEST(DatapackAlloc, ClearAllStartsAFreshImageInBuffer)
     EXPECT_EQ(Bytes(dp.imageBuffer.data, dp.imageBuffer.data + dp.imageBuffer.size), ImageOf(dp));
 }
 
-TEST(DatapackAlloc, ClosedFileFallsBackToOwnedRecordsAndSavesValidImage)
+TEST(DatapackAlloc, ClosedFileLeavesInPlaceModeAndSavesValidImage)
 {
     TempDir dir;
     Datapack dp;
@@ -167,41 +167,51 @@ TEST(DatapackAlloc, ClosedFileFallsBackToOwnedRecordsAndSavesValidImage)
     dp.AddInt32("a", 1);
     dp.ClearAll();
     EXPECT_EQ(dp.storageMode, ImageInFile);
-    dp.AddInt32("b", 2);
+    dp.AddInt32("b", 2);  // no storage to write into: the container says so
+    EXPECT_EQ(dp.storageMode, OwnedRecords);
     EXPECT_TRUE(dp.GetRecord("b")->owns);
     ASSERT_TRUE(dp.Save(dir.File("out.dp")));
     EXPECT_TRUE(Datapack::Validate(dir.File("out.dp")));
     EXPECT_EQ(ReadFile(dir.File("out.dp")), ImageOf(dp));
 }
 
-TEST(DatapackAlloc, MixedViewsAndOwnedRecordsSerializeFromTheRecords)
+// Modes 2 and 3 keep their promise: whatever way a record comes in, the storage holds the image.
+TEST(DatapackAlloc, RecordsHandedInJoinTheImage)
 {
-    // Mode 2 with an owned fall-back record beside the image views (as after a failed in-place write).
-    Datapack dp;
-    ASSERT_TRUE(dp.PreAllocate({{"a", dt_int32, 0}, {"b", dt_string, 2}}, std::string()));
-    dp.AddInt32("a", 3);
-    dp.AddString("b", "hi");
-    DatapackBuffer extra("c", dt_double, 8);
-    double d = 4.5;
-    extra.SetValue(&d);
-    ASSERT_NE(dp.AddRecord(extra), nullptr);
-    dp.AddString("d", "later");  // in-place writing is off now: an owned record
-    EXPECT_TRUE(dp.GetRecord("d")->owns);
-    dp.AddString("b", "longer");  // a view record is replaced by an owned one
-    Bytes image = ImageOf(dp);
-    ASSERT_TRUE(Datapack::ValidateStream(image.data(), image.size()));
-    Datapack back(true);
-    ASSERT_TRUE(back.LoadStream(image.data(), image.size()));
-    int32_t a = 0;
-    std::string b, dd;
-    double c = 0;
-    EXPECT_TRUE(back.GetInt32("a", a) && a == 3);
-    EXPECT_TRUE(back.GetString("b", b) && b == "longer");
-    EXPECT_TRUE(back.GetDouble("c", c) && c == 4.5);
-    EXPECT_TRUE(back.GetString("d", dd) && dd == "later");
-    std::vector<uint64_t> pos;
-    EXPECT_EQ(dp.GetPosList(pos), 4u);
-    EXPECT_EQ(pos.back(), dp.GetStreamSize());
+    TempDir dir;
+    for (bool inFile : {false, true})
+    {
+        SCOPED_TRACE(inFile ? "file" : "buffer");
+        std::string path = inFile ? dir.File("join.dp") : std::string();
+        Datapack dp;
+        ASSERT_TRUE(dp.PreAllocate({{"a", dt_int32, 0}, {"b", dt_string, 2}}, path));
+        dp.AddInt32("a", 3);
+        dp.AddString("b", "hi");
+        DatapackBuffer extra("c", dt_double, 8);
+        double d = 4.5;
+        extra.SetValue(&d);
+        ASSERT_NE(dp.AddRecord(extra), nullptr);
+        EXPECT_EQ(extra.data, nullptr);  // taken over, as in mode 1
+        Datapack source;
+        source.AddString("b", "a longer text");
+        dp.CopyEntry(source, "b");  // another size
+        dp.AddString("d", "later");
+
+        EXPECT_EQ(dp.storageMode, inFile ? ImageInFile : ImageInBuffer);
+        for (uint64_t i = 0; i < dp.records.size(); i++) EXPECT_FALSE(dp.GetRecord(i)->owns) << i;
+        Bytes stored =
+            inFile ? ReadFile(path) : Bytes(dp.imageBuffer.data, dp.imageBuffer.data + dp.imageBuffer.size);
+        EXPECT_EQ(stored, ImageOf(dp));
+        Datapack back(true);
+        ASSERT_TRUE(back.LoadStream(stored.data(), stored.size()));
+        int32_t a = 0;
+        std::string b, dd;
+        double c = 0;
+        EXPECT_TRUE(back.GetInt32("a", a) && a == 3);
+        EXPECT_TRUE(back.GetString("b", b) && b == "a longer text");
+        EXPECT_TRUE(back.GetDouble("c", c) && c == 4.5);
+        EXPECT_TRUE(back.GetString("d", dd) && dd == "later");
+    }
 }
 
 TEST(DatapackAlloc, ViewAndBadIndicesNeverWrite)

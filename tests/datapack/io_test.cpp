@@ -178,22 +178,10 @@ TEST(DatapackFiles, SaveReplacesAtomicallyAndReportsFailure)
     for (auto& e : std::filesystem::directory_iterator(dir.path))
         entries += e.path().filename().string().find(".tmp") != std::string::npos;
     EXPECT_EQ(entries, 0u);
-
-    // The previous file survives a failed save.
-    Bytes before = ReadFile(path);
-    if (geteuid() != 0)
-    {
-        chmod(dir.path.c_str(), 0500);
-        Datapack other;
-        other.AddInt8("x", 1);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(other.Save(path));
-        testing::internal::GetCapturedStdout();
-        chmod(dir.path.c_str(), 0700);
-        EXPECT_EQ(ReadFile(path), before);
-    }
 }
 
+// Saving an in-place container onto its own file, under any of its names, flushes it: the file
+// it maps is never replaced, whatever way its records came in.
 TEST(DatapackFiles, SaveOfOwnImageFileFlushesInPlace)
 {
     TempDir dir;
@@ -201,11 +189,24 @@ TEST(DatapackFiles, SaveOfOwnImageFileFlushesInPlace)
     Datapack dp;
     ASSERT_TRUE(dp.Open(path));
     dp.AddInt32("a", 1);
+    DatapackBuffer owned("o", dt_int8, 1);
+    ASSERT_NE(dp.AddRecord(owned), nullptr);
+    Datapack other;
+    other.AddString("a", "now a string");
+    dp.CopyEntry(other, "a");
+    EXPECT_EQ(dp.storageMode, ImageInFile);
+    std::filesystem::create_symlink("own.dp", dir.File("alias.dp"));
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     ASSERT_TRUE(dp.Save(path));
+    ASSERT_TRUE(dp.Save(dir.File("alias.dp")));
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     dp.AddInt32("b", 2);  // still writes into the saved file
     Datapack check(true);
     ASSERT_TRUE(check.Read(path));
     EXPECT_TRUE(check.HasRecord("b"));
+    EXPECT_TRUE(check.HasRecord("o"));
     EXPECT_EQ(ReadFile(path), ImageOf(dp));
 }
 
