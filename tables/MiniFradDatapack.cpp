@@ -158,8 +158,12 @@ Datapack MiniFrad::ToDatapack(const std::string& name, const std::string& path, 
         return dp;
     }
     // When the file cannot be laid out the records are still built in memory, but the caller
-    // learns that the file does not hold the table.
-    bool ok = dp.PreAllocate(PreAllocateInfo(name), path);
+    // learns that the file does not hold the table. Empty values get a byte of room too: the
+    // whole file is then reserved at once, and their adds only shrink it, which needs no space.
+    std::vector<DatapackAllocEntry> entries = PreAllocateInfo(name);
+    for (DatapackAllocEntry& e : entries)
+        if (std::get<2>(e) == 0 && std::get<1>(e) != dt_int64) std::get<2>(e) = 1;
+    bool ok = dp.PreAllocate(entries, path);
     AddToDatapack(dp, name);
     ok = ok && dp.storageMode == ImageInFile;
     for (const DatapackBuffer& r : dp.records) ok = ok && !r.owns;
