@@ -38,3 +38,8 @@
 #include "uilib/UILibInput.h"
 #include "uilib/UILibText.h"
 #include "uilib/UITextMap.h"
+
+// Forms: the container, its item base and the item classes
+#include "uilib/UILibForm.h"
+#include "uilib/UILibFormItem.h"
+#include "uilib/UILibFormStatic.h"

@@ -1,0 +1,151 @@
+// Every builder creates one item, gives it what it needs to exist and hands it to Append
+// (or Insert); the caller styles the returned item through its public fields.
+#include "uilib/UILibForm.h"
+
+#include "uilib/UILibFormStatic.h"
+#include "uilib/UILibStrings.h"
+
+namespace UILib
+{
+
+int UIForm::AdoptItem(UIFormItem* item, bool wheel)
+{
+    const int32_t at = (int32_t)items.size();
+    items.reserve(items.size() + 1);
+    if (wheel) wheelReceivers.reserve(wheelReceivers.size() + 1);
+    item->index = at;
+    if (wheel) wheelReceivers.push_back(at);
+    items.push_back(item);
+    dirty = true;  // a form laid out before shows the new item in its next frame
+    return at;
+}
+
+UIFormItem* UIForm::AppendItem(std::unique_ptr<UIFormItem> item, bool wheel)
+{
+    AdoptItem(item.get(), wheel);
+    return item.release();
+}
+
+UIFormItem* UIForm::InsertItem(int position, std::unique_ptr<UIFormItem> item, bool wheel)
+{
+    const int n = (int)items.size();
+    const int at = position >= 0 && position <= n ? position : n;
+    items.reserve(items.size() + 1);
+    if (wheel) wheelReceivers.reserve(wheelReceivers.size() + 1);
+    item->index = at;
+    for (int i = at; i < n; i++) items[i]->index++;
+    for (int32_t& r : wheelReceivers)
+        if (r >= at) r++;
+    if (wheel) wheelReceivers.push_back(at);
+    // Children from `at` on move down by one, and so do the indices that name them.
+    for (int32_t* i : {&focusIndex, &prevFocusIndex, &overlayOwner})
+        if (*i >= at) (*i)++;
+    for (int32_t& i : overlayItems)
+        if (i >= at) i++;
+    items.insert(items.begin() + at, item.get());
+    dirty = true;
+    return item.release();
+}
+
+// A length on the flow axis as the form runs now; later flow changes do not move it.
+static void SetFlowLength(const UIForm& form, UIFormItem& item, const LayoutValue& length)
+{
+    (form.Vertical() ? item.height : item.width) = length;
+}
+
+static std::unique_ptr<UIFormSpacer> MakeSpacer(const UIForm& form, const std::string& size)
+{
+    auto spacer = std::make_unique<UIFormSpacer>();
+    if (size.empty())
+        spacer->stretch = 1.0f;
+    else
+        SetFlowLength(form, *spacer, size);
+    return spacer;
+}
+
+static std::unique_ptr<UIForm> MakeNestedForm(int flowMode)
+{
+    auto form = std::make_unique<UIForm>("", flowMode, -1);
+    form->active = false;
+    return form;
+}
+
+UIFormText* UIForm::AddText(std::string text)
+{
+    return Append(std::make_unique<UIFormText>(std::move(text)));
+}
+
+UIFormHeader* UIForm::AddHeader(std::string text)
+{
+    return Append(std::make_unique<UIFormHeader>(std::move(text)));
+}
+
+UIFormTextAB* UIForm::AddTextAB(bool& state, std::string text)
+{
+    return Append(std::make_unique<UIFormTextAB>(state, std::move(text)));
+}
+
+UIFormSpacer* UIForm::AddSpacer(std::string size) { return Append(MakeSpacer(*this, size)); }
+
+UIFormSpacer* UIForm::AddSpacer(float pixels) { return Append(MakeSpacer(*this, FloatToString(pixels, -1))); }
+
+UIFormDivider* UIForm::AddDivider(float thickness)
+{
+    auto divider = std::make_unique<UIFormDivider>(thickness);
+    divider->orientation = Vertical() ? UIFormDivider_Horizontal : UIFormDivider_Vertical;
+    return Append(std::move(divider));
+}
+
+UIFormRectangle* UIForm::AddRectangle(std::string width, std::string height)
+{
+    return Append(std::make_unique<UIFormRectangle>(std::move(width), std::move(height)));
+}
+
+UIFormRectangleDynamicFill* UIForm::AddRectangleDynamicFill(int& colour, std::string width,
+                                                            std::string height)
+{
+    return Append(std::make_unique<UIFormRectangleDynamicFill>(colour, std::move(width), std::move(height)));
+}
+
+UIFormCenteredShape* UIForm::AddCenteredShape(bool& clicked, int shape, float size, std::string width,
+                                              std::string height)
+{
+    return Append(
+        std::make_unique<UIFormCenteredShape>(clicked, shape, size, std::move(width), std::move(height)));
+}
+
+UIFormImage* UIForm::AddImage(int imageIndex, glm::vec2 imageSize, glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormImage>(imageIndex, imageSize, pixels));
+}
+
+UIFormImage* UIForm::AddImage(std::string imageName, glm::vec2 imageSize, glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormImage>(std::move(imageName), imageSize, pixels));
+}
+
+UIForm* UIForm::AddForm(int flowMode)
+{
+    auto form = MakeNestedForm(flowMode);
+    form->scrollable = false;
+    return Append(std::move(form), true);
+}
+
+UIForm* UIForm::InsertForm(int position, int flowMode)
+{
+    return Insert(position, MakeNestedForm(flowMode), true);
+}
+
+UIFormSpacer* UIForm::InsertSpacer(int position, std::string size)
+{
+    return Insert(position, MakeSpacer(*this, size));
+}
+
+UIFormSpacer* UIForm::InsertSpacer(int position, float pixels)
+{
+    return Insert(position, MakeSpacer(*this, FloatToString(pixels, -1)));
+}
+
+int UIForm::AddCustomItem(UIFormItem* item) { return AdoptItem(item, true); }
+
+}  // namespace UILib

@@ -1,0 +1,294 @@
+#include "uilib/UILibForm.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace UILib
+{
+
+UIForm::UIForm(std::string name, int flowMode, int index)
+    : UIFormItem(UIFormItemType_Form), formName(std::move(name)), flowMode(flowMode)
+{
+    this->index = index;
+    if (!UILibCTX) return;
+    scrollerFormat = UILibCTX->DefaultScroller;
+    scrollerFormat.ThumbColor = 0xAAC1CE;
+    scrollerFormat.HoverColor = 0x9CB4C3;
+    scrollerFormat.PressedColor = 0x7C9AAD;
+}
+
+UIForm::~UIForm() { DeleteItems(); }
+
+void UIForm::DeleteItems()
+{
+    for (UIFormItem* item : items)
+        if (item->itemType != UIFormItemType_Custom) delete item;
+    items.clear();
+}
+
+void UIForm::ResetForm(std::string name, int flowMode, int index)
+{
+    DeleteItems();
+    formName = std::move(name);
+    this->flowMode = flowMode;
+    this->index = index;
+    backgroundColor = -1;
+    backgroundAlpha = 1.0f;
+    contentDim = {0.0f, 0.0f};
+    scrollBarWidth = 10.0f;
+    dragging = false;
+    scroll = 0.0f;
+    outlineWidth = 0.0f;
+    outlineColor = 0x000000;
+    ClearReferences();
+    dirty = true;
+}
+
+// Nothing may keep naming a child that is gone.
+void UIForm::ClearReferences()
+{
+    overlayRects.clear();
+    overlayItems.clear();
+    wheelReceivers.clear();
+    focusIndex = -1;
+    prevFocusIndex = -1;
+    overlayOwner = -1;
+}
+
+// A child index after the range [start, end) is erased: -1 inside it, moved down past it.
+static int32_t ShiftIndex(int32_t i, int start, int end)
+{
+    if (i < start) return i;
+    return i < end ? -1 : i - (end - start);
+}
+
+void UIForm::RemoveItem(int index)
+{
+    if (!ValidChild(index)) return;
+    EraseItems(index, index + 1, false);
+}
+
+void UIForm::RemoveItems(int start, int end)
+{
+    if (start < 0 || start > end || end > (int)items.size()) return;
+    EraseItems(start, end, true);
+}
+
+void UIForm::EraseItems(int start, int end, bool log)
+{
+    if (focusIndex >= start && focusIndex < end) items[focusIndex]->SetFocus(false, UIFocusForward, false);
+    for (int i = end; i < (int)items.size(); i++) items[i]->index -= end - start;
+    for (int i = start; i < end; i++)
+    {
+        if (log) std::cout << "    Form deleting item: " << i << "\n";
+        if (items[i]->itemType != UIFormItemType_Custom) delete items[i];
+    }
+    items.erase(items.begin() + start, items.begin() + end);
+
+    focusIndex = ShiftIndex(focusIndex, start, end);
+    prevFocusIndex = ShiftIndex(prevFocusIndex, start, end);
+    overlayOwner = ShiftIndex(overlayOwner, start, end);
+    for (size_t k = overlayItems.size(); k-- > 0;)
+    {
+        overlayItems[k] = ShiftIndex(overlayItems[k], start, end);
+        if (overlayItems[k] >= 0) continue;
+        overlayItems.erase(overlayItems.begin() + k);
+        overlayRects.erase(overlayRects.begin() + k);
+    }
+    std::vector<int32_t> receivers;
+    for (int32_t r : wheelReceivers)
+        if ((r = ShiftIndex(r, start, end)) >= 0) receivers.push_back(r);
+    wheelReceivers = std::move(receivers);
+    dirty = true;
+}
+
+void UIForm::RequestUpdate()
+{
+    dirty = true;
+    for (UIFormItem* item : items) item->RequestUpdate();
+}
+
+void UIForm::ResetDraw()
+{
+    for (UIFormItem* item : items) item->ResetDraw();
+}
+
+float UIForm::Overflow(bool vertical) const
+{
+    return vertical ? padding.top + contentDim.y + padding.bottom - dim.y
+                    : padding.left + contentDim.x + padding.right - dim.x;
+}
+
+// Lengths of one item seen along the form's flow axis ("along") and across it.
+struct FlowView
+{
+    bool vertical;
+    float& along(glm::vec2& v) const { return vertical ? v.y : v.x; }
+    float& across(glm::vec2& v) const { return vertical ? v.x : v.y; }
+    float along(const glm::vec2& v) const { return vertical ? v.y : v.x; }
+    float across(const glm::vec2& v) const { return vertical ? v.x : v.y; }
+    const LayoutValue& size(const UIFormItem& c) const { return vertical ? c.height : c.width; }
+    const LayoutValue& crossSize(const UIFormItem& c) const { return vertical ? c.width : c.height; }
+    const LayoutValue& position(const UIFormItem& c) const { return vertical ? c.posY : c.posX; }
+    const LayoutValue& crossPosition(const UIFormItem& c) const { return vertical ? c.posX : c.posY; }
+    float lead(const UIFormSides& s) const { return vertical ? s.top : s.left; }
+    float trail(const UIFormSides& s) const { return vertical ? s.bottom : s.right; }
+    float crossLead(const UIFormSides& s) const { return vertical ? s.left : s.top; }
+    float crossTrail(const UIFormSides& s) const { return vertical ? s.right : s.bottom; }
+};
+
+void UIForm::UpdateDim(float w, float h)
+{
+    if (w == dim.x && h == dim.y && !dirty) return;
+    dirty = true;
+    UIFormItem::UpdateDim(w, h);
+    if (dim.x == 0 || dim.y == 0) return;
+
+    glm::vec2 oldContent = contentDim;
+    contentDim = {0.0f, 0.0f};
+    const FlowView f{Vertical()};
+    glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
+    const int n = (int)items.size();
+    int start = 0;
+    float offset = 0;
+    // A positioned child ends the run before it and opens the next one.
+    auto closeRun = [&](int end, float length, float minAlong)
+    {
+        glm::vec2 e = UpdateSubsetDim(start, end, length);
+        f.across(contentDim) = std::max(f.across(contentDim), f.across(e));
+        f.along(contentDim) = std::max({f.along(contentDim), minAlong, f.along(e) + offset});
+    };
+    for (int i = 0; i < n; i++)
+    {
+        UIFormItem& child = *items[i];
+        if (child.collapsed) continue;
+        child.SetMargin(inner.x, inner.y);
+        if (f.position(child).empty()) continue;
+        float p = DecodeValue(f.position(child), f.along(inner)) - f.lead(margin);
+        closeRun(i, p - offset, p);
+        offset = p;
+        start = i;
+    }
+    if (start < n) closeRun(n, f.along(inner) - offset, f.along(inner));
+    dirty = false;
+    ResizeScrollAdjust(oldContent);
+}
+
+glm::vec2 UIForm::UpdateSubsetDim(int start, int end, float length)
+{
+    const FlowView f{Vertical()};
+    glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
+    std::vector<glm::vec2> sizes(std::max(0, end - start), glm::vec2(0.0f));
+    float remaining = length, weights = 0;
+
+    for (int i = start; i < end; i++)
+    {
+        UIFormItem& c = *items[i];
+        if (c.collapsed) continue;
+        glm::vec2& s = sizes[i - start];
+        if (!f.size(c).empty())
+            f.along(s) = DecodeValue(f.size(c), f.along(inner));
+        else if (c.stretch > 0)
+            weights += std::min(c.stretch, 1.0f);
+        else
+            f.along(s) = f.along(c.GetAutoDim());
+        f.across(s) = f.crossSize(c).empty()
+                          ? f.across(inner) - f.crossLead(c.margin) - f.crossTrail(c.margin)
+                          : DecodeValue(f.crossSize(c), f.across(inner));
+        remaining -= f.along(s) + f.trail(c.margin) + (f.position(c).empty() ? f.lead(c.margin) : 0.0f);
+    }
+
+    float along = 0, across = 0;
+    for (int i = start; i < end; i++)
+    {
+        UIFormItem& c = *items[i];
+        if (c.collapsed) continue;
+        glm::vec2& s = sizes[i - start];
+        if (f.size(c).empty() && c.stretch > 0)
+        {
+            float v = std::min(c.stretch, 1.0f);
+            f.along(s) = remaining > 0 ? std::min(v, v / weights) * remaining : 0.0f;
+        }
+        // The minimum wins over the maximum.
+        s.x = std::max(std::min(s.x, c.maxDim.x), c.minDim.x);
+        s.y = std::max(std::min(s.y, c.maxDim.y), c.minDim.y);
+        float crossStart = f.crossPosition(c).empty() ? f.crossLead(c.margin)
+                                                      : DecodeValue(f.crossPosition(c), f.across(inner));
+        across = std::max(across, f.across(s) + f.crossTrail(c.margin) + crossStart);
+        along += f.along(s) + f.trail(c.margin) + (f.position(c).empty() ? f.lead(c.margin) : 0.0f);
+        c.UpdateDim(s.x, s.y);
+    }
+    glm::vec2 extent;
+    f.along(extent) = std::max(length, along);
+    f.across(extent) = across;
+    return extent;
+}
+
+glm::vec2 UIForm::GetAutoDim()
+{
+    const FlowView f{Vertical()};
+    float alongPixels = 0, alongFraction = 0;
+    float crossPixels = 0, crossFraction = 0, crossMarginPixels = 0, crossMarginFraction = 0;
+    for (UIFormItem* c : items)
+    {
+        if (c->collapsed) continue;
+        glm::vec2 natural = f.size(*c).empty() || f.crossSize(*c).empty() ? c->GetAutoDim() : glm::vec2(0.0f);
+        float px = 0, fr = 0;
+        if (f.size(*c).empty())
+            px = f.along(natural);
+        else
+            DecodeValueAdd(f.size(*c), px, fr);
+        DecodeValueAdd(f.vertical ? c->marginTop : c->marginLeft, px, fr);
+        DecodeValueAdd(f.vertical ? c->marginBottom : c->marginRight, px, fr);
+        alongPixels += px;
+        alongFraction += fr;
+
+        px = 0, fr = 0;
+        if (f.crossSize(*c).empty())
+            px = f.across(natural);
+        else
+            DecodeValueAdd(f.crossSize(*c), px, fr);
+        crossPixels = std::max(crossPixels, px);
+        crossFraction = std::max(crossFraction, fr);
+        px = 0, fr = 0;
+        DecodeValueAdd(f.vertical ? c->marginLeft : c->marginTop, px, fr);
+        DecodeValueAdd(f.vertical ? c->marginRight : c->marginBottom, px, fr);
+        crossMarginPixels = std::max(crossMarginPixels, px);
+        crossMarginFraction = std::max(crossMarginFraction, fr);
+    }
+    auto total = [](float pixels, float fraction)
+    { return fraction < 1.0f ? pixels / (1.0f - fraction) : pixels; };
+    glm::vec2 content;
+    f.along(content) = total(alongPixels, alongFraction);
+    f.across(content) = total(crossPixels + crossMarginPixels, crossFraction + crossMarginFraction);
+    return PaddedDim(content);
+}
+
+void UIForm::ResizeScrollAdjust(glm::vec2& oldContent)
+{
+    if (scroll == 0 || oldContent == contentDim) return;
+    if (oldContent.x == 0 || oldContent.y == 0 || contentDim.x == 0 || contentDim.y == 0) return;
+    const FlowView f{Vertical()};
+    float newOverflow = Overflow(f.vertical);
+    float& content = f.along(contentDim);
+    float oldOverflow = newOverflow + (f.along(oldContent) - content);
+    if (oldOverflow == 0 && newOverflow == 0) return;
+    // The same pixel offset in the new range; no range left reads as past its end.
+    float next = newOverflow != 0 ? scroll * oldOverflow / newOverflow : (oldOverflow > 0 ? FLT_MAX : 0.0f);
+    bool shrank = oldOverflow > newOverflow;
+    if (next > 1)
+    {
+        if (shrank)
+            content = f.along(oldContent);  // no jump while the content shrinks under the view
+        else
+            scroll = 1;
+        return;
+    }
+    next = std::max(next, 0.0f);
+    if (shrank && 1 - next < 0.00001f)
+        content = f.along(oldContent);
+    else
+        scroll = next;
+}
+
+}  // namespace UILib
