@@ -22,6 +22,24 @@ static void TrimEnd(std::string& text)
 static bool SameRows(const SheetRect& a, const SheetRect& b) { return a.r0 == b.r0 && a.r1 == b.r1; }
 static bool SameCols(const SheetRect& a, const SheetRect& b) { return a.c0 == b.c0 && a.c1 == b.c1; }
 
+// Whole columns (or rows) copy when every cell rectangle beside them lies inside them.
+bool SheetStateBase::CopyRanges(const SheetAxis& a, const SheetCellText& cellText)
+{
+    const bool columns = a.kind == SelColumns;
+    for (const SheetRect& r : cellRects)
+        if (!SD_RangeInRanges({r.*a.lo, r.*a.hi}, a.ranges))
+        {
+            Say(columns ? "EXIT COLUMN" : "EXIT ROW");
+            return false;
+        }
+    Say(columns ? "COPY COLUMNS" : "COPY ROWS");
+    if (columns)
+        SD_CopyColumns(SD_RangeIndices(a.ranges), cellText);
+    else
+        SD_CopyRows(SD_RangeIndices(a.ranges), cellText);
+    return true;
+}
+
 bool SheetStateBase::SD_CopySelection(const SheetCellText& cellText)
 {
     if (!columnRanges.empty() && !rowRanges.empty())
@@ -29,44 +47,8 @@ bool SheetStateBase::SD_CopySelection(const SheetCellText& cellText)
         Say("EXIT MULTI COL & ROW");
         return false;
     }
-    if (!columnRanges.empty())
-    {
-        for (const SheetRect& r : cellRects)
-            if (!SD_RangeInRanges({r.c0, r.c1}, columnRanges))
-            {
-                Say("EXIT COLUMN");
-                return false;
-            }
-        Say("COPY COLUMNS");
-        std::vector<int64_t> cols;
-        for (const SheetRange& r : columnRanges)
-            for (int64_t c = r.first, s = r.first <= r.second ? 1 : -1;; c += s)
-            {
-                cols.push_back(c);
-                if (c == r.second) break;
-            }
-        SD_CopyColumns(std::move(cols), cellText);
-        return true;
-    }
-    if (!rowRanges.empty())
-    {
-        for (const SheetRect& r : cellRects)
-            if (!SD_RangeInRanges({r.r0, r.r1}, rowRanges))
-            {
-                Say("EXIT ROW");
-                return false;
-            }
-        Say("COPY ROWS");
-        std::vector<int64_t> rows;
-        for (const SheetRange& r : rowRanges)
-            for (int64_t i = r.first, s = r.first <= r.second ? 1 : -1;; i += s)
-            {
-                rows.push_back(i);
-                if (i == r.second) break;
-            }
-        SD_CopyRows(std::move(rows), cellText);
-        return true;
-    }
+    if (!columnRanges.empty()) return CopyRanges(ColumnAxis(), cellText);
+    if (!rowRanges.empty()) return CopyRanges(RowAxis(), cellText);
     if (cellRects.empty()) return false;
     if (cellRects.size() == 1)
     {

@@ -74,9 +74,7 @@ void SheetStateBase::SD_DrawSelection()
         for (int64_t i = firstVisibleColumn; i <= endVisibleColumn && i < columnCount; i++)
         {
             if (!SD_ColInCellSelection(i)) continue;
-            ImRect box =
-                UILib::GetBB(float(columnStarts[size_t(i)] - scrollX) + cellsRect.Min.x, sheetRect.Min.y,
-                             float(columnWidths[size_t(i)]), float(columnHeaderHeight));
+            ImRect box = HeaderCellBox(i);
             UILib::UIDrawAlphaBB(box, 0, headerAlpha);
             UILib::UIDrawBB(ImRect(box.Min.x, box.Max.y - lineScale, box.Max.x, box.Max.y + lineScale),
                             headerLine);
@@ -88,13 +86,24 @@ void SheetStateBase::SD_DrawSelection()
         for (int64_t i = firstVisibleRow; i <= endVisibleRow && i < rowCount; i++)
         {
             if (!SD_RowInCellSelection(i)) continue;
-            ImRect box = UILib::GetBB(sheetRect.Min.x, float(GetRowLengths(i) - scrollY) + cellsRect.Min.y,
-                                      float(rowLabelWidth), float(GetRowHeights(i)));
+            ImRect box = RowLabelBox(i);
             UILib::UIDrawAlphaBB(box, 0, headerAlpha);
             UILib::UIDrawBB(ImRect(box.Max.x - lineScale, box.Min.y, box.Max.x + lineScale, box.Max.y),
                             headerLine);
         }
     PopClip();
+}
+
+ImRect SheetStateBase::HeaderCellBox(int64_t i)
+{
+    return UILib::GetBB(float(columnStarts[size_t(i)] - scrollX) + cellsRect.Min.x, sheetRect.Min.y,
+                        float(columnWidths[size_t(i)]), float(columnHeaderHeight));
+}
+
+ImRect SheetStateBase::RowLabelBox(int64_t i)
+{
+    return UILib::GetBB(sheetRect.Min.x, float(GetRowLengths(i) - scrollY) + cellsRect.Min.y,
+                        float(rowLabelWidth), float(GetRowHeights(i)));
 }
 
 void SheetStateBase::SD_DrawColRowSel()
@@ -106,73 +115,73 @@ void SheetStateBase::SD_DrawColRowSel()
     float shade = isDrawn ? 0.16f : 0.05f;
     float inset = 3.0f * lineScale;
     ImRect active = SD_GetActiveCellImRect();
-    auto insetOf = [&](const ImRect& b)
-    { return ImRect(b.Min.x + inset, b.Min.y + inset, b.Max.x - inset, b.Max.y - inset); };
-
-    if (!columnRanges.empty() && columnStarts.size() >= size_t(columnCount) + 1)
+    // One selected band across the cells; the active cell inside it stays unshaded.
+    auto drawBand = [&](const ImRect& box, bool holdsActive)
     {
+        UILib::UIDrawBBOutline(box, outline, outlineWidth);
+        ImRect inner(box.Min.x + inset, box.Min.y + inset, box.Max.x - inset, box.Max.y - inset);
+        if (holdsActive)
+            UILib::UIDrawAlphaBBWithCutout(inner, 0, shade, active);
+        else
+            UILib::UIDrawAlphaBB(inner, 0, shade);
+    };
+
+    const bool columnsReady = columnStarts.size() >= size_t(columnCount) + 1;
+    for (const SheetAxis& a : {ColumnAxis(), RowAxis()})
+    {
+        const bool columns = a.kind == SelColumns;
+        if (a.ranges.empty() || (columns && !columnsReady)) continue;
         PushClip(cellsRect.Min.x, cellsRect.Min.y - 1, cellsRect.Max.x, cellsRect.Max.y);
-        for (SheetRange r : columnRanges)
+        for (SheetRange r : a.ranges)
         {
             SD_OrderRange(r);
-            if (r.first < 0 || r.second >= columnCount) continue;
-            float x0 = float(columnStarts[size_t(r.first)] - scrollX) + cellsRect.Min.x;
-            float x1 = float(columnStarts[size_t(r.second) + 1] - scrollX) + cellsRect.Min.x;
-            if (x1 < sheetRect.Min.x || x0 > sheetRect.Max.x) continue;
-            ImRect box = UILib::GetBB(x0, cellsRect.Min.y, x1 - x0, float(viewHeight));
-            UILib::UIDrawBBOutline(box, outline, outlineWidth);
-            if (SD_RangeContainsIndex(r.first, r.second, activeCell.col))
-                UILib::UIDrawAlphaBBWithCutout(insetOf(box), 0, shade, active);
-            else
-                UILib::UIDrawAlphaBB(insetOf(box), 0, shade);
+            float s0 = 0, s1 = 0;
+            if (!BandSpan(columns, r, s0, s1)) continue;
+            ImRect box = columns ? UILib::GetBB(s0, cellsRect.Min.y, s1 - s0, float(viewHeight))
+                                 : UILib::GetBB(cellsRect.Min.x, s0, float(viewWidth), s1 - s0);
+            drawBand(box, SD_RangeContainsIndex(r.first, r.second, activeCell.*a.cord));
         }
         PopClip();
-        for (int64_t i = firstVisibleColumn; i <= endVisibleColumn && i < columnCount; i++)
+        int64_t first = columns ? firstVisibleColumn : firstVisibleRow;
+        int64_t end = columns ? endVisibleColumn : endVisibleRow;
+        int64_t count = columns ? columnCount : rowCount;
+        for (int64_t i = first; i <= end && i < count; i++)
         {
-            if (!SD_ColInSelection(i)) continue;
-            ImRect box =
-                UILib::GetBB(float(columnStarts[size_t(i)] - scrollX) + cellsRect.Min.x, sheetRect.Min.y,
-                             float(columnWidths[size_t(i)]), float(columnHeaderHeight));
-            box.Min.x = std::max(box.Min.x, cellsRect.Min.x);
-            box.Max.x = std::min(box.Max.x, sheetRect.Max.x);
+            if (!IndexInRanges(a.ranges, i)) continue;
+            // Labels are kept off the corner box: header cells right of the row labels, row
+            // labels below the column headers.
+            ImRect box = columns ? HeaderCellBox(i) : RowLabelBox(i);
+            if (columns)
+                box = ImRect(std::max(box.Min.x, cellsRect.Min.x), box.Min.y,
+                             std::min(box.Max.x, sheetRect.Max.x), box.Max.y);
+            else
+                box = ImRect(box.Min.x, std::max(box.Min.y, cellsRect.Min.y), box.Max.x,
+                             std::min(box.Max.y, sheetRect.Max.y));
+            ImRect edge = columns ? ImRect(box.Min.x, box.Max.y - 1, box.Max.x, box.Max.y + 1)
+                                  : ImRect(box.Max.x - 1, box.Min.y, box.Max.x + 1, box.Max.y);
             UILib::UIDrawAlphaBB(box, 0x30C5F9, 0.16f);
-            if (pendingColumns.count(i)) UILib::UIDrawAlphaBB(box, 0xFFFFFF, 0.3f);
-            UILib::UIDrawBB(ImRect(box.Min.x, box.Max.y - 1, box.Max.x, box.Max.y + 1), 0x228BC5);
+            if (a.pending.count(i)) UILib::UIDrawAlphaBB(box, 0xFFFFFF, 0.3f);
+            UILib::UIDrawBB(edge, 0x228BC5);
         }
     }
+}
 
-    if (!rowRanges.empty())
+bool SheetStateBase::BandSpan(bool columns, SheetRange r, float& s0, float& s1)
+{
+    if (columns)
     {
-        PushClip(cellsRect.Min.x, cellsRect.Min.y - 1, cellsRect.Max.x, cellsRect.Max.y);
-        for (SheetRange r : rowRanges)
-        {
-            SD_OrderRange(r);
-            if (r.first < 0 || r.second >= rowCount) continue;
-            // Far-off rows are clamped before they become floats.
-            double y0 = std::clamp(GetRowLengths(r.first) - scrollY, -10.0, viewHeight + 10.0);
-            double y1 = std::clamp(GetRowLengths(r.second + 1) - scrollY, -10.0, viewHeight + 10.0);
-            float fy0 = float(y0) + cellsRect.Min.y, fy1 = float(y1) + cellsRect.Min.y;
-            if (fy1 < sheetRect.Min.y || fy0 > sheetRect.Max.y) continue;
-            ImRect box = UILib::GetBB(cellsRect.Min.x, fy0, float(viewWidth), fy1 - fy0);
-            UILib::UIDrawBBOutline(box, outline, outlineWidth);
-            if (SD_RangeContainsIndex(r.first, r.second, activeCell.row))
-                UILib::UIDrawAlphaBBWithCutout(insetOf(box), 0, shade, active);
-            else
-                UILib::UIDrawAlphaBB(insetOf(box), 0, shade);
-        }
-        PopClip();
-        for (int64_t i = firstVisibleRow; i <= endVisibleRow && i < rowCount; i++)
-        {
-            if (!SD_RowInSelection(i)) continue;
-            ImRect box = UILib::GetBB(sheetRect.Min.x, float(GetRowLengths(i) - scrollY) + cellsRect.Min.y,
-                                      float(rowLabelWidth), float(GetRowHeights(i)));
-            box.Min.y = std::max(box.Min.y, cellsRect.Min.y);
-            box.Max.y = std::min(box.Max.y, sheetRect.Max.y);
-            UILib::UIDrawAlphaBB(box, 0x30C5F9, 0.16f);
-            if (pendingRows.count(i)) UILib::UIDrawAlphaBB(box, 0xFFFFFF, 0.3f);
-            UILib::UIDrawBB(ImRect(box.Max.x - 1, box.Min.y, box.Max.x + 1, box.Max.y), 0x228BC5);
-        }
+        if (r.first < 0 || r.second >= columnCount) return false;
+        s0 = float(columnStarts[size_t(r.first)] - scrollX) + cellsRect.Min.x;
+        s1 = float(columnStarts[size_t(r.second) + 1] - scrollX) + cellsRect.Min.x;
+        return !(s1 < sheetRect.Min.x || s0 > sheetRect.Max.x);
     }
+    if (r.first < 0 || r.second >= rowCount) return false;
+    // Far-off rows are clamped before they become floats.
+    double y0 = std::clamp(GetRowLengths(r.first) - scrollY, -10.0, viewHeight + 10.0);
+    double y1 = std::clamp(GetRowLengths(r.second + 1) - scrollY, -10.0, viewHeight + 10.0);
+    s0 = float(y0) + cellsRect.Min.y;
+    s1 = float(y1) + cellsRect.Min.y;
+    return !(s1 < sheetRect.Min.y || s0 > sheetRect.Max.y);
 }
 
 }  // namespace AppCore

@@ -297,6 +297,22 @@ void SheetStateBase::SD_ExpandSelRow(int direction, int64_t step)
     SD_ScrollToTargetCell({0, r.first});
 }
 
+// Scrolls so that the content span [start, end) shows within [0, shown); true when it moved.
+// While dragging, the span is first clamped to just around the view.
+static bool ScrollSpanIntoView(double start, double end, bool dragging, double view, double shown,
+                               double& scroll)
+{
+    double a = start - scroll, b = end - scroll;
+    if (dragging) a = std::clamp(a, -10.0, view + 10.0), b = std::clamp(b, -10.0, view + 10.0);
+    if (a < 0)
+        scroll += a;
+    else if (b > shown)
+        scroll += b - shown;
+    else
+        return false;
+    return true;
+}
+
 void SheetStateBase::SD_ScrollToTargetCell(SheetCord cell)
 {
     // An extension may pass a cell one past the edge before it is clamped: show the edge.
@@ -307,36 +323,14 @@ void SheetStateBase::SD_ScrollToTargetCell(SheetCord cell)
     if (r.Min.x > r.Max.x) return;  // no cells
     // Work from the content position, not the screen one: a float cannot hold a row's offset
     // exactly once the table is tall.
-    if (cell.col >= 0 && size_t(c.col) + 1 < columnStarts.size())
-    {
-        double x0 = columnStarts[size_t(c.col)] - scrollX, x1 = columnStarts[size_t(c.col) + 1] - scrollX;
-        if (dragKind != -1)
-            x0 = std::clamp(x0, -10.0, viewWidth + 10.0), x1 = std::clamp(x1, -10.0, viewWidth + 10.0);
-        double left = 0, right = cellsRect.GetWidth();
-        bool moved = true;
-        if (x0 < left)
-            scrollX += x0 - left;
-        else if (x1 > right)
-            scrollX += x1 - right;
-        else
-            moved = false;
-        if (moved) SetScrollFractionX();
-    }
-    if (cell.row >= 0)
-    {
-        double y0 = GetRowLengths(c.row) - scrollY, y1 = GetRowLengths(c.row + 1) - scrollY;
-        if (dragKind != -1)
-            y0 = std::clamp(y0, -10.0, viewHeight + 10.0), y1 = std::clamp(y1, -10.0, viewHeight + 10.0);
-        double top = 0, bottom = cellsRect.GetHeight();
-        bool moved = true;
-        if (y0 < top)
-            scrollY += y0 - top;
-        else if (y1 > bottom)
-            scrollY += y1 - bottom;
-        else
-            moved = false;
-        if (moved) SetScrollFractionY();
-    }
+    const bool dragging = dragKind != SelNone;
+    if (cell.col >= 0 && size_t(c.col) + 1 < columnStarts.size() &&
+        ScrollSpanIntoView(columnStarts[size_t(c.col)], columnStarts[size_t(c.col) + 1], dragging, viewWidth,
+                           cellsRect.GetWidth(), scrollX))
+        SetScrollFractionX();
+    if (cell.row >= 0 && ScrollSpanIntoView(GetRowLengths(c.row), GetRowLengths(c.row + 1), dragging,
+                                            viewHeight, cellsRect.GetHeight(), scrollY))
+        SetScrollFractionY();
 }
 
 void SheetStateBase::SD_UpdateMouseScroll(double wheel, double step, int horizontal)

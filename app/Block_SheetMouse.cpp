@@ -45,9 +45,9 @@ void SheetStateBase::SD_StartSelDrag()
 static bool PopNewest(int kind, std::vector<SheetRect>& rects, std::vector<SheetRange>& cols,
                       std::vector<SheetRange>& rows)
 {
-    if (kind == 0 && !rects.empty()) return rects.pop_back(), true;
-    if (kind == 1 && !cols.empty()) return cols.pop_back(), true;
-    if (kind == 2 && !rows.empty()) return rows.pop_back(), true;
+    if (kind == SelCells && !rects.empty()) return rects.pop_back(), true;
+    if (kind == SelColumns && !cols.empty()) return cols.pop_back(), true;
+    if (kind == SelRows && !rows.empty()) return rows.pop_back(), true;
     return false;
 }
 
@@ -165,115 +165,70 @@ SheetCord SheetStateBase::SD_CordCornerCrawl(int64_t col, int64_t row, int64_t m
     return {c, lastRow};
 }
 
-void SheetStateBase::SD_StartColDrag()
+int64_t SheetStateBase::IndexUnderMouse(const SheetAxis& a)
+{
+    int64_t i = SD_GPosToCord(mousePos).*a.cord;
+    // A point above the first row would otherwise give a negative row.
+    return a.kind == SelRows ? std::max<int64_t>(i, 0) : i;
+}
+
+void SheetStateBase::StartRangeDrag(const SheetAxis& a)
 {
     if (!Focus()->ClickOK(Blocks::WeightHover)) return;
     dragOp = 1;
-    dragKind = 1;
-    ClaimDragFocus("ColumnSelectionDrag");
-    int64_t col = SD_GPosToCord(mousePos).col;
+    dragKind = a.kind;
+    ClaimDragFocus(a.dragName);
+    int64_t i = IndexUnderMouse(a);
     if (CtrlHeld())
     {
-        if (SD_ColInSelection(col)) dragOp = 2;
+        if (IndexInRanges(a.ranges, i)) dragOp = 2;
     }
     else
     {
         SD_ResetSel();
     }
-    dragRange = {col, col};
-    columnRanges.push_back(dragRange);
-    anchor = {col, 0};
-    selectionKind = 1;
-    SD_SetActiveCell({col, 0});
+    dragRange = {i, i};
+    a.ranges.push_back(dragRange);
+    anchor = {0, 0};
+    anchor.*a.cord = i;
+    selectionKind = a.kind;
+    SD_SetActiveCell(anchor);
 }
 
-void SheetStateBase::SD_ShiftClickCol()
+void SheetStateBase::ShiftClickRange(const SheetAxis& a)
 {
-    if (!SD_HasActiveCell()) return SD_StartColDrag();
+    if (!SD_HasActiveCell()) return StartRangeDrag(a);
     if (!Focus()->ClickOK(Blocks::WeightHover)) return;
-    if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return SD_StartColDrag();
+    if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return StartRangeDrag(a);
     dragOp = 1;
-    dragKind = 1;
-    ClaimDragFocus("ColumnSelectionDrag");
-    dragRange = {anchor.col, SD_GPosToCord(mousePos).col};
-    columnRanges.push_back(dragRange);
-    selectionKind = 1;
+    dragKind = a.kind;
+    ClaimDragFocus(a.dragName);
+    dragRange = {anchor.*a.cord, IndexUnderMouse(a)};
+    a.ranges.push_back(dragRange);
+    selectionKind = a.kind;
 }
 
-void SheetStateBase::SD_UpdateColDrag()
+void SheetStateBase::UpdateRangeDrag(const SheetAxis& a)
 {
-    if (dragKind != 1) return;
-    pendingColumns.clear();
-    if (!columnRanges.empty() && LeftHeld())
+    if (dragKind != a.kind) return;
+    a.pending.clear();
+    if (!a.ranges.empty() && LeftHeld())
     {
-        int64_t col = SD_GPosToCord(mousePos).col;
-        dragRange.second = col;
-        columnRanges.back() = {std::min(dragRange.first, col), std::max(dragRange.first, col)};
-        SD_ScrollToTargetCell({col, -1});
+        int64_t i = IndexUnderMouse(a);
+        dragRange.second = i;
+        SheetRange& r = a.ranges.back();
+        r = {std::min(dragRange.first, i), std::max(dragRange.first, i)};
+        SheetCord target{-1, -1};
+        target.*a.cord = i;
+        SD_ScrollToTargetCell(target);
         if (dragOp == 2)
-            for (int64_t c = columnRanges.back().first; c <= columnRanges.back().second; c++)
-                pendingColumns.insert(c);
+            for (int64_t k = r.first; k <= r.second; k++) a.pending.insert(k);
         return;
     }
-    if (dragOp == 2) SD_CutOutCol();
+    if (dragOp == 2) CutOutRange(a.ranges);
     dragOp = 0;
-    dragKind = -1;
-    Focus()->RevertToPane(Blocks::FocusDragSelection, "ColumnSelectionDrag");
-}
-
-void SheetStateBase::SD_StartRowDrag()
-{
-    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
-    dragOp = 1;
-    dragKind = 2;
-    ClaimDragFocus("RowSelectionDrag");
-    int64_t row = std::max<int64_t>(SD_GPosToCord(mousePos).row, 0);
-    if (CtrlHeld())
-    {
-        if (SD_RowInSelection(row)) dragOp = 2;
-    }
-    else
-    {
-        SD_ResetSel();
-    }
-    dragRange = {row, row};
-    rowRanges.push_back(dragRange);
-    anchor = {0, row};
-    selectionKind = 2;
-    SD_SetActiveCell({0, row});
-}
-
-void SheetStateBase::SD_ShiftClickRow()
-{
-    if (!SD_HasActiveCell()) return SD_StartRowDrag();
-    if (!Focus()->ClickOK(Blocks::WeightHover)) return;
-    if (!PopNewest(selectionKind, cellRects, columnRanges, rowRanges)) return SD_StartRowDrag();
-    dragOp = 1;
-    dragKind = 2;
-    ClaimDragFocus("RowSelectionDrag");
-    dragRange = {anchor.row, std::max<int64_t>(SD_GPosToCord(mousePos).row, 0)};
-    rowRanges.push_back(dragRange);
-    selectionKind = 2;
-}
-
-void SheetStateBase::SD_UpdateRowDrag()
-{
-    if (dragKind != 2) return;
-    pendingRows.clear();
-    if (!rowRanges.empty() && LeftHeld())
-    {
-        int64_t row = std::max<int64_t>(SD_GPosToCord(mousePos).row, 0);
-        dragRange.second = row;
-        rowRanges.back() = {std::min(dragRange.first, row), std::max(dragRange.first, row)};
-        SD_ScrollToTargetCell({-1, row});
-        if (dragOp == 2)
-            for (int64_t r = rowRanges.back().first; r <= rowRanges.back().second; r++) pendingRows.insert(r);
-        return;
-    }
-    if (dragOp == 2) SD_CutOutRow();
-    dragOp = 0;
-    dragKind = -1;
-    Focus()->RevertToPane(Blocks::FocusDragSelection, "RowSelectionDrag");
+    dragKind = SelNone;
+    Focus()->RevertToPane(Blocks::FocusDragSelection, a.dragName);
 }
 
 void SheetStateBase::CutOutRange(std::vector<SheetRange>& ranges)

@@ -121,6 +121,18 @@ ImRect SheetStateBase::SD_GetActiveCellImRect()
     return ImRect(float(x0 + o.x), float(y0 + o.y), float(x1 + o.x), float(y1 + o.y));
 }
 
+// The items of the first n prefix sums that [scroll, scroll + view] touches; first and end
+// keep their values where the view runs past the sums.
+static void VisibleFromStarts(const std::vector<double>& starts, size_t n, double scroll, double view,
+                              int64_t& first, int64_t& end)
+{
+    auto begin = starts.begin(), stop = starts.begin() + int64_t(n);
+    auto lo = std::lower_bound(begin, stop, scroll);
+    if (lo != stop) first = int64_t(lo - begin) - 1;
+    auto hi = std::upper_bound(begin, stop, scroll + view);
+    if (hi != stop) end = int64_t(hi - begin);
+}
+
 void SheetStateBase::SD_GetStartEndColI()
 {
     if (!columnRangeDirty || columnCount == 0) return;
@@ -128,11 +140,8 @@ void SheetStateBase::SD_GetStartEndColI()
     endVisibleColumn = columnCount;
     if (columnStarts.size() >= size_t(columnCount) + 1)
     {
-        auto begin = columnStarts.begin(), end = columnStarts.begin() + columnCount + 1;
-        auto first = std::lower_bound(begin, end, scrollX);
-        if (first != end) firstVisibleColumn = int64_t(first - begin) - 1;
-        auto last = std::upper_bound(begin, end, scrollX + viewWidth);
-        if (last != end) endVisibleColumn = int64_t(last - begin);
+        VisibleFromStarts(columnStarts, size_t(columnCount) + 1, scrollX, viewWidth, firstVisibleColumn,
+                          endVisibleColumn);
     }
     firstVisibleColumn = std::max<int64_t>(firstVisibleColumn, 0);
     endVisibleColumn = std::min(endVisibleColumn, columnCount);
@@ -160,12 +169,8 @@ void SheetStateBase::SD_GetStartEndRowI()
     {
         firstVisibleRow = 0;
         endVisibleRow = rowCount;
-        size_t n = std::min(rowStarts.size(), size_t(rowCount) + 1);
-        auto begin = rowStarts.begin(), end = rowStarts.begin() + int64_t(n);
-        auto first = std::lower_bound(begin, end, scrollY);
-        if (first != end) firstVisibleRow = int64_t(first - begin) - 1;
-        auto last = std::upper_bound(begin, end, scrollY + viewHeight);
-        if (last != end) endVisibleRow = int64_t(last - begin);
+        VisibleFromStarts(rowStarts, std::min(rowStarts.size(), size_t(rowCount) + 1), scrollY, viewHeight,
+                          firstVisibleRow, endVisibleRow);
     }
     firstVisibleRow = std::max<int64_t>(firstVisibleRow, 0);
     endVisibleRow = std::min(endVisibleRow, rowCount);
@@ -261,50 +266,39 @@ bool SheetStateBase::SD_CellInSelection(SheetCord cell) const
     return false;
 }
 
-bool SheetStateBase::SD_ColInCellSelection(int64_t c) const
+bool SheetStateBase::IndexInRanges(const std::vector<SheetRange>& ranges, int64_t i)
 {
-    for (const SheetRect& r : cellRects)
-        if (SD_RangeContainsIndex(r.c0, r.c1, c)) return true;
+    for (const SheetRange& r : ranges)
+        if (SD_RangeContainsIndex(r.first, r.second, i)) return true;
     return false;
 }
 
-bool SheetStateBase::SD_RowInCellSelection(int64_t row) const
+bool SheetStateBase::IndexInRects(const std::vector<SheetRect>& rects, int64_t SheetRect::*lo,
+                                  int64_t SheetRect::*hi, int64_t i)
 {
-    for (const SheetRect& r : cellRects)
-        if (SD_RangeContainsIndex(r.r0, r.r1, row)) return true;
+    for (const SheetRect& r : rects)
+        if (SD_RangeContainsIndex(r.*lo, r.*hi, i)) return true;
     return false;
 }
 
-bool SheetStateBase::SD_ColInSelection(int64_t c) const
+std::vector<int64_t> SD_RangeIndices(const std::vector<SheetRange>& ranges)
 {
-    for (const SheetRange& r : columnRanges)
-        if (SD_RangeContainsIndex(r.first, r.second, c)) return true;
-    return false;
-}
-
-bool SheetStateBase::SD_RowInSelection(int64_t row) const
-{
-    for (const SheetRange& r : rowRanges)
-        if (SD_RangeContainsIndex(r.first, r.second, row)) return true;
-    return false;
-}
-
-std::vector<int64_t> SheetStateBase::SD_GetSelCols() const
-{
-    std::vector<int64_t> cols;
-    for (const SheetRange& r : columnRanges)
+    std::vector<int64_t> indices;
+    for (const SheetRange& r : ranges)
     {
         int64_t step = r.first <= r.second ? 1 : -1;
-        for (int64_t c = r.first;; c += step)
+        for (int64_t i = r.first;; i += step)
         {
-            cols.push_back(c);
-            if (c == r.second) break;
+            indices.push_back(i);
+            if (i == r.second) break;
         }
     }
-    std::sort(cols.begin(), cols.end());
-    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-    return cols;
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
 }
+
+std::vector<int64_t> SheetStateBase::SD_GetSelCols() const { return SD_RangeIndices(columnRanges); }
 
 bool SheetStateBase::SD_SelectionOK() { return Focus()->ClickOK(Blocks::WeightHover); }
 

@@ -47,6 +47,27 @@ struct SheetRange
     bool operator==(const SheetRange&) const = default;
 };
 
+// Kind of the newest selection (`selectionKind`) and of a selection drag (`dragKind`).
+enum SheetSelKind : int32_t
+{
+    SelNone = -1,
+    SelCells = 0,
+    SelColumns = 1,
+    SelRows = 2
+};
+
+// One axis of the grid, for the routines that treat whole columns and whole rows alike.
+struct SheetAxis
+{
+    int32_t kind;              // SelColumns or SelRows
+    const char* dragName;      // focus name of its selection drag
+    int64_t SheetCord::*cord;  // a cell's index along the axis
+    int64_t SheetRect::*lo;    // a rectangle's ends along the axis
+    int64_t SheetRect::*hi;
+    std::vector<SheetRange>& ranges;
+    std::set<int64_t>& pending;
+};
+
 struct SheetMerge
 {
     int64_t col = 0, row = 0, colCount = 1, rowCount = 1;
@@ -57,6 +78,8 @@ using SheetCellText = std::function<std::string(uint64_t, uint64_t)>;
 
 bool SD_HasOverlap(const SheetRect& a, const SheetRect& b);
 bool SD_RangeInRanges(SheetRange range, const std::vector<SheetRange>& ranges);
+// Every index the ranges hold, ascending, each once.
+std::vector<int64_t> SD_RangeIndices(const std::vector<SheetRange>& ranges);
 
 class SheetStateBase : public virtual TUI_PaneBase
 {
@@ -163,10 +186,16 @@ public:
     static bool SD_RangeContainsIndex(int64_t a, int64_t b, int64_t i);
     std::pair<bool, bool> SD_GetActiveQuad(const SheetRect& rect);
     bool SD_CellInSelection(SheetCord cell) const;
-    bool SD_ColInCellSelection(int64_t c) const;
-    bool SD_RowInCellSelection(int64_t r) const;
-    bool SD_ColInSelection(int64_t c) const;
-    bool SD_RowInSelection(int64_t r) const;
+    bool SD_ColInCellSelection(int64_t c) const
+    {
+        return IndexInRects(cellRects, &SheetRect::c0, &SheetRect::c1, c);
+    }
+    bool SD_RowInCellSelection(int64_t r) const
+    {
+        return IndexInRects(cellRects, &SheetRect::r0, &SheetRect::r1, r);
+    }
+    bool SD_ColInSelection(int64_t c) const { return IndexInRanges(columnRanges, c); }
+    bool SD_RowInSelection(int64_t r) const { return IndexInRanges(rowRanges, r); }
     std::vector<int64_t> SD_GetSelCols() const;
     int SD_GetSelCount() const { return int(cellRects.size() + columnRanges.size() + rowRanges.size()); }
     bool SD_SelectionOK();
@@ -186,14 +215,14 @@ public:
     void SD_CutOutRects(const SheetRect& rect, std::vector<SheetRect>& cut, std::vector<SheetRect>& out);
     SheetCord SD_CordCornerCrawl(int64_t col, int64_t row, int64_t maxCol, int64_t maxRow,
                                  std::vector<SheetRect>& cut, int64_t force);
-    void SD_StartColDrag();
-    void SD_ShiftClickCol();
-    void SD_UpdateColDrag();
-    void SD_StartRowDrag();
-    void SD_ShiftClickRow();
-    void SD_UpdateRowDrag();
     void SD_CutOutCol() { CutOutRange(columnRanges); }
     void SD_CutOutRow() { CutOutRange(rowRanges); }
+    void SD_StartColDrag() { StartRangeDrag(ColumnAxis()); }
+    void SD_ShiftClickCol() { ShiftClickRange(ColumnAxis()); }
+    void SD_UpdateColDrag() { UpdateRangeDrag(ColumnAxis()); }
+    void SD_StartRowDrag() { StartRangeDrag(RowAxis()); }
+    void SD_ShiftClickRow() { ShiftClickRange(RowAxis()); }
+    void SD_UpdateRowDrag() { UpdateRangeDrag(RowAxis()); }
 
     // Column and row resizing
     void SD_StartColResize(int64_t k);
@@ -240,6 +269,30 @@ protected:
         scrollFractionY = overflowY > 0 ? std::clamp(scrollY / overflowY, 0.0, 1.0) : 0.0;
     }
     void ClaimDragFocus(const char* dragName);
+    SheetAxis ColumnAxis()
+    {
+        return {SelColumns,     "ColumnSelectionDrag", &SheetCord::col, &SheetRect::c0,
+                &SheetRect::c1, columnRanges,          pendingColumns};
+    }
+    SheetAxis RowAxis()
+    {
+        return {SelRows,        "RowSelectionDrag", &SheetCord::row, &SheetRect::r0,
+                &SheetRect::r1, rowRanges,          pendingRows};
+    }
+    static bool IndexInRanges(const std::vector<SheetRange>& ranges, int64_t i);
+    // Both ends of a rectangle along one axis are named by member pointers (c0 and c1, or r0 and r1).
+    static bool IndexInRects(const std::vector<SheetRect>& rects, int64_t SheetRect::*lo,
+                             int64_t SheetRect::*hi, int64_t i);
+    int64_t IndexUnderMouse(const SheetAxis& a);
+    void StartRangeDrag(const SheetAxis& a);
+    void ShiftClickRange(const SheetAxis& a);
+    void UpdateRangeDrag(const SheetAxis& a);
+    bool CopyRanges(const SheetAxis& a, const SheetCellText& cellText);
+    ImRect HeaderCellBox(int64_t column);
+    // Where a selected column (or row) range lies across the cells, in screen units; false when
+    // it is off the sheet.
+    bool BandSpan(bool columns, SheetRange r, float& s0, float& s1);
+    ImRect RowLabelBox(int64_t row);
     void SelectOne(SheetCord cell);
 };
 

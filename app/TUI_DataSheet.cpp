@@ -151,6 +151,25 @@ void DataSheet::SyncDimensions()
     dirty = false;
 }
 
+// One axis: the scroll position follows the scroll bar's fraction; a moved bar makes the
+// visible range be found again.
+static void ScrollFromFraction(bool overflows, double excess, double fraction, double& prevFraction,
+                               bool& rangeDirty, double& overflow, double& scroll)
+{
+    if (!overflows)
+    {
+        overflow = scroll = 0;
+        return;
+    }
+    if (fraction != prevFraction)
+    {
+        rangeDirty = true;
+        prevFraction = fraction;
+    }
+    overflow = excess;
+    scroll = fraction * overflow;
+}
+
 void DataSheet::UpdateViewDim()
 {
     GetColumnDim();
@@ -159,34 +178,10 @@ void DataSheet::UpdateViewDim()
     contentWidth = columnStarts.size() > size_t(columnCount) ? columnStarts[size_t(columnCount)] : 0.0;
     verticalOverflow = contentHeight > viewHeight;
     horizontalOverflow = contentWidth > viewWidth;
-    if (verticalOverflow)
-    {
-        if (scrollFractionY != prevScrollFractionY)
-        {
-            rowRangeDirty = true;
-            prevScrollFractionY = scrollFractionY;
-        }
-        overflowY = contentHeight - viewHeight;
-        scrollY = scrollFractionY * overflowY;
-    }
-    else
-    {
-        overflowY = scrollY = 0;
-    }
-    if (horizontalOverflow)
-    {
-        if (scrollFractionX != prevScrollFractionX)
-        {
-            columnRangeDirty = true;
-            prevScrollFractionX = scrollFractionX;
-        }
-        overflowX = contentWidth - viewWidth;
-        scrollX = scrollFractionX * overflowX;
-    }
-    else
-    {
-        overflowX = scrollX = 0;
-    }
+    ScrollFromFraction(verticalOverflow, contentHeight - viewHeight, scrollFractionY, prevScrollFractionY,
+                       rowRangeDirty, overflowY, scrollY);
+    ScrollFromFraction(horizontalOverflow, contentWidth - viewWidth, scrollFractionX, prevScrollFractionX,
+                       columnRangeDirty, overflowX, scrollX);
     // An empty axis shows nothing: the ranges must not keep what an earlier table had.
     if (rowCount == 0)
         firstVisibleRow = endVisibleRow = 0;

@@ -72,6 +72,14 @@ public:
     void GetRowDim();
 
     void AddColDragBox(int64_t index, float x);
+    // A column (or row) border under the mouse: a press starts its resize, a hover is claimed.
+    enum BorderHit
+    {
+        BorderNone,
+        BorderHeld,  // on a border with the button down
+        BorderHovered
+    };
+    BorderHit HoverBorder(bool columns, const std::string& name, bool pressed);
     void AddRowDragBox(int64_t index, float y);
 
     // The text the grid shows for a cell; false (text empty, colour 0) when it cannot be read.

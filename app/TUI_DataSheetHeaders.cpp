@@ -157,6 +157,29 @@ namespace AppCore
 
 static bool In(ImVec2 p, const ImRect& r) { return UILib::VecInBB(glm::vec2(p.x, p.y), r); }
 
+DataSheet::BorderHit DataSheet::HoverBorder(bool columns, const std::string& name, bool pressed)
+{
+    const std::vector<ImRect>& boxes = columns ? columnDragBoxes : rowDragBoxes;
+    const std::vector<int64_t>& indices = columns ? columnDragIndices : rowDragIndices;
+    Blocks::FocusManager* f = Focus();
+    for (size_t i = 0; i < boxes.size(); i++)
+    {
+        if (!In(mousePos, boxes[i])) continue;
+        if (pressed)
+        {
+            if (columns)
+                SD_StartColResize(indices[i]);
+            else
+                SD_StartRowResize(indices[i]);
+            f->SetFocus(columns ? Blocks::FocusDragVBorder : Blocks::FocusDragHBorder, name);
+        }
+        if (UILib::MouseDown()) return BorderHeld;
+        f->SetMFocus(columns ? Blocks::FocusHoverVBorder : Blocks::FocusHoverHBorder, name);
+        return BorderHovered;
+    }
+    return BorderNone;
+}
+
 void DataSheet::GetColumnDim()
 {
     // A resize under way is still ended when its column went away with a reload.
@@ -180,21 +203,9 @@ void DataSheet::GetColumnDim()
                                        float(viewWidth), float(columnHeaderHeight))))
     {
         bool pressed = UILib::DragStart();
-        for (size_t i = 0; i < columnDragBoxes.size(); i++)
-        {
-            if (!In(mousePos, columnDragBoxes[i])) continue;
-            if (pressed)
-            {
-                SD_StartColResize(columnDragIndices[i]);
-                f->SetFocus(Blocks::FocusDragVBorder, name);
-            }
-            if (UILib::MouseDown()) break;
-            f->SetMFocus(Blocks::FocusHoverVBorder, name);
-            return;
-        }
-        bool onBorder = false;
-        for (const ImRect& box : columnDragBoxes) onBorder = onBorder || In(mousePos, box);
-        if (!onBorder && pressed && f->MouseOK(Blocks::WeightPane))
+        BorderHit hit = HoverBorder(true, name, pressed);
+        if (hit == BorderHovered) return;
+        if (hit == BorderNone && pressed && f->MouseOK(Blocks::WeightPane))
         {
             if (UILib::UILibIS->Shift)
                 SD_ShiftClickCol();
@@ -243,21 +254,9 @@ void DataSheet::GetRowDim()
         bool pressed = UILib::DragStart();
         if (In(mousePos, labels))
         {
-            for (size_t i = 0; i < rowDragBoxes.size(); i++)
-            {
-                if (!In(mousePos, rowDragBoxes[i])) continue;
-                if (pressed)
-                {
-                    SD_StartRowResize(rowDragIndices[i]);
-                    f->SetFocus(Blocks::FocusDragHBorder, name);
-                }
-                if (UILib::MouseDown()) break;
-                f->SetMFocus(Blocks::FocusHoverHBorder, name);
-                return;
-            }
-            bool onBorder = false;
-            for (const ImRect& box : rowDragBoxes) onBorder = onBorder || In(mousePos, box);
-            if (!onBorder && pressed && mousePos.x <= sheetRect.Min.x + float(rowLabelWidth))
+            BorderHit hit = HoverBorder(false, name, pressed);
+            if (hit == BorderHovered) return;
+            if (hit == BorderNone && pressed && mousePos.x <= sheetRect.Min.x + float(rowLabelWidth))
             {
                 if (UILib::UILibIS->Shift)
                     SD_ShiftClickRow();
