@@ -2,6 +2,8 @@
 
 #include "datapack/Datapack.h"
 
+#include <algorithm>
+
 // Stores a value of valueSize bytes under key: inside the image in modes 2 and 3, otherwise (or
 // when that fails) as an owned record. fill writes the value into the record.
 template <typename Fill>
@@ -104,7 +106,12 @@ char* Datapack::AddBuffer(const std::string& key, uint64_t size)
         int64_t i = WriteAlloc(key, dt_buffer, size);
         if (i >= 0) return records[i].GetValue();
     }
+    // The value's first bytes stay, as they do when the record is resized in place: a table
+    // whose block is reserved again here keeps its cells when the image could not grow.
     DatapackBuffer record(key, dt_buffer, size);
+    DatapackBuffer* old = FindRecord(key);
+    if (old && old->IsWellFormed() && record.GetValue())
+        DPCopy(record.GetValue(), old->GetValue(), std::min(old->GetValueSize(), size));
     DatapackBuffer* stored = AddRecord(record);
     return stored ? stored->GetValue() : nullptr;
 }

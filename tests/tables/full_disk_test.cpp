@@ -81,3 +81,41 @@ TEST(TableFullDisk, TableFilesCannotGrowPastTheDisk)
     EXPECT_EQ(t.cTile[4095], 9);
     EXPECT_EQ(Contents(disk.File("T.cTile")), std::string(4096, '\x09'));
 }
+
+// A table linked into an in-place file that cannot grow: the container leaves in-place mode
+// and the table keeps its cells, in memory, while the file keeps the last image it held.
+TEST(TableFullDisk, LinkedTableKeepsItsCellsWhenTheFileCannotGrow)
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::string path = disk.File("linked.dp");
+    bool written = false;
+    Datapack dp = MakeSample().ToDatapack("", path, written);
+    ASSERT_TRUE(written);
+    MiniFrad t;
+    ASSERT_TRUE(t.Load(&dp, false));
+    ASSERT_EQ(t.LinkedDatapack, &dp);
+    auto cells = [&]
+    {
+        std::vector<std::string> texts;
+        for (int64_t c = 0; c < t.NbCols; c++)
+            for (int64_t r = 0; r < t.NbRows; r++)
+            {
+                std::string s;
+                t.ToString(c, r, s);
+                texts.push_back(s);
+            }
+        return texts;
+    };
+    std::vector<std::string> before = cells();
+    std::string held = Contents(path);
+    disk.Fill();
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(t.ResizeCTile((uint64_t)t.cTileSize + (1 << 20)));
+    EXPECT_TRUE(t.ResizeCMint((uint64_t)t.cMintSize + 16));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dp.storageMode, OwnedRecords);
+    EXPECT_EQ(cells(), before);
+    EXPECT_EQ(Contents(path), held);
+}
