@@ -147,12 +147,11 @@ void PipelineManager::RenderPipelines()
             currentFrame.swapChain = &GetSwapChain();
             currentFrameFilled = true;
         }
+        // The UI pipeline acquires an image only when the frame shows something new.
         StartFrame(currentFrame);
-        if (AcquireImage(currentFrame))
-        {
-            layoutManager->Render(currentFrame);
-            FinishFrame(currentFrame);
-        }
+        currentFrame.acquired = false;
+        layoutManager->Render(currentFrame);
+        if (currentFrame.acquired) FinishFrame(currentFrame);
     }
 
     if (layoutManager) layoutManager->PostRenderSetup();
@@ -181,9 +180,15 @@ bool PipelineManager::AcquireImage(CurrentFrameData& frame)
     if (result != vk::Result::eSuccess && result != vk::Result::eSuboptimalKHR)
         throw std::runtime_error("Could not acquire swapchain image!");
     frame.imageIndex = index;
+    frame.acquired = true;
     result = GetDevice().resetFences(1, &frame.frame->fence.get());
     if (result != vk::Result::eSuccess) vk::resultCheck(result, "vk::Device::resetFences");
     return true;
+}
+
+bool PipelineManager::FrameForced() const
+{
+    return inputState.Refresh || swapchainRebuilt || TimedPollRemaining() > 0;
 }
 
 void PipelineManager::FinishFrame(CurrentFrameData& frame)
@@ -192,6 +197,7 @@ void PipelineManager::FinishFrame(CurrentFrameData& frame)
     vk::Semaphore wait = frame.frame->renderFinished.get();
     vk::PresentInfoKHR info(1, &wait, 1, &swapchain, &frame.imageIndex);
     vk::Result result = GetPresentQueue().queue.presentKHR(&info);
+    ++framesPresented;
     if (result == vk::Result::eErrorOutOfDateKHR)
     {
         OnWindowSizeChanged();
@@ -214,6 +220,7 @@ void PipelineManager::OnWindowSizeChanged_Post()
 void PipelineManager::OnWindowSizeChanged()
 {
     OnWindowSizeChanged_Pre();
+    swapchainRebuilt = true;
     if (backEnd == 0)
     {
         VulkanBase::SyncWindowSizeChange();

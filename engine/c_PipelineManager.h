@@ -24,6 +24,7 @@ struct CurrentFrameData
     FrameResourcesData* frame = nullptr;
     const SwapChainParameters* swapChain = nullptr;
     uint32_t imageIndex = 0;
+    bool acquired = false;  // an image was acquired this frame and is to be presented
 };
 
 // The application side of the frame loop: its layout (which owns the panes and the UI draw
@@ -66,6 +67,10 @@ public:
     void CreateFrameResources();
     void StartFrame(CurrentFrameData& frame);
     bool AcquireImage(CurrentFrameData& frame);  // false: no image this frame (the swapchain was rebuilt)
+    // A frame must be presented even when its draw data equals the last presented one: the window
+    // system asked for a repaint, the swapchain was rebuilt or resized, or a timed poll runs.
+    bool FrameForced() const;
+    void FramePresented() { swapchainRebuilt = false; }
     void FinishFrame(CurrentFrameData& frame);
     void OnWindowSizeChanged_Pre();
     void OnWindowSizeChanged_Post();
@@ -86,6 +91,7 @@ public:
     const std::vector<std::string>& GetPollNames() const { return pollNames; }
 
     static constexpr int kMessagesPerFrame = 6;
+    uint64_t framesPresented = 0;
 
 protected:
     std::string title;
@@ -99,6 +105,7 @@ protected:
 private:
     CurrentFrameData currentFrame;
     bool currentFrameFilled = false;
+    bool swapchainRebuilt = true;
     float lastScale = 1.0f;
 
     void CreateDepthImage(FrameResourcesData& frame);

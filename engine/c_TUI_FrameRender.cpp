@@ -49,8 +49,78 @@ void TUI_PipelineBase::WaitForFrameFence(CurrentFrameData& frame)
     vk::resultCheck(result, "vk::Device::waitForFences");
 }
 
+void TUI_PipelineBase::PaneDrawData::TakeFrom(const ImDrawData* data)
+{
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+    if (!data || data->TotalVtxCount == 0 || data->TotalIdxCount == 0) return;
+    vertices.reserve(size_t(data->TotalVtxCount));
+    indices.reserve(size_t(data->TotalIdxCount));
+    for (int n = 0; n < data->CmdListsCount; ++n)
+    {
+        const ImDrawList* list = data->CmdLists[n];
+        const int32_t vertexOffset = int32_t(vertices.size());
+        vertices.insert(vertices.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+        indices.insert(indices.end(), list->IdxBuffer.begin(), list->IdxBuffer.end());
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            commands.push_back({cmd.ClipRect, cmd.ElemCount, vertexOffset});
+    }
+}
+
+template <typename T>
+static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool TUI_PipelineBase::PaneDrawData::operator==(const PaneDrawData& other) const
+{
+    return SameBytes(vertices, other.vertices) && SameBytes(indices, other.indices) &&
+           SameBytes(commands, other.commands);
+}
+
 void TUI_PipelineBase::Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
                               std::vector<TUI_PaneInterface*> panes)
+{
+    DrawPanes(panes);
+    // A frame that would show exactly what is on screen is neither recorded nor presented.
+    const bool unchanged = SameAsPresented() && !pipelineManager->FrameForced();
+    if (!unchanged && pipelineManager->AcquireImage(frame))
+    {
+        PresentPanes(frame, commandBuffer);
+        presentedDraws.swap(paneDraws);
+        presentedImages = uiContext->FrameImages;
+        pipelineManager->FramePresented();
+    }
+    UILib::UIClearFrame();
+}
+
+void TUI_PipelineBase::DrawPanes(const std::vector<TUI_PaneInterface*>& panes)
+{
+    paneDraws.resize(panes.size());
+    for (size_t i = 0; i < panes.size(); ++i)
+    {
+        {
+            NotReadyWhileDrawing guard(pipelineManager->WindowBase::ready);
+            ImGuiIO& io = ImGui::GetIO();
+            if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 60.0f;
+            ImGui::NewFrame();
+            ImGui::KeepAliveID(ImGui::GetActiveID());
+            panes[i]->DrawPane();
+        }
+        UILib::UIRender(false);
+        paneDraws[i].TakeFrom(ImGui::GetDrawData());
+    }
+}
+
+bool TUI_PipelineBase::SameAsPresented() const
+{
+    return paneDraws.size() == presentedDraws.size() && paneDraws == presentedDraws &&
+           uiContext->FrameImages == presentedImages;
+}
+
+void TUI_PipelineBase::PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)
 {
     firstSubmission = true;
     const SwapChainParameters& swapChain = *frame.swapChain;
@@ -64,21 +134,13 @@ void TUI_PipelineBase::Render(CurrentFrameData& frame, vk::CommandBuffer& comman
         vk::PipelineStageFlagBits::eTopOfPipe, vk::ImageLayout::eDepthStencilAttachmentOptimal,
         vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::PipelineStageFlagBits::eEarlyFragmentTests);
     const vk::Device& device = pipelineManager->GetDevice();
+    CompareTextures();
 
-    for (TUI_PaneInterface* pane : panes)
+    for (const PaneDrawData& pane : paneDraws)
     {
-        {
-            NotReadyWhileDrawing guard(pipelineManager->WindowBase::ready);
-            ImGuiIO& io = ImGui::GetIO();
-            if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 60.0f;
-            ImGui::NewFrame();
-            ImGui::KeepAliveID(ImGui::GetActiveID());
-            pane->DrawPane();
-        }
-        CompareTextures();
         UpdateDescriptorSet(int(frame.frameIndex));
         vk::resultCheck(device.resetFences(1, &frame.frame->fence.get()), "vk::Device::resetFences");
-        RecordCommandBuffer(frame, commandBuffer);
+        RecordCommandBuffer(frame, commandBuffer, pane);
         SubmitCommandBuffer(frame, commandBuffer);
         WaitForFrameFence(frame);
     }
@@ -99,7 +161,6 @@ void TUI_PipelineBase::Render(CurrentFrameData& frame, vk::CommandBuffer& comman
         swapChain.images[frame.imageIndex], kColorRange, vk::ImageLayout::eColorAttachmentOptimal, {},
         vk::PipelineStageFlagBits::eTopOfPipe, vk::ImageLayout::ePresentSrcKHR,
         vk::AccessFlagBits::eMemoryRead, vk::PipelineStageFlagBits::eBottomOfPipe);
-    UILib::UIClearFrame();
 }
 
 void TUI_PipelineBase::ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)
@@ -121,7 +182,8 @@ void TUI_PipelineBase::ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffe
     commandBuffer.end();
 }
 
-void TUI_PipelineBase::RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)
+void TUI_PipelineBase::RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
+                                           const PaneDrawData& pane)
 {
     commandBuffer.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
     const auto transfer = vk::PipelineStageFlagBits::eTransfer;
@@ -168,7 +230,7 @@ void TUI_PipelineBase::RecordCommandBuffer(CurrentFrameData& frame, vk::CommandB
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     commandBuffer.setViewport(
         0, vk::Viewport(0.0f, 0.0f, std::max(display.x, 1.0f), std::max(display.y, 1.0f), 0.0f, 1.0f));
-    DrawFrameData(commandBuffer, drawResources[frame.frameIndex]);
+    DrawFrameData(commandBuffer, drawResources[frame.frameIndex], pane);
     commandBuffer.endRenderPass();
     commandBuffer.end();
 }
@@ -196,11 +258,10 @@ void TUI_PipelineBase::SubmitCommandBuffer(CurrentFrameData& frame, vk::CommandB
     pipelineManager->GetGraphicsQueue().queue.submit(info, frame.frame->fence.get());
 }
 
-void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& res)
+void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& res,
+                                     const PaneDrawData& pane)
 {
-    UILib::UIRender(false);
-    ImDrawData* data = ImGui::GetDrawData();
-    if (!data || data->TotalVtxCount == 0 || data->TotalIdxCount == 0) return;
+    if (pane.vertices.empty() || pane.indices.empty()) return;
 
     const vk::Device& device = pipelineManager->GetDevice();
     const vk::DeviceSize atom = pipelineManager->GetVulkanParameters().limits.nonCoherentAtomSize;
@@ -212,21 +273,12 @@ void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResou
             pipelineManager->CreateBuffer(bytes, usage, vk::MemoryPropertyFlagBits::eHostVisible, {}, {});
         mapped = device.mapMemory(buffer.memory.get(), 0, RoundUpToAtom(bytes, atom));
     };
-    const size_t vertexBytes = size_t(data->TotalVtxCount) * sizeof(UIVertex);
-    const size_t indexBytes = size_t(data->TotalIdxCount) * sizeof(ImDrawIdx);
+    const size_t vertexBytes = pane.vertices.size() * sizeof(UIVertex);
+    const size_t indexBytes = pane.indices.size() * sizeof(ImDrawIdx);
     grow(res.vertexBuffer, res.vertexData, vertexBytes, vk::BufferUsageFlagBits::eVertexBuffer);
     grow(res.indexBuffer, res.indexData, indexBytes, vk::BufferUsageFlagBits::eIndexBuffer);
-
-    auto* vtx = static_cast<UIVertex*>(res.vertexData);
-    auto* idx = static_cast<ImDrawIdx*>(res.indexData);
-    for (int n = 0; n < data->CmdListsCount; ++n)
-    {
-        const ImDrawList* list = data->CmdLists[n];
-        memcpy(vtx, list->VtxBuffer.Data, size_t(list->VtxBuffer.Size) * sizeof(UIVertex));
-        memcpy(idx, list->IdxBuffer.Data, size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-        vtx += list->VtxBuffer.Size;
-        idx += list->IdxBuffer.Size;
-    }
+    memcpy(res.vertexData, pane.vertices.data(), vertexBytes);
+    memcpy(res.indexData, pane.indices.data(), indexBytes);
     std::array<vk::MappedMemoryRange, 2> ranges = {
         vk::MappedMemoryRange(res.vertexBuffer.memory.get(), 0, VK_WHOLE_SIZE),
         vk::MappedMemoryRange(res.indexBuffer.memory.get(), 0, VK_WHOLE_SIZE)};
@@ -241,21 +293,15 @@ void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResou
                                 &push);
 
     uint32_t indexOffset = 0;
-    int32_t vertexOffset = 0;
-    for (int n = 0; n < data->CmdListsCount; ++n)
+    for (const PaneDrawData::Command& cmd : pane.commands)
     {
-        const ImDrawList* list = data->CmdLists[n];
-        for (const ImDrawCmd& cmd : list->CmdBuffer)
+        vk::Rect2D scissor = ClampScissor(cmd.clip, renderExtent);
+        if (scissor.extent.width > 0 && scissor.extent.height > 0 && cmd.elemCount > 0)
         {
-            vk::Rect2D scissor = ClampScissor(cmd.ClipRect, renderExtent);
-            if (scissor.extent.width > 0 && scissor.extent.height > 0 && cmd.ElemCount > 0)
-            {
-                commandBuffer.setScissor(0, scissor);
-                commandBuffer.drawIndexed(cmd.ElemCount, 1, indexOffset, vertexOffset, 0);
-            }
-            indexOffset += cmd.ElemCount;
+            commandBuffer.setScissor(0, scissor);
+            commandBuffer.drawIndexed(cmd.elemCount, 1, indexOffset, cmd.vertexOffset, 0);
         }
-        vertexOffset += list->VtxBuffer.Size;
+        indexOffset += cmd.elemCount;
     }
 }
 

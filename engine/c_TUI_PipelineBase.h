@@ -59,6 +59,24 @@ bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vecto
 class TUI_PipelineBase
 {
 public:
+    // One pane's draw data, kept from its UI pass until it is recorded: all panes draw before the
+    // frame decides whether it has anything new to show.
+    struct PaneDrawData
+    {
+        struct Command
+        {
+            ImVec4 clip;
+            uint32_t elemCount = 0;
+            int32_t vertexOffset = 0;
+        };
+        std::vector<UIVertex> vertices;
+        std::vector<ImDrawIdx> indices;
+        std::vector<Command> commands;
+
+        void TakeFrom(const ImDrawData* data);
+        bool operator==(const PaneDrawData& other) const;
+    };
+
     struct DrawResourcesData
     {
         ch_Buffer vertexBuffer;
@@ -82,6 +100,9 @@ public:
     bool firstSubmission = true;
     ch_DescriptorSet descriptorSet;
     std::vector<DrawResourcesData> drawResources;
+    std::vector<PaneDrawData> paneDraws;       // this frame's panes
+    std::vector<PaneDrawData> presentedDraws;  // the panes of the last presented frame
+    std::vector<std::string> presentedImages;  // the per-frame images that frame showed
 
     explicit TUI_PipelineBase(PipelineManager& manager);
     virtual ~TUI_PipelineBase();
@@ -109,14 +130,19 @@ public:
     // Per frame.
     void Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
                 std::vector<TUI_PaneInterface*> panes);
-    void RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
+    void RecordCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
+                             const PaneDrawData& pane);
     void SubmitCommandBuffer(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
-    void DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& resources);
+    void DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResourcesData& resources,
+                       const PaneDrawData& pane);
     void DrawAllPanes(std::vector<TUI_PaneInterface*> panes);
 
 private:
     vk::Extent2D
         renderExtent;  // render area of the frame being recorded: framebuffer size clamped to the image
+    void DrawPanes(const std::vector<TUI_PaneInterface*>& panes);
+    bool SameAsPresented() const;
+    void PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
     void ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer);
     void WaitForFrameFence(CurrentFrameData& frame);
     void UploadSlotImage(const void* pixels, size_t size, uint32_t width, uint32_t height,

@@ -1,0 +1,92 @@
+// A frame whose draw data equals the last presented one is neither recorded nor presented,
+// unless the window system, the swapchain or a timed poll asks for it.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "engine/c_PipelineManager.h"
+#include "engine/c_Window.h"
+#include "pipeline_capture.h"
+#include "pipeline_test_layout.h"
+
+namespace
+{
+
+// The timed poll that runs for a few seconds after start-up forces frames; these tests end it.
+struct Manager : AppCore::PipelineManager
+{
+    using PipelineManager::PipelineManager;
+    void EndTimedPoll() { timedPollSeconds = 0; }
+};
+
+struct SkipFixture : ::testing::Test
+{
+    AppCore::EngineAppState app;
+    AppCore::Window window;
+    Manager pm{"Skip test", app};
+    PipelineTest::TestLayout layout{pm};
+    ImU32 colour = IM_COL32(0, 90, 200, 255);
+
+    void SetUp() override
+    {
+        app.appDirectory = DPV_RUNTIME_DIR;
+        PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(600, 400));
+        pane->draw = [this](ImDrawList* dl, ImVec2)
+        { dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), colour); };
+        window.Create("Tallix", 0, 0);
+        ASSERT_NE(window.GetParameters().window, nullptr);
+        pm.InitPipelines(window.GetParameters());
+        pm.EndTimedPoll();
+    }
+
+    // Runs one loop iteration as the rendering loop does; returns the frames it presented.
+    uint64_t Frame()
+    {
+        uint64_t before = pm.framesPresented;
+        glfwPollEvents();
+        pm.inputState.Refresh = false;
+        pm.RenderPipelines();
+        return pm.framesPresented - before;
+    }
+};
+
+}  // namespace
+
+TEST_F(SkipFixture, UnchangedFramesAreSkippedChangedOnesPresented)
+{
+    EXPECT_EQ(Frame(), 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Frame(), 0u) << "frame " << i;
+    EXPECT_EQ(layout.frameSlots.size(), 5u);  // every iteration still ran the panes
+
+    colour = IM_COL32(200, 0, 0, 255);
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
+
+    // The skipped frames left the last presented picture on screen.
+    pm.GetDevice().waitIdle();
+    int wx = 0, wy = 0;
+    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
+    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    ASSERT_TRUE(s.Valid());
+    EXPECT_TRUE(PipelineTest::Near(s.At(wx + 100, wy + 100), 200, 0, 0, 40));
+}
+
+TEST_F(SkipFixture, RepaintResizeAndTimedPollForceAFrame)
+{
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
+
+    pm.inputState.Refresh = true;  // what the window's refresh callback sets
+    pm.RenderPipelines();
+    pm.inputState.Refresh = false;
+    EXPECT_EQ(pm.framesPresented, 2u);
+    EXPECT_EQ(Frame(), 0u);
+
+    pm.OnWindowSizeChanged();
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
+
+    pm.SetTimedPoll(60);
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 1u);
+}
