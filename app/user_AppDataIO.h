@@ -16,6 +16,7 @@
 #include "datapack/Datapack.h"
 #include "engine/c_EngineState.h"
 #include "foundation/CharBuffer.h"
+#include "foundation/FileImage.h"
 #include "uilib/UILibContext.h"
 
 namespace AppCore
@@ -28,9 +29,9 @@ struct DPDetails
     std::string name;
     std::filesystem::path path;
     std::filesystem::file_time_type time{};  // last-write time of the contents now loaded
-    // The file's bytes, read into memory: the container's records view them. A mapping of the
-    // file itself could shrink under the records when another program truncates it.
-    CharBuffer image;
+    // The file's bytes, mapped under guard: the container's records view them, and a file that
+    // shrinks under them reads as zeros and is read again by the reload check.
+    FileImage image;
     Datapack container{true};
     bool hasTable = false;
     int viewMode = 0;
@@ -51,10 +52,10 @@ enum class FileRefusal
 };
 const char* FileRefusalText(FileRefusal why);
 
-// Reads a regular file whole into `image` and checks that it is a Datapack image. FIFOs,
+// Maps a regular file whole into `image` and checks that it is a Datapack image. FIFOs,
 // directories and devices are refused without opening them for reading in a way that blocks.
 // Prints "Failed to open file: " when it cannot be opened.
-bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image, FileRefusal* why = nullptr);
+bool ReadDatapackImage(const std::filesystem::path& path, FileImage& image, FileRefusal* why = nullptr);
 // Reads and loads into a new container; `out` is touched only on success. An allocation
 // failure is a failed load.
 bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out, FileRefusal* why = nullptr);

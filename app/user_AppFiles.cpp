@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include "app/TUI_DataSheet.h"
 #include "app/TUI_Viewer.h"
@@ -42,7 +41,7 @@ const char* FileRefusalText(FileRefusal why)
     }
 }
 
-static FileRefusal ReadImage(const std::filesystem::path& path, CharBuffer& image)
+static FileRefusal ReadImage(const std::filesystem::path& path, FileImage& image)
 {
     // Only regular files are opened: opening a device can act on it. The open is non-blocking
     // and checked again, so a path swapped for a FIFO in between cannot hold the program.
@@ -59,40 +58,21 @@ static FileRefusal ReadImage(const std::filesystem::path& path, CharBuffer& imag
     }
     uint64_t size = uint64_t(st.st_size);
     // A file whose last position entry does not give its size is refused before its bytes are
-    // read: a large file dropped by mistake costs two small reads, not its size in memory.
+    // looked at: a large file dropped by mistake costs two small reads.
     uint64_t n = 0, last = 0;
     FileRefusal why = FileRefusal::None;
     if (!(size >= 16 && ReadAt(fd, &n, 0) && n <= (size - 16) / 8 && ReadAt(fd, &last, 8 * n + 8) &&
           last == size))
         why = FileRefusal::NotDatapack;
-    if (why == FileRefusal::None)
-    {
-        try
-        {
-            image.Resize(size);
-        }
-        catch (const std::bad_alloc&)
-        {
-            why = FileRefusal::OutOfMemory;
-        }
-    }
-    uint64_t done = 0;
-    while (why == FileRefusal::None && done < size)
-    {
-        ssize_t got = ::pread(fd, image.data + done, size - done, off_t(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0)
-            why = FileRefusal::ReadFailed;  // an error, or the file shrank while it was read
-        else
-            done += uint64_t(got);
-    }
+    else if (!image.Load(fd, size))
+        why = errno == ENOMEM ? FileRefusal::OutOfMemory : FileRefusal::ReadFailed;
     ::close(fd);
-    if (why == FileRefusal::None && !Datapack::ValidateStream(image.data, size))
+    if (why == FileRefusal::None && !Datapack::ValidateStream(image.data, image.size))
         why = FileRefusal::NotDatapack;
     return why;
 }
 
-bool ReadDatapackImage(const std::filesystem::path& path, CharBuffer& image, FileRefusal* why)
+bool ReadDatapackImage(const std::filesystem::path& path, FileImage& image, FileRefusal* why)
 {
     FileRefusal r = ReadImage(path, image);
     if (why) *why = r;
@@ -103,11 +83,12 @@ bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out, FileRef
 {
     try
     {
-        CharBuffer image;
+        FileImage image;
         if (!ReadDatapackImage(path, image, why)) return false;
         Datapack container(true);
         // Positions past the end stop the load part-way: that is a failed read, not fewer records.
-        if (!container.LoadStream(image.data, image.size))
+        // The records only read the image; a mapping of it is read-only.
+        if (!container.LoadStream(const_cast<char*>(image.data), image.size))
         {
             if (why) *why = FileRefusal::NotDatapack;
             return false;
@@ -258,7 +239,9 @@ void AppDataIO::ReloadChangedFiles(FileWatch::Clock::time_point now)
 {
     for (DPDetails* d : files)
     {
-        if (!d->watch.Changed(d->path, now)) continue;
+        // A file cut short under its mapping is read again even when its stamp looks the same.
+        bool damaged = d->image.TakeDamage();
+        if (!d->watch.Changed(d->path, now) && !damaged) continue;
         std::error_code ec;
         if (LoadDatapackFile(d->path, *d)) d->time = std::filesystem::last_write_time(d->path, ec);
     }

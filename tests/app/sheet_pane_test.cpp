@@ -2,7 +2,10 @@
 // presses, keys, the wheel and Ctrl+C, and draws the selection in its colours.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <vector>
 
 #include "app/TUI_DataSheet.h"
 #include "blocks/FontManager.h"
@@ -19,13 +22,15 @@ struct SheetApp : DrawApp
     std::string clip;
     AppCore::DataSheet* sheet = nullptr;
 
-    explicit SheetApp(int rows = 30)
+    // padding: bytes of a buffer record stored before the table.
+    explicit SheetApp(int rows = 30, size_t padding = 0)
     {
         UILib::UISetClipboardBackend({[this] { return clip.c_str(); }, [this](const char* t) { clip = t; }});
         std::vector<std::vector<std::string>> cells;
         for (int r = 0; r < rows; r++)
             cells.push_back({std::to_string(r), "t" + std::to_string(r), std::to_string(r) + ".5"});
         Datapack dp(false);
+        if (padding) dp.AddBuffer("padding", std::vector<unsigned char>(padding, 7).data(), padding);
         EXPECT_TRUE(MiniFrad::GenMiniFrad("T", {ck_Int, ck_Text, ck_BigFloat}, cells, {"n", "t", "f"})
                         .AddToDatapack(dp));
         EXPECT_TRUE(dp.Save(dir.File("t.dp")));
@@ -272,4 +277,35 @@ TEST(SheetPane, PressInACellAreaShorterThanAScrollBar)
     app.Frame(bar, false);
     EXPECT_FALSE(app.sheet->vScrollDrag);
     app.Frame(ImVec2(600, 85));
+}
+
+// A file large enough to be mapped is cut short by another program while the last rows of its
+// table are on screen: the grid reads zeros instead of ending the program, the cut file is not
+// taken, and a good rewrite is read again.
+TEST(SheetPane, MappedFileTruncatedUnderTheLastRowsOnScreen)
+{
+    SheetApp app(400, AppCore::FileImage::kCopyBelow);
+    AppCore::DPDetails& d = *app.appData.files[0];
+    ASSERT_TRUE(d.image.Mapped());
+    app.sheet->scrollFractionY = 1.0;  // the last rows
+    app.Frame();
+    ASSERT_GT(app.sheet->firstVisibleRow, 300);
+    std::string text;
+    int colour = 0;
+    app.sheet->GetCellData(0, 399, text, colour);
+    EXPECT_EQ(text, "399");
+    const std::string path = app.dir.File("t.dp");
+    ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+
+    for (int i = 0; i < 3; i++) app.Frame();
+    ASSERT_EQ(app.appData.files.size(), 1u);
+    EXPECT_EQ(d.version, 1u);
+    EXPECT_EQ(app.sheet->rowCount, 400);
+    app.sheet->GetCellData(0, 399, text, colour);
+    EXPECT_EQ(text, "0");  // what was cut off reads as zeros
+
+    WriteSample(path, {"back"});
+    app.Frame();
+    EXPECT_EQ(d.version, 2u);
+    EXPECT_EQ(d.container.records.size(), 1u);
 }
