@@ -31,9 +31,7 @@ static UILib::UITextFormat ViewerFormat(int font)
 }
 
 DPViewer::DPViewer(PipelineManager* manager)
-    : TUI_PaneBase(manager),
-      textFormat(ViewerFormat(0)),
-      textMap(UILib::UITextMap::ReadOnly, "", ViewerFormat(0), ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX))
+    : TUI_PaneBase(manager), textFormat(ViewerFormat(0)), textMap(ViewerFormat(0))
 {
     typeName = "DPViewer";
     textFormat.fonts[0].font = Blocks::GetCodeFont("");
@@ -71,6 +69,16 @@ void DPViewer::Reload()
 std::string DPViewer::PrintRecords(Datapack& container, int indent)
 {
     std::string out;
+    // Room for a listing of the usual length, reserved up front: pages never written cost no
+    // memory, and a long listing is not copied into a twice larger block half-way.
+    try
+    {
+        out.reserve(size_t(container.imageSize) * 2);
+    }
+    catch (const std::exception&)
+    {
+        // Grown as it goes instead.
+    }
     AppendRecords(out, container, indent, 0);
     return out;
 }

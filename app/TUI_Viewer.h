@@ -7,7 +7,7 @@
 
 #include "app/TUI_PaneBase.h"
 #include "datapack/Datapack.h"
-#include "uilib/UITextMap.h"
+#include "uilib/UITextListing.h"
 
 namespace AppCore
 {
@@ -25,7 +25,7 @@ public:
     float sideMargin = 5;
     float bottomMargin = 5;
     UILib::UITextFormat textFormat;
-    UILib::UITextMap textMap;
+    UILib::UITextListing textMap;  // read-only: the text plus one record per line
 
     explicit DPViewer(PipelineManager* manager);
     ~DPViewer() override = default;

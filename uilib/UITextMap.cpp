@@ -2,6 +2,7 @@
 #include "uilib/UITextMap.h"
 
 #include "uilib/UIClipboard.h"
+#include "uilib/UITextView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,7 @@ namespace UILib
 
 static unsigned char DefaultDispChar(unsigned char c) { return c; }
 
-static bool DefaultIsDelimiter(char c)
-{
-    unsigned char b = (unsigned char)c;
-    if (b <= 35 || (b >= 37 && b <= 47) || (b >= 58 && b <= 63) || (b >= 91 && b <= 94)) return true;
-    return b == 123 || b == 125 || b >= 128;
-}
+using TextView::DefaultIsDelimiter;
 
 static bool IsSynthetic(const UITextMap::CharData& c) { return c.textIndex == -1; }
 
@@ -602,6 +598,12 @@ std::string UITextMap::GetText() const
 
 std::string UITextMap::GetNativeText() const { return GetText(); }
 
+void UITextMap::AppendText(std::string& out, int from, int to) const
+{
+    for (int k = from; k < to; k++)
+        if (chars[k].textIndex != -1) out.push_back((char)chars[k].ch);
+}
+
 std::vector<std::pair<int, int>> UITextMap::GetMatches(const std::string& term, bool caseSensitive, int from,
                                                        int to) const
 {
@@ -658,15 +660,9 @@ std::vector<std::pair<int, int>> UITextMap::GetMatches(const std::string& term, 
 // ---------------------------------------------------------------------------------------------
 // Positions
 
-float UITextMap::TextTop() const
-{
-    return box.Min.y + (box.GetHeight() - contentHeight) * format.alignY + offsetY;
-}
+float UITextMap::TextTop() const { return TextView::TextTop(*this); }
 
-float UITextMap::LineLeft(int line) const
-{
-    return box.Min.x + (box.GetWidth() - lines[line].width) * format.alignX + offsetX;
-}
+float UITextMap::LineLeft(int line) const { return TextView::LineLeft(*this, line); }
 
 float UITextMap::CharPosX(int index) const
 {
@@ -688,31 +684,9 @@ float UITextMap::LineHeight(int line) const
     return lines[line].height;
 }
 
-ImRect UITextMap::GetTextBoundingBox() const
-{
-    float left = box.Min.x + (box.GetWidth() - contentWidth) * format.alignX + offsetX;
-    float top = TextTop();
-    return ImRect(left, top, left + contentWidth, top + contentHeight);
-}
+ImRect UITextMap::GetTextBoundingBox() const { return TextView::GetTextBoundingBox(*this); }
 
-int UITextMap::GetActiveLine(float y) const
-{
-    float top = TextTop();
-    if (y < top + minLineHeight) return 0;
-    if (y >= top + contentHeight - minLineHeight) return lineCount - 1;
-    if (minLineHeight == maxLineHeight)
-    {
-        int l = (int)((y - top) / minLineHeight);
-        return std::clamp(l, 0, lineCount - 1);
-    }
-    if (lineCount == 0) return -1;
-    float d = y - top;
-    int i = std::max(0, (int)(d / maxLineHeight));
-    int stop = std::min(lineCount, (int)(d / minLineHeight) + 1);
-    for (; i < stop; i++)
-        if (lines[i].y <= d && d < lines[i].y + lines[i].height) return i;
-    return lineCount - 1;
-}
+int UITextMap::GetActiveLine(float y) const { return TextView::GetActiveLine(*this, y); }
 
 int UITextMap::GetActiveChar(glm::vec2 pos) const
 {
@@ -751,24 +725,7 @@ int UITextMap::GetActiveChar(glm::vec2 pos) const
     return std::min(result, n - 1);
 }
 
-bool UITextMap::CharVisible(int index) const
-{
-    if (index < 0 || index >= (int)chars.size()) return false;
-    const CharData& c = chars[index];
-    float x = CharPosX(index);
-    bool validLine = c.line >= 0 && c.line < (int)lines.size();
-    float y = validLine ? LinePosY(c.line) : 0.0f;
-    float h = validLine ? lines[c.line].height : 0.0f;
-    float vb = 0.0f, hb = 0.0f;
-    if (mode >= MultiLine)
-    {
-        vb = contentHeight > box.GetHeight() ? scrollBarWidth : 0.0f;
-        hb = contentWidth > box.GetWidth() ? scrollBarWidth : 0.0f;
-    }
-    if (box.Min.x > x + c.advance || x > box.Max.x - vb) return false;
-    if (box.Min.y > y + h) return false;
-    return y <= box.Max.y - hb;
-}
+bool UITextMap::CharVisible(int index) const { return TextView::CharVisible(*this, index); }
 
 // ---------------------------------------------------------------------------------------------
 // Scrolling
@@ -787,109 +744,15 @@ void UITextMap::SetScrollY(float fraction)
     SyncOffsetY();
 }
 
-void UITextMap::SyncOffsetX()
-{
-    if (mode < MultiLine || noScroll) return;
-    float r = box.GetWidth() - contentWidth;
-    offsetX = r > 0.0f ? 0.0f : (float)(r * scrollFracX);
-}
+void UITextMap::SyncOffsetX() { TextView::SyncOffsetX(*this); }
 
-void UITextMap::SyncOffsetY()
-{
-    if (mode < MultiLine || noScroll) return;
-    float r = box.GetHeight() - contentHeight;
-    offsetY = r > 0.0f ? 0.0f : (float)(r * scrollFracY);
-}
+void UITextMap::SyncOffsetY() { TextView::SyncOffsetY(*this); }
 
-// Keeps offset and fraction consistent after the offset moved; r = box size - content size.
-static void ClampOffset(float& offset, double& fraction, float r)
-{
-    if (r >= 0.0f)
-    {
-        // Content fits: there is nothing to scroll.
-        offset = 0.0f;
-        fraction = 0.0;
-        return;
-    }
-    double f = offset / r;
-    if (f < 0.0)
-    {
-        fraction = 0.0;
-        offset = 0.0f;
-    }
-    else if (f > 1.0)
-    {
-        fraction = 1.0;
-        offset = r;
-    }
-    else
-    {
-        fraction = f;
-    }
-}
+void UITextMap::ShiftOffsetX(float dx) { TextView::ShiftOffsetX(*this, dx); }
 
-void UITextMap::ShiftOffsetX(float dx)
-{
-    if (format.wrap != UITextWrap_None || noScroll || mode == AutoSize) return;
-    offsetX -= dx;
-    if (mode >= MultiLine) ClampOffset(offsetX, scrollFracX, box.GetWidth() - contentWidth);
-}
+void UITextMap::ShiftOffsetY(float dy) { TextView::ShiftOffsetY(*this, dy); }
 
-void UITextMap::ShiftOffsetY(float dy)
-{
-    offsetY -= dy;
-    if (mode >= MultiLine && !noScroll) ClampOffset(offsetY, scrollFracY, box.GetHeight() - contentHeight);
-}
-
-void UITextMap::ShiftOffsetToChar(int i)
-{
-    if (i < 0 || i >= (int)chars.size() || noScroll || lines.empty()) return;
-    float vb = 0.0f, hb = 0.0f;
-    if (mode >= MultiLine)
-    {
-        vb = contentHeight > box.GetHeight() ? scrollBarWidth : 0.0f;
-        hb = contentWidth > box.GetWidth() ? scrollBarWidth : 0.0f;
-    }
-    float m = i == 0 ? 0.0f : charWidth;
-
-    if (contentWidth < box.GetWidth())
-    {
-        scrollFracX = 0.0;
-        // A single-line input whose text fits again is shown unscrolled as well.
-        if (mode != AutoSize) offsetX = 0.0f;
-    }
-    else
-    {
-        float x = CharPosX(i);
-        if (x < box.Min.x)
-            ShiftOffsetX(x - m - box.Min.x);
-        else if (x + chars[i].advance > box.Max.x - vb)
-            ShiftOffsetX(x + m - (box.Max.x - vb));
-    }
-
-    if (contentHeight < box.GetHeight())
-    {
-        scrollFracY = 0.0;
-        if (mode >= MultiLine) offsetY = 0.0f;
-    }
-    else if (lineCount > 1)
-    {
-        int l = chars[i].line;
-        if (l < 0 || l >= lineCount) return;
-        float y = LinePosY(l);
-        float h = lines[l].height;
-        float amount = 0.0f;
-        if (y < box.Min.y)
-            amount = y - h - box.Min.y;
-        else if (y + h > box.Max.y - hb)
-            amount = y + h - (box.Max.y - hb);
-        if (amount != 0.0f)
-        {
-            offsetY -= amount;
-            if (mode >= MultiLine) ClampOffset(offsetY, scrollFracY, box.GetHeight() - contentHeight);
-        }
-    }
-}
+void UITextMap::ShiftOffsetToChar(int i) { TextView::ShiftOffsetToChar(*this, i); }
 
 void UITextMap::SetFocus(bool focus)
 {

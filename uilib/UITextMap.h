@@ -50,7 +50,47 @@ struct UITextFormat
     std::vector<UIFontData> fonts;
 };
 
-class UITextMap
+// What every text view keeps besides its text: box, format, focus, scrolling, the pointer
+// gestures and the key-repeat timer (the text map's and the listing's alike).
+struct UITextViewState
+{
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    UITextFormat format;
+    ImRect clipRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    ImRect textRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    ImRect box = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    bool noMouseSelect = false;
+    bool manageFocus = true;
+    bool focused = false;
+    uint8_t changed = 0;  // 1 edited, 2 text replaced by Set, 3 focus changed; cleared by Draw
+    UIFormatScroller* scroller = nullptr;
+    double scrollFracX = 0.0;
+    double scrollFracY = 0.0;
+    bool dragScrollH = false;
+    bool dragScrollV = false;
+    int32_t scrollEventH = 0;
+    int32_t scrollEventV = 0;
+    float scrollBarWidth = 10.0f;
+    float wheelStep = 60.0f;
+    float minLineHeight = 0.0f;
+    float maxLineHeight = 0.0f;
+    float contentWidth = 0.0f;
+    float contentHeight = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float charWidth = 0.0f;
+    bool dragSelecting = false;
+    bool boxSelecting = false;
+    glm::vec2 boxSelectStart = glm::vec2(0.0f);
+    TimePoint blinkTime;
+    TimePoint autoScrollTime;
+    TimePoint keyTime;
+    int32_t heldKey = 0;
+    bool keyRepeating = false;
+};
+
+class UITextMap : public UITextViewState
 {
 public:
     enum ModeType : unsigned char
@@ -103,14 +143,10 @@ public:
 
     // (position, endPosition, text): removes [position, endPosition), then inserts text.
     using Edit = std::tuple<int, int, std::string>;
-    using TimePoint = std::chrono::system_clock::time_point;
 
     ModeType mode = MultiLine;
     std::vector<CharData> chars;
-    ImRect clipRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-    bool noMouseSelect = false;
     bool noScroll = false;
-    bool manageFocus = true;
     std::function<bool()> EnterFocus;
     std::function<bool(bool)> ExitFocus;
     std::function<bool(unsigned int&)> ValidateKey;
@@ -125,40 +161,11 @@ public:
     std::vector<ActionData> doHistory;
     std::vector<ActionData> undoHistory;
     bool recordHistory = false;
-    UITextFormat format;
-    ImRect textRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-    ImRect box = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-    bool focused = false;
-    uint8_t changed = 0;  // 1 edited, 2 text replaced by Set, 3 focus changed; cleared by Draw
-    UIFormatScroller* scroller = nullptr;
-    double scrollFracX = 0.0;
-    double scrollFracY = 0.0;
-    bool dragScrollH = false;
-    bool dragScrollV = false;
-    int32_t scrollEventH = 0;
-    int32_t scrollEventV = 0;
-    float scrollBarWidth = 10.0f;
-    float wheelStep = 60.0f;
-    float minLineHeight = 0.0f;
-    float maxLineHeight = 0.0f;
-    float contentWidth = 0.0f;
-    float contentHeight = 0.0f;
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
-    float charWidth = 0.0f;
     std::vector<SelectionData> selections;
     std::vector<LineData> lines;
     int32_t lineCount = 0;
     int32_t firstVisibleLine = 0;
     int32_t lastVisibleLine = 0;
-    bool dragSelecting = false;
-    bool boxSelecting = false;
-    glm::vec2 boxSelectStart = glm::vec2(0.0f);
-    TimePoint blinkTime;
-    TimePoint autoScrollTime;
-    TimePoint keyTime;
-    int32_t heldKey = 0;
-    bool keyRepeating = false;
     ActionData pendingDo;
     ActionData pendingUndo;
     // Last valid record index of this map (number of records - 1); indices clamp into [0, maxI].
@@ -232,6 +239,20 @@ public:
     void BracketSelection(char b);
     void ExecuteDoActions(const std::vector<ActionData>& steps);
     void ExecuteUndoActions(const std::vector<ActionData>& steps);
+
+    // Records as the behaviour shared with UITextListing reads them (UITextView.h).
+    using Index = int;
+    int RecordCount() const { return (int)chars.size(); }
+    uint8_t Byte(int i) const { return chars[i].ch; }
+    int LineOf(int i) const { return chars[i].line; }
+    int LineFirst(int l) const { return lines[l].first; }
+    int LineEnd(int l) const { return lines[l].first + lines[l].count; }
+    float LineWidth(int l) const { return lines[l].width; }
+    float LineY(int l) const { return lines[l].y; }
+    float RecordX(int i) const { return chars[i].x; }
+    float Advance(int i) const { return chars[i].advance; }
+    // Appends the text of records [from, to), leaving out synthetic ones.
+    void AppendText(std::string& out, int from, int to) const;
 
     // Shared helpers
     int Clamp(int index) const { return index < 0 ? 0 : (index > maxI ? maxI : index); }

@@ -1,13 +1,15 @@
 // UITextMap edit operations (every caret at once) and the optional edit history.
 #include "uilib/UITextMap.h"
 
+#include "uilib/UITextView.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace UILib
 {
 
-static bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+using TextView::IsBlank;
 
 // New records carry only their byte; slot -1 makes the layout give them the slot of the
 // character before the insertion point.

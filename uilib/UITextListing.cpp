@@ -1,0 +1,287 @@
+// UITextListing: the text and its line records, measuring, drawing the visible lines, keys.
+#include "uilib/UITextListing.h"
+
+#include "uilib/UILibColors.h"
+#include "uilib/UILibShapes.h"
+#include "uilib/UILibText.h"
+#include "uilib/UITextView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace UILib
+{
+
+using namespace TextView;
+
+UITextListing::UITextListing(const UITextFormat& f)
+{
+    IsDelimiter = DefaultIsDelimiter;
+    format = f;
+    if (format.fonts.empty()) format.fonts.push_back(UIFontData());
+    Set(std::string());
+    blinkTime = autoScrollTime = keyTime = UINow();
+}
+
+// Line breaks as the text map reads them: CR LF and a lone CR are one line feed.
+static void NormaliseBreaks(std::string& text)
+{
+    if (text.find('\r') == std::string::npos) return;
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        char c = text[i];
+        if (c == '\r')
+        {
+            c = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') i++;
+        }
+        text[out++] = c;
+    }
+    text.resize(out);
+}
+
+void UITextListing::Set(std::string newText)
+{
+    text = std::move(newText);
+    NormaliseBreaks(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    lineStarts.clear();
+    lineStarts.shrink_to_fit();
+    lineStarts.reserve(size_t(std::count(p, end, '\n')) + 2);
+    lineStarts.push_back(0);
+    while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
+    {
+        lineStarts.push_back(nl + 1 - text.data());
+        p = nl + 1;
+    }
+    lineStarts.push_back(int64_t(text.size()) + 1);
+    lineCount = int64_t(lineStarts.size()) - 1;
+    maxI = int64_t(text.size());
+    selections.clear();
+    offsetX = offsetY = 0.0f;
+    scrollFracX = scrollFracY = 0.0;
+    scrollEventH = scrollEventV = 0;
+    changed = 2;
+    lineWidths.clear();
+    lineWidths.shrink_to_fit();
+    measurePending = !Measure();
+}
+
+void UITextListing::UpdateFormat(const UITextFormat& f)
+{
+    format = f;
+    if (format.fonts.empty()) format.fonts.push_back(UIFontData());
+    measurePending = !Measure();
+}
+
+// Advances, line widths and heights for the base font slot; false while there are no fonts.
+bool UITextListing::Measure()
+{
+    if (!ImGui::GetCurrentContext() || ImGui::GetIO().Fonts->Fonts.Size == 0) return false;
+    const UIFontData& slot = format.fonts[0];
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[slot.font];
+    const float scale = std::max(0.00001f, slot.scale);
+    for (int b = 0; b < 256; b++)
+        advances[b] =
+            (b < font->IndexAdvanceX.Size ? font->IndexAdvanceX[b] : font->FallbackAdvanceX) * scale;
+    charWidth = advances['a'];
+    advances['\n'] = advances['a'];  // a line break is as wide as the letter a
+    minLineHeight = maxLineHeight = font->FontSize * scale;
+
+    lineWidths.resize(size_t(lineCount));
+    contentWidth = 0.0f;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (int64_t l = 0; l < lineCount; l++)
+    {
+        // The terminator at the end of the last line is not part of its width.
+        const int64_t e = std::min(LineEnd(l), int64_t(text.size()));
+        float w = 0.0f;
+        for (int64_t k = LineFirst(l); k < e; k++) w += advances[bytes[k]];
+        lineWidths[size_t(l)] = w;
+        contentWidth = std::max(contentWidth, w);
+    }
+    contentHeight = float(double(lineCount) * minLineHeight);
+    format.alignX = std::clamp(format.alignX, 0.0f, 1.0f);
+    format.alignY = std::clamp(format.alignY, 0.0f, 1.0f);
+    if (!selections.empty())
+    {
+        ShiftOffsetToChar(CaretOf(selections.back()));
+    }
+    else
+    {
+        SyncOffsetX();
+        SyncOffsetY();
+    }
+    return true;
+}
+
+int64_t UITextListing::LineOf(int64_t i) const
+{
+    auto it = std::upper_bound(lineStarts.begin(), lineStarts.end() - 1, i);
+    return std::clamp(int64_t(it - lineStarts.begin()) - 1, int64_t(0), lineCount - 1);
+}
+
+float UITextListing::RecordX(int64_t i) const
+{
+    float x = 0.0f;
+    for (int64_t k = LineFirst(LineOf(i)); k < i; k++) x += advances[Byte(k)];
+    return x;
+}
+
+void UITextListing::AppendText(std::string& out, int64_t from, int64_t to) const
+{
+    to = std::min(to, int64_t(text.size()));
+    if (from < to) out.append(text, size_t(from), size_t(to - from));
+}
+
+float UITextListing::TextTop() const { return TextView::TextTop(*this); }
+
+float UITextListing::LineLeft(int64_t line) const { return TextView::LineLeft(*this, line); }
+
+float UITextListing::CharPosX(int64_t i) const
+{
+    if (i < 0 || i >= RecordCount()) return 0.0f;
+    return LineLeft(LineOf(i)) + RecordX(i);
+}
+
+float UITextListing::LinePosY(int64_t line) const
+{
+    if (line < 0 || line >= lineCount) return 0.0f;
+    return TextTop() + LineY(line);
+}
+
+int64_t UITextListing::GetActiveLine(float y) const { return TextView::GetActiveLine(*this, y); }
+
+int64_t UITextListing::GetActiveChar(glm::vec2 pos) const
+{
+    if (lineCount == 0) return -1;
+    int64_t l = GetActiveLine(pos.y);
+    if (l < 0) return -1;
+    const float x = pos.x - LineLeft(l);
+    const int64_t f = LineFirst(l), e = LineEnd(l);
+    if (e - f <= 1 || x < 0.0f) return f;
+    // The first record whose midpoint with the next lies past x; positions are summed as the
+    // walk goes, for this line only.
+    float prev = 0.0f;
+    for (int64_t k = f + 1; k < e; k++)
+    {
+        float cur = prev + Advance(k - 1);
+        if ((prev + cur) * 0.5f > x) return k - 1;
+        prev = cur;
+    }
+    return e - 1;
+}
+
+bool UITextListing::CharVisible(int64_t i) const { return TextView::CharVisible(*this, i); }
+
+int64_t UITextListing::Navigate(int64_t index, bool forward) const
+{
+    return TextView::Navigate(*this, index, forward);
+}
+
+void UITextListing::SyncOffsetX() { TextView::SyncOffsetX(*this); }
+
+void UITextListing::SyncOffsetY() { TextView::SyncOffsetY(*this); }
+
+void UITextListing::ShiftOffsetX(float dx) { TextView::ShiftOffsetX(*this, dx); }
+
+void UITextListing::ShiftOffsetToChar(int64_t i) { TextView::ShiftOffsetToChar(*this, i); }
+
+void UITextListing::SetFocus(bool focus)
+{
+    if (focused == focus) return;
+    focused = focus;
+    if (focus) blinkTime = autoScrollTime = UINow();
+    changed = 3;
+}
+
+void UITextListing::KeyInput()
+{
+    if (!focused || UILibIS->TypedChar != 0) return;
+    const bool ctrl = UILibIS->Ctrl, shift = UILibIS->Shift;
+    int key = FilterKey(GetKeyDown(), ctrl);
+    if (key == KeyIgnored) return;
+    if (key == KeyEscape)
+    {
+        if (manageFocus) SetFocus(false);
+        return;
+    }
+    if (!RepeatPasses(*this, key)) return;
+    // Cutting copies: nothing is removed from a listing.
+    if (ReadOnlyKey(*this, key, shift, ctrl) == KeyX && ctrl) CopySelection(*this);
+}
+
+void UITextListing::Draw(const ImRect& drawBox, const ImRect& clip)
+{
+    if (measurePending) measurePending = !Measure();
+    changed = 0;
+    maxI = int64_t(text.size());
+    const bool resized = std::fabs(drawBox.GetWidth() - box.GetWidth()) >= 0.001f ||
+                         std::fabs(drawBox.GetHeight() - box.GetHeight()) >= 0.001f;
+    box = drawBox;
+    if (resized)
+    {
+        SyncOffsetX();
+        SyncOffsetY();
+    }
+    clipRect = clip;
+    textRect = GetTextBoundingBox(*this);
+    if (measurePending) return;
+    const float top = TextTop();
+
+    KeyInput();
+    MouseInput(*this);
+
+    // Visible line range from the position before this frame's keys and mouse.
+    const double d = box.Min.y - top, b = box.Max.y - top;
+    firstVisibleLine = int64_t(std::clamp(std::floor(d / maxLineHeight), 0.0, double(lineCount)));
+    lastVisibleLine = int64_t(std::clamp(std::floor(b / minLineHeight) + 1.0, 0.0, double(lineCount)));
+
+    ImGui::PushClipRect(box.Min, box.Max, true);
+    DrawSelection(*this);
+    DrawChars();
+    DrawCaret(*this, false);
+    // Event words are this frame's: a bar that is no longer drawn does not keep blocking presses.
+    scrollEventH = scrollEventV = 0;
+    if (VecInBB(MousePos(), clip) || dragScrollH || dragScrollV) ScrollStep(*this, clip);
+    ImGui::PopClipRect();
+}
+
+void UITextListing::DrawChars()
+{
+    const UIFontData& slot = format.fonts[0];
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[slot.font];
+    font->Scale = std::max(0.00001f, slot.scale);
+    const uint32_t colour = ClWithAlpha(slot.color, 1.0f);
+    const float h = minLineHeight;
+    const float top = TextTop();
+    const float minX = box.Min.x - 2.0f * charWidth, maxX = box.Max.x + 2.0f * charWidth;
+    const int64_t n = int64_t(text.size());
+    for (int64_t l = std::max(int64_t(0), firstVisibleLine); l < std::min(lastVisibleLine, lineCount); l++)
+    {
+        const float left = LineLeft(l);
+        const float lineTop = top + LineY(l);
+        float rel = 0.0f;
+        for (int64_t k = LineFirst(l), e = std::min(LineEnd(l), n); k < e; k++)
+        {
+            const uint8_t c = Byte(k);
+            const float advance = advances[c];
+            const float x = left + rel;
+            rel += advance;
+            if (x < minX) continue;
+            if (x > maxX) break;
+            UIRenderChar(c, ImVec2(x, lineTop), colour, font);
+            if (format.underline)
+            {
+                float uy = lineTop + 0.94f * h;
+                UIAddGlobalLineAlpha(x, uy, x + advance, uy, slot.color, 0.059f * h, 1.0f);
+            }
+        }
+    }
+    font->Scale = 1.0f;
+}
+
+}  // namespace UILib
