@@ -1,6 +1,8 @@
 // The data sheet on a table of ten million rows: frame time at the top, the middle and the end
 // of the table (the same: a frame costs what the visible cells cost), the time from dropping
-// the file to the grid's first frame, and the model's per-frame work without drawing.
+// the file to the grid's first frame beside the same for one million rows (the cost should not
+// grow with the rows), with the memory the open file added, and the model's per-frame work
+// without drawing.
 // The GUI cases need a display: run under scripts/with-xvfb.sh (lavapipe).
 #include <benchmark/benchmark.h>
 
@@ -9,7 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+
+#include <unistd.h>
 
 #include "app/TUI_DataSheet.h"
 #include "app/c_LayoutManager.h"
@@ -27,10 +33,10 @@ constexpr int64_t kRows = 10'000'000;
 
 // id INT, name TEXT, ratio FLOAT, big BIG INT, when DATETIME, filled directly in the cell block;
 // the text cells point into a small heap of 1000 names.
-MiniFrad BigTable()
+MiniFrad BigTable(int64_t rows = kRows)
 {
     MiniFrad t;
-    t.Set(kRows, {"id", "name", "ratio", "big", "when"}, {ck_Int, ck_Text, ck_Float, ck_BigInt, ck_DateTime},
+    t.Set(rows, {"id", "name", "ratio", "big", "when"}, {ck_Int, ck_Text, ck_Float, ck_BigInt, ck_DateTime},
           {4, 12, 4, 8, 8});
     std::string heap;
     for (int i = 0; i < 1000; i++)
@@ -41,7 +47,7 @@ MiniFrad BigTable()
     }
     t.ResizeCMint(heap.size());
     memcpy(t.cMint, heap.data(), heap.size());
-    for (int64_t r = 0; r < kRows; r++)
+    for (int64_t r = 0; r < rows; r++)
     {
         int32_t id = int32_t(r);
         memcpy(t.GetCTilePtr(r, 0), &id, 4);
@@ -60,25 +66,41 @@ MiniFrad BigTable()
     return t;
 }
 
-const std::string& BigFile()
+fs::path TableFilePath(int64_t rows)
 {
-    static std::string path = []
+    return fs::temp_directory_path() /
+           ("dpv-bench-sheet-" + std::to_string(getpid()) + "-" + std::to_string(rows) + ".dp");
+}
+
+const std::string& BigFile(int64_t rows = kRows)
+{
+    static std::map<int64_t, std::string> made;
+    auto it = made.find(rows);
+    if (it != made.end()) return it->second;
+    fs::path p = TableFilePath(rows);
     {
-        fs::path p = fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp");
         Datapack dp(false);
-        dp.AddString("title", "ten million rows");
-        BigTable().AddToDatapack(dp);
+        dp.AddString("title", "a large table");
+        BigTable(rows).AddToDatapack(dp);
         dp.Save(p.string());
+    }
+    if (made.empty())
         std::atexit(
             []
             {
                 std::error_code ec;
-                fs::remove(
-                    fs::temp_directory_path() / ("dpv-bench-sheet-" + std::to_string(getpid()) + ".dp"), ec);
+                for (int64_t rows : {kRows / 10, kRows}) fs::remove(TableFilePath(rows), ec);
             });
-        return p.string();
-    }();
-    return path;
+    return made[rows] = p.string();
+}
+
+// Resident memory of this process now, in bytes.
+double ResidentBytes()
+{
+    std::ifstream f("/proc/self/statm");
+    double pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE));
 }
 
 struct App
@@ -131,21 +153,32 @@ App& GetApp()
 
 void BM_DropToFirstFrame(benchmark::State& state)
 {
-    const std::string& path = BigFile();
+    const int64_t rows = state.range(0);
+    const std::string& path = BigFile(rows);
     App& app = GetApp();
+    double grown = 0;
     for (auto _ : state)
     {
+        double before = ResidentBytes();
         auto t0 = std::chrono::steady_clock::now();
         AppCore::DataSheet* sheet = app.Drop(path);
         app.pm->GetDevice().waitIdle();
         auto t1 = std::chrono::steady_clock::now();
+        grown = ResidentBytes() - before;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        if (!sheet || sheet->rowCount != kRows) state.SkipWithError("the grid did not open");
+        if (!sheet || sheet->rowCount != rows) state.SkipWithError("the grid did not open");
         app.appData.CloseDP(0);
         app.Frame();
     }
+    state.counters["file_MB"] = double(fs::file_size(path)) / 1e6;
+    state.counters["memory_added_MB"] = grown / 1e6;
 }
-BENCHMARK(BM_DropToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_DropToFirstFrame)
+    ->Arg(kRows / 10)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // Frames while the view moves by a few rows each frame around a place in the table, with the
 // whole table selected (so selection drawing is measured too).
