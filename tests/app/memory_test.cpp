@@ -37,11 +37,11 @@ struct TightMemory
     ~TightMemory() { g_failFrom = 0; }
 };
 
-// Small on disk, but its listing needs far more than 8 MiB of layout.
+// A few MiB on disk, but its listing's text needs more than 8 MiB.
 void WriteManyRecords(const std::string& path)
 {
     std::vector<std::string> keys;
-    for (int i = 0; i < 20000; i++) keys.push_back("key" + std::to_string(i));
+    for (int i = 0; i < 200000; i++) keys.push_back("key" + std::to_string(i));
     WriteSample(path, keys);
 }
 
