@@ -6,6 +6,7 @@
 
 #include "uilib/UILibContext.h"
 #include "uilib/UILibFormItem.h"
+#include "uilib/UITextMap.h"
 
 #include <glm/vec4.hpp>
 
@@ -23,6 +24,11 @@ class UIFormRectangle;
 class UIFormRectangleDynamicFill;
 class UIFormCenteredShape;
 class UIFormImage;
+class UIFormTextInput;
+class UIFormParagraphInput;
+class UIFormTextMapInput;
+class UIFormDateInput;
+class UIFormComboBox;
 
 // flowMode: bit 0 picks the axis; modes 2 and 3 run from the far edge (any other value draws
 // as 3).
@@ -118,6 +124,13 @@ public:
     UIFormSpacer* InsertSpacer(int position, std::string size);
     UIFormSpacer* InsertSpacer(int position, float pixels);
     int AddCustomItem(UIFormItem* item);  // adopted as it is; returns its index
+
+    // Text, date and combo inputs. An empty combo name is replaced by a generated one.
+    UIFormTextInput* AddTextInput(std::string& value);
+    UIFormParagraphInput* AddParagraphInput(const std::string& text, bool readOnly, UITextWrap wrap);
+    UIFormTextMapInput* AddTextMapInput(std::string& value, UITextMap::ModeType mode);
+    UIFormDateInput* AddDateInput(std::string& value, bool withTime);
+    UIFormComboBox* AddComboBox(std::string name, std::vector<std::string>& options);
 
     // Geometry shared by the parts above. Layout and the wheel read the axis from bit 0;
     // drawing reads DrawMode().

@@ -2,6 +2,9 @@
 // (or Insert); the caller styles the returned item through its public fields.
 #include "uilib/UILibForm.h"
 
+#include "uilib/UILibFormCombo.h"
+#include "uilib/UILibFormDateInput.h"
+#include "uilib/UILibFormInputs.h"
 #include "uilib/UILibFormStatic.h"
 #include "uilib/UILibStrings.h"
 
@@ -147,5 +150,37 @@ UIFormSpacer* UIForm::InsertSpacer(int position, float pixels)
 }
 
 int UIForm::AddCustomItem(UIFormItem* item) { return AdoptItem(item, true); }
+
+// --- Inputs ---
+
+UIFormTextInput* UIForm::AddTextInput(std::string& value)
+{
+    return Append(std::make_unique<UIFormTextInput>(value));
+}
+
+UIFormParagraphInput* UIForm::AddParagraphInput(const std::string& text, bool readOnly, UITextWrap wrap)
+{
+    return Append(std::make_unique<UIFormParagraphInput>(text, readOnly, wrap), true);
+}
+
+UIFormTextMapInput* UIForm::AddTextMapInput(std::string& value, UITextMap::ModeType mode)
+{
+    return Append(std::make_unique<UIFormTextMapInput>(value, mode), true);
+}
+
+UIFormDateInput* UIForm::AddDateInput(std::string& value, bool withTime)
+{
+    return Append(std::make_unique<UIFormDateInput>(value, withTime));
+}
+
+// Names the combo boxes given none, across all forms.
+static uint32_t comboIndex = 0;
+
+UIFormComboBox* UIForm::AddComboBox(std::string name, std::vector<std::string>& options)
+{
+    if (comboIndex == UINT32_MAX) comboIndex = 0;
+    if (name.empty()) name = "UIFormCombo_" + std::to_string(comboIndex++);
+    return Append(std::make_unique<UIFormComboBox>(std::move(name), options));
+}
 
 }  // namespace UILib
