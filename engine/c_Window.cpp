@@ -9,7 +9,9 @@
 #include <GLFW/glfw3.h>
 
 #include "engine/c_EngineState.h"
+#include "engine/c_X11Errors.h"
 #include "engine/ch_Texture.h"
+#include "uilib/UIClipboard.h"
 
 namespace AppCore
 {
@@ -89,6 +91,11 @@ bool IsWindowIconFile(const std::filesystem::path& path)
 
 Window::~Window()
 {
+    if (clipboard)
+    {
+        UILib::UISetClipboardBackend({});
+        clipboard.reset();
+    }
     if (parameters.window) glfwDestroyWindow(parameters.window);
     if (glfwStarted) glfwTerminate();
 }
@@ -128,6 +135,7 @@ void Window::Create(const char* title, int width, int height)
         return;
     }
     glfwStarted = true;
+    KeepX11ErrorsNonFatal();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_FALSE);
@@ -168,6 +176,25 @@ void Window::Create(const char* title, int width, int height)
     glfwSetWindowPos(window, x, y);
 
     SetWindowIcons(window);
+    StartClipboard();
+}
+
+void Window::StartClipboard()
+{
+    clipboard = std::make_unique<X11ClipboardOwner>();
+    if (!clipboard->Ready())
+    {
+        clipboard.reset();  // GLFW's own clipboard stays in use
+        return;
+    }
+    UILib::UISetClipboardBackend({[this]() -> const char*
+                                  {
+                                      if (!clipboard->Owns())
+                                          return glfwGetClipboardString(parameters.window);
+                                      clipboardRead = clipboard->Text();
+                                      return clipboardRead.c_str();
+                                  },
+                                  [this](const char* text) { clipboard->SetText(text); }});
 }
 
 void Window::RenderingLoop(WindowBase& target) const
@@ -197,6 +224,7 @@ void Window::RenderingLoop(WindowBase& target) const
     {
         do
         {
+            KeepX11ErrorsNonFatal();
             if (target.continuousPoll)
                 glfwPollEvents();
             else
@@ -209,6 +237,7 @@ void Window::RenderingLoop(WindowBase& target) const
             {
                 target.inputState.Refresh = false;
                 target.RenderPipelines();
+                KeepX11ErrorsNonFatal();
             }
         } while (!target.close);
     }

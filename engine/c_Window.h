@@ -1,10 +1,12 @@
 #pragma once
 // The program's one GLFW window, its event callbacks and the rendering loop.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/c_X11Clipboard.h"
 #include "uilib/UIInputState.h"
 
 struct GLFWwindow;
@@ -70,6 +72,11 @@ public:
 private:
     WindowParameters parameters;
     bool glfwStarted = false;
+    // The UI's clipboard text goes out through our own selection owner: GLFW 3.3 answers a
+    // request with one X request, which fails for texts of more than about 16 MiB.
+    std::unique_ptr<X11ClipboardOwner> clipboard;
+    std::string clipboardRead;
+    void StartClipboard();
 };
 
 // Pure pieces of the window logic, kept apart so they can be checked without a display.

@@ -434,7 +434,37 @@ def s_refused(exe, work):
     v.close(d, win)
 
 
-SCENARIOS = {"refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+def s_big_copy(exe, work):
+    """Copies far above one X request (17 and 64 MiB of listing) reach another program whole,
+    and the program stays up."""
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    piece = ("%-1023s\n" % "text").encode() * 32  # 32 KiB of printable lines
+    for i, mib in enumerate((17, 64)):
+        path = os.path.join(work, "big%d.dp" % mib)
+        write(path, [record(11, "s%04d" % k, piece) for k in range(mib * 32)])
+        n = len(v.lines)
+        x11.xdnd_drop(d, win, path, w // 2, h // 2)
+        v.wait_line("Adding TUI: DP%d" % (i + 1), 120, n)
+        time.sleep(1.0)
+        x11.click(d, win, w // 2, h // 2)
+        x11.key(d, "a", ["Control_L"])
+        x11.key(d, "c", ["Control_L"])
+        # Printing, laying out and copying that much text takes a while on a busy machine.
+        end, got = time.time() + 90, b""
+        while time.time() < end and got.count(piece) != mib * 32 and v.alive():
+            time.sleep(0.5)
+            got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                 timeout=120).stdout
+        if len(got) < mib << 20 or not got.startswith(b'Key: "s0000"') or got.count(piece) != mib * 32:
+            fail("a copy of %d MiB came back as %d bytes" % (mib, len(got)))
+        if not answers(d, win, v):
+            fail("the program stopped after a copy of %d MiB" % mib)
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+SCENARIOS = {"big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

@@ -1,0 +1,281 @@
+#include "engine/c_X11Clipboard.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace AppCore
+{
+
+X11ClipboardOwner::X11ClipboardOwner()
+{
+    int screenIndex = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenIndex);
+    if (!c || xcb_connection_has_error(c))
+    {
+        if (c) xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenIndex && it.rem; i++) xcb_screen_next(&it);
+    if (!it.rem)
+    {
+        xcb_disconnect(c);
+        return;
+    }
+    window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+
+    static const char* const names[AtomCount] = {
+        "CLIPBOARD", "TARGETS", "UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain", "INCR"};
+    xcb_intern_atom_cookie_t cookies[AtomCount];
+    for (int i = 0; i < AtomCount; i++)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
+    for (int i = 0; i < AtomCount; i++)
+        if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookies[i], nullptr))
+        {
+            atoms[i] = r->atom;
+            free(r);
+        }
+    // The request size limit (in 4-byte units, big requests included) bounds one piece.
+    uint64_t maxBytes = uint64_t(xcb_get_maximum_request_length(c)) * 4;
+    if (maxBytes > 1024) pieceBytes = uint32_t(std::min<uint64_t>(kPieceBytes, maxBytes - 1024));
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0 || std::find(std::begin(atoms), std::end(atoms), 0u) != std::end(atoms))
+    {
+        if (wakeFd >= 0) close(wakeFd);
+        wakeFd = -1;
+        xcb_disconnect(c);
+        return;
+    }
+    xcb_flush(c);
+    connection = c;
+    thread = std::thread(&X11ClipboardOwner::Run, this);
+}
+
+X11ClipboardOwner::~X11ClipboardOwner()
+{
+    if (!connection) return;
+    stop = true;
+    Wake();
+    thread.join();
+    close(wakeFd);
+    xcb_disconnect(connection);
+}
+
+void X11ClipboardOwner::Wake()
+{
+    uint64_t one = 1;
+    ssize_t n = write(wakeFd, &one, sizeof(one));
+    (void)n;  // a full counter is already a pending wake
+}
+
+void X11ClipboardOwner::SetText(const std::string& newText)
+{
+    if (!connection) return;
+    auto copy = std::make_shared<const std::string>(newText);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        text = std::move(copy);
+        claim = true;
+    }
+    owned = true;
+    Wake();
+}
+
+std::string X11ClipboardOwner::Text() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return text ? *text : std::string();
+}
+
+void X11ClipboardOwner::Run()
+{
+    int fd = xcb_get_file_descriptor(connection);
+    while (!stop)
+    {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(connection))
+        {
+            switch (ev->response_type & 0x7F)
+            {
+                case 0:
+                    OnError(reinterpret_cast<xcb_generic_error_t*>(ev)->resource_id);
+                    break;
+                case XCB_SELECTION_REQUEST:
+                    OnRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    OnPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
+                    break;
+                case XCB_DESTROY_NOTIFY:
+                    EndTransfersOf(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window);
+                    break;
+                case XCB_SELECTION_CLEAR:
+                    OnClear(reinterpret_cast<xcb_selection_clear_event_t*>(ev));
+                    break;
+                default:
+                    break;
+            }
+            free(ev);
+        }
+        if (xcb_connection_has_error(connection))
+        {
+            owned = false;
+            return;
+        }
+        Claim();
+        // Requestors that stopped taking pieces (gone, or never reading) are let go.
+        Clock::time_point now = Clock::now();
+        for (size_t i = transfers.size(); i-- > 0;)
+            if (now - transfers[i].last > kStallTime) EndTransfersOf(transfers[i].requestor);
+        xcb_flush(connection);
+
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int timeout = transfers.empty() ? -1 : 1000;
+        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN))
+        {
+            uint64_t count = 0;
+            ssize_t n = read(wakeFd, &count, sizeof(count));
+            (void)n;
+        }
+    }
+}
+
+void X11ClipboardOwner::Claim()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!claim) return;
+        claim = false;
+    }
+    xcb_set_selection_owner(connection, window, atoms[Clipboard], XCB_CURRENT_TIME);
+}
+
+bool X11ClipboardOwner::IsTextTarget(uint32_t target) const
+{
+    return target == atoms[Utf8String] || target == atoms[String] || target == atoms[TextPlainUtf8] ||
+           target == atoms[TextPlain];
+}
+
+void X11ClipboardOwner::OnRequest(const xcb_selection_request_event_t* e)
+{
+    // Requestors of the old protocol name no property: the target's name is used.
+    uint32_t property = e->property != XCB_NONE ? e->property : e->target;
+    xcb_selection_notify_event_t reply = {};
+    reply.response_type = XCB_SELECTION_NOTIFY;
+    reply.time = e->time;
+    reply.requestor = e->requestor;
+    reply.selection = e->selection;
+    reply.target = e->target;
+    reply.property = e->selection == atoms[Clipboard] && owned ? Answer(e, property) : uint32_t(XCB_NONE);
+    xcb_send_event(connection, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&reply));
+}
+
+// Writes the answer into the requestor's property; the property, or none when refused.
+uint32_t X11ClipboardOwner::Answer(const xcb_selection_request_event_t* e, uint32_t property)
+{
+    if (e->target == atoms[Targets])
+    {
+        const uint32_t offered[] = {atoms[Targets], atoms[Utf8String], atoms[String], atoms[TextPlainUtf8],
+                                    atoms[TextPlain]};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(std::size(offered)), offered);
+        return property;
+    }
+    if (!IsTextTarget(e->target)) return XCB_NONE;
+    // Window ids come back with new clients: a request on a property ends what ran there.
+    EndTransfer(e->requestor, property);
+    std::shared_ptr<const std::string> current;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        current = text;
+    }
+    if (!current) return XCB_NONE;
+    if (current->size() <= pieceBytes)
+    {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, e->target, 8,
+                            uint32_t(current->size()), current->data());
+        return property;
+    }
+    // Incremental: announce the size, then one piece each time the requestor deletes the
+    // property, then an empty piece to end.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, e->requestor, XCB_CW_EVENT_MASK, &mask);
+    const uint32_t size = uint32_t(std::min<size_t>(current->size(), UINT32_MAX));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, atoms[Incr], 32, 1, &size);
+    transfers.push_back(Transfer{e->requestor, property, e->target, std::move(current), 0, Clock::now()});
+    return property;
+}
+
+void X11ClipboardOwner::OnPropertyNotify(const xcb_property_notify_event_t* e)
+{
+    if (e->state != XCB_PROPERTY_DELETE) return;
+    for (size_t i = 0; i < transfers.size(); i++)
+    {
+        Transfer& t = transfers[i];
+        if (t.requestor != e->window || t.property != e->atom) continue;
+        bool last = t.sent == t.text->size();
+        SendPiece(t);
+        if (last)
+        {
+            uint32_t requestor = t.requestor;
+            transfers.erase(transfers.begin() + long(i));
+            bool more = std::any_of(transfers.begin(), transfers.end(),
+                                    [&](const Transfer& o) { return o.requestor == requestor; });
+            const uint32_t none = 0;
+            if (!more) xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
+        }
+        return;
+    }
+}
+
+void X11ClipboardOwner::SendPiece(Transfer& t)
+{
+    size_t n = std::min<size_t>(pieceBytes, t.text->size() - t.sent);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, uint32_t(n),
+                        t.text->data() + t.sent);
+    t.sent += n;
+    t.last = Clock::now();
+}
+
+void X11ClipboardOwner::OnClear(const xcb_selection_clear_event_t* e)
+{
+    if (e->selection != atoms[Clipboard]) return;
+    // A clear may arrive after we took the selection again: ask who holds it now.
+    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atoms[Clipboard]), nullptr);
+    bool ours = r && r->owner == window;
+    free(r);
+    if (ours) return;
+    std::lock_guard<std::mutex> guard(lock);
+    if (claim) return;  // a new text is about to take it back
+    owned = false;
+    text.reset();
+}
+
+void X11ClipboardOwner::OnError(uint32_t resource)
+{
+    // Mostly a requestor window that went away during a transfer.
+    EndTransfersOf(resource);
+}
+
+void X11ClipboardOwner::EndTransfersOf(uint32_t requestor)
+{
+    std::erase_if(transfers, [&](const Transfer& t) { return t.requestor == requestor; });
+}
+
+void X11ClipboardOwner::EndTransfer(uint32_t requestor, uint32_t property)
+{
+    std::erase_if(transfers,
+                  [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+}
+
+}  // namespace AppCore

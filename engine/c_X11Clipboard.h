@@ -1,0 +1,95 @@
+#pragma once
+// The CLIPBOARD selection served from an X connection and a thread of our own. A text of any
+// size reaches other programs: texts larger than one piece go by X11's incremental transfer
+// (INCR), piece by piece as the requestor takes them. X errors on this connection come back as
+// values and end only the transfer they concern.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct xcb_connection_t;
+struct xcb_selection_request_event_t;
+struct xcb_property_notify_event_t;
+struct xcb_selection_clear_event_t;
+
+namespace AppCore
+{
+
+class X11ClipboardOwner
+{
+public:
+    // Largest piece written in one request; texts up to this size go in one piece.
+    static constexpr uint32_t kPieceBytes = 1u << 20;
+    // A transfer whose requestor takes no piece for this long is dropped.
+    static constexpr std::chrono::seconds kStallTime{10};
+
+    X11ClipboardOwner();  // connects to $DISPLAY; Ready() is false without one
+    ~X11ClipboardOwner();
+    X11ClipboardOwner(const X11ClipboardOwner&) = delete;
+    X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
+
+    bool Ready() const { return connection != nullptr; }
+    // Takes the selection with this text.
+    void SetText(const std::string& text);
+    // True while no other program has taken the selection since SetText.
+    bool Owns() const { return owned.load(); }
+    std::string Text() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Transfer
+    {
+        uint32_t requestor = 0;
+        uint32_t property = 0;
+        uint32_t type = 0;
+        std::shared_ptr<const std::string> text;
+        size_t sent = 0;
+        Clock::time_point last;
+    };
+    enum Atom
+    {
+        Clipboard,
+        Targets,
+        Utf8String,
+        String,
+        TextPlainUtf8,
+        TextPlain,
+        Incr,
+        AtomCount
+    };
+
+    xcb_connection_t* connection = nullptr;
+    uint32_t window = 0;
+    uint32_t atoms[AtomCount] = {};
+    uint32_t pieceBytes = kPieceBytes;
+    int wakeFd = -1;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> owned{false};
+
+    mutable std::mutex lock;
+    std::shared_ptr<const std::string> text;  // guarded by lock
+    bool claim = false;                       // guarded by lock: take the selection
+
+    std::vector<Transfer> transfers;  // owner thread only
+
+    void Run();
+    void Wake();
+    void Claim();
+    void OnRequest(const xcb_selection_request_event_t* e);
+    void OnPropertyNotify(const xcb_property_notify_event_t* e);
+    void OnClear(const xcb_selection_clear_event_t* e);
+    void OnError(uint32_t resource);
+    bool IsTextTarget(uint32_t target) const;
+    uint32_t Answer(const xcb_selection_request_event_t* e, uint32_t property);
+    void SendPiece(Transfer& t);
+    void EndTransfersOf(uint32_t requestor);
+    void EndTransfer(uint32_t requestor, uint32_t property);
+};
+
+}  // namespace AppCore
