@@ -317,13 +317,14 @@ TEST(Reload, WritesThroughASharedMappingAreSeenUntilTheFileIsQuiet)
     ASSERT_NE(key, nullptr);
 
     auto t0 = AppCore::FileWatch::Clock::now();
-    key[0] = 'a';  // the first write may set the times
+    // An ordinary write sets the times and starts the watch on the contents.
+    ASSERT_EQ(pwrite(fd, "a", 1, key - bytes), 1);
     app.appData.ReloadChangedFiles(t0);
     EXPECT_EQ(KeyOf(d, 0), "ane");
-    key[0] = 'b';  // the page is dirty now: no time changes any more
+    key[0] = 'b';  // the mapping's first write may set the times (not on every file system)
     app.appData.ReloadChangedFiles(t0 + 1500ms);
     EXPECT_EQ(KeyOf(d, 0), "bne");
-    key[0] = 'c';  // 1.9 s after the last change seen
+    key[0] = 'c';  // the page is dirty now: no time changes; 1.9 s after the last change seen
     app.appData.ReloadChangedFiles(t0 + 3400ms);
     EXPECT_EQ(KeyOf(d, 0), "cne");
     EXPECT_EQ(d.version, 4u);
