@@ -5,7 +5,7 @@
 #pragma once
 
 #include "uilib/UILibContext.h"
-#include "uilib/UILibFormItem.h"
+#include "uilib/UILibFormFocusChain.h"
 #include "uilib/UITextMap.h"
 
 #include <glm/vec4.hpp>
@@ -29,6 +29,22 @@ class UIFormParagraphInput;
 class UIFormTextMapInput;
 class UIFormDateInput;
 class UIFormComboBox;
+class UIFormButton;
+class UIFormTextButton;
+class UIFormSelTextButton;
+class UIFormImageButton;
+class UIFormSelImageButton;
+class UIFormCollapserButton;
+class UIFormCheckBox;
+class UIFormCollapserCheckBox;
+class UIFormToggleButtons;
+class UIFormGrid;
+class UIFormButtonRow;
+class UIFormSelButtonRow;
+class UIFormSelButtonGrid;
+class UIFormSlider;
+class UIFormLabeledSlider;
+class UIFormAnimationTimeline;
 
 // flowMode: bit 0 picks the axis; modes 2 and 3 run from the far edge (any other value draws
 // as 3).
@@ -132,6 +148,32 @@ public:
     UIFormDateInput* AddDateInput(std::string& value, bool withTime);
     UIFormComboBox* AddComboBox(std::string name, std::vector<std::string>& options);
 
+    // Buttons, toggles, check boxes, collapsers, grids, rows, sliders and the timeline.
+    UIFormButton* AddButton(bool& clicked);
+    UIFormTextButton* AddTextButton(bool& clicked, std::string label);
+    UIFormSelTextButton* AddSelTextButton(bool& clicked, std::string label);
+    UIFormImageButton* AddImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize, glm::vec4 pixels);
+    UIFormImageButton* AddImageButton(bool& clicked, std::string imageName, glm::vec2 imageSize,
+                                      glm::vec4 pixels);
+    UIFormSelImageButton* AddSelImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                            glm::vec4 pixels);
+    UIFormSelImageButton* AddSelImageButton(bool& clicked, std::string imageName, glm::vec2 imageSize,
+                                            glm::vec4 pixels);
+    // Without `changed` the collapser sets the form's dirty flag.
+    UIFormCollapserButton* AddCollapserButton(float triangleWidth, float triangleHeight);
+    UIFormCollapserButton* AddCollapserButton(float triangleWidth, float triangleHeight, bool& changed);
+    // size > -1 goes to the flow-axis length.
+    UIFormCheckBox* AddCheckBox(bool& value, float size);
+    UIFormCollapserCheckBox* AddCollapserCheckBox(bool& value, bool& changed, float size);
+    UIFormToggleButtons* AddToggleButtons(int& selected, bool& changed, std::vector<std::string>& options);
+    UIFormGrid* AddGrid(int rows, int columns);
+    UIFormButtonRow* AddButtonRow();
+    UIFormSelButtonRow* AddSelButtonRow(int& selected);
+    UIFormSelButtonGrid* AddSelButtonGrid(int& selected, int rows, int columns);
+    UIFormSlider* AddSlider(float& value, bool& first, bool& second, glm::vec2 range);
+    UIFormLabeledSlider* AddLabeledSlider(float& value, bool& first, bool& second, glm::vec2 range);
+    UIFormAnimationTimeline* AddAnimationTimeline(double start, double end, double current);
+
     // Geometry shared by the parts above. Layout and the wheel read the axis from bit 0;
     // drawing reads DrawMode().
     bool Vertical() const { return (flowMode & 1) == 0; }
@@ -156,7 +198,7 @@ private:
     void KeepOverlays(bool (UIFormItem::*keep)());
     void DrawChildren(const ImRect& box, glm::vec2 origin, bool itemBlocked);
     ImRect ScrollBarRect(const ImRect& box) const;
-    bool MoveFocusFrom(int i, int direction, bool wrap);
+    UIFormFocusChain Chain() { return {items, focusIndex, prevFocusIndex}; }
     void HandleFocusKey(bool keep);
 
     int AdoptItem(UIFormItem* item, bool wheel);

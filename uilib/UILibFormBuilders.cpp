@@ -5,7 +5,12 @@
 #include "uilib/UILibFormCombo.h"
 #include "uilib/UILibFormDateInput.h"
 #include "uilib/UILibFormInputs.h"
+#include "uilib/UILibFormButtonRows.h"
+#include "uilib/UILibFormCollapsers.h"
+#include "uilib/UILibFormGrid.h"
+#include "uilib/UILibFormSliders.h"
 #include "uilib/UILibFormStatic.h"
+#include "uilib/UILibFormTimeline.h"
 #include "uilib/UILibStrings.h"
 
 namespace UILib
@@ -181,6 +186,111 @@ UIFormComboBox* UIForm::AddComboBox(std::string name, std::vector<std::string>& 
     if (comboIndex == UINT32_MAX) comboIndex = 0;
     if (name.empty()) name = "UIFormCombo_" + std::to_string(comboIndex++);
     return Append(std::make_unique<UIFormComboBox>(std::move(name), options));
+}
+
+// Buttons, toggles, check boxes, collapsers, grids, rows, sliders and the timeline.
+
+UIFormButton* UIForm::AddButton(bool& clicked) { return Append(std::make_unique<UIFormButton>(clicked)); }
+
+UIFormTextButton* UIForm::AddTextButton(bool& clicked, std::string label)
+{
+    return Append(std::make_unique<UIFormTextButton>(clicked, std::move(label)));
+}
+
+UIFormSelTextButton* UIForm::AddSelTextButton(bool& clicked, std::string label)
+{
+    return Append(std::make_unique<UIFormSelTextButton>(clicked, std::move(label)));
+}
+
+UIFormImageButton* UIForm::AddImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                          glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormImageButton>(clicked, imageIndex, imageSize, pixels));
+}
+
+UIFormImageButton* UIForm::AddImageButton(bool& clicked, std::string imageName, glm::vec2 imageSize,
+                                          glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormImageButton>(clicked, std::move(imageName), imageSize, pixels));
+}
+
+UIFormSelImageButton* UIForm::AddSelImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                                glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormSelImageButton>(clicked, imageIndex, imageSize, pixels));
+}
+
+UIFormSelImageButton* UIForm::AddSelImageButton(bool& clicked, std::string imageName, glm::vec2 imageSize,
+                                                glm::vec4 pixels)
+{
+    return Append(std::make_unique<UIFormSelImageButton>(clicked, std::move(imageName), imageSize, pixels));
+}
+
+UIFormCollapserButton* UIForm::AddCollapserButton(float triangleWidth, float triangleHeight)
+{
+    return AddCollapserButton(triangleWidth, triangleHeight, dirty);
+}
+
+UIFormCollapserButton* UIForm::AddCollapserButton(float triangleWidth, float triangleHeight, bool& changed)
+{
+    return Append(std::make_unique<UIFormCollapserButton>(triangleWidth, triangleHeight, changed));
+}
+
+// The axis is the form's flow axis now; a later flow change does not move the size.
+template <class T>
+static std::unique_ptr<T> SizedOnFlow(const UIForm& form, std::unique_ptr<T> item, float size)
+{
+    if (size > -1) SetFlowLength(form, *item, FloatToString(size, -1));
+    return item;
+}
+
+UIFormCheckBox* UIForm::AddCheckBox(bool& value, float size)
+{
+    return Append(SizedOnFlow(*this, std::make_unique<UIFormCheckBox>(value), size));
+}
+
+UIFormCollapserCheckBox* UIForm::AddCollapserCheckBox(bool& value, bool& changed, float size)
+{
+    return Append(SizedOnFlow(*this, std::make_unique<UIFormCollapserCheckBox>(value, changed), size));
+}
+
+UIFormToggleButtons* UIForm::AddToggleButtons(int& selected, bool& changed, std::vector<std::string>& options)
+{
+    return Append(std::make_unique<UIFormToggleButtons>(selected, changed, options));
+}
+
+UIFormGrid* UIForm::AddGrid(int rows, int columns)
+{
+    return Append(std::make_unique<UIFormGrid>(rows, columns));
+}
+
+UIFormButtonRow* UIForm::AddButtonRow() { return Append(std::make_unique<UIFormButtonRow>(), true); }
+
+UIFormSelButtonRow* UIForm::AddSelButtonRow(int& selected)
+{
+    return Append(std::make_unique<UIFormSelButtonRow>(selected), true);
+}
+
+UIFormSelButtonGrid* UIForm::AddSelButtonGrid(int& selected, int rows, int columns)
+{
+    return Append(std::make_unique<UIFormSelButtonGrid>(selected, rows, columns));
+}
+
+UIFormSlider* UIForm::AddSlider(float& value, bool& first, bool& second, glm::vec2 range)
+{
+    return Append(std::make_unique<UIFormSlider>(value, first, second, range));
+}
+
+UIFormLabeledSlider* UIForm::AddLabeledSlider(float& value, bool& first, bool& second, glm::vec2 range)
+{
+    auto slider = std::make_unique<UIFormLabeledSlider>(value, first, second, range);
+    slider->slider.stretch = 1.0f;
+    return Append(std::move(slider));
+}
+
+UIFormAnimationTimeline* UIForm::AddAnimationTimeline(double start, double end, double current)
+{
+    return Append(std::make_unique<UIFormAnimationTimeline>(start, end, current));
 }
 
 }  // namespace UILib

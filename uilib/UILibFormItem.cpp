@@ -2,6 +2,8 @@
 
 #include "uilib/UILibGeometry.h"
 
+#include <algorithm>
+
 namespace UILib
 {
 
@@ -20,6 +22,14 @@ void UIFormItem::DecodeValueAdd(const LayoutValue& value, float& pixels, float& 
         fraction += std::stof(value) / 100.0f;
     else
         pixels += std::stof(value);
+}
+
+void UIFormItem::SizeAdd(const LayoutValue& value, float natural, float& pixels, float& fraction)
+{
+    if (value.empty())
+        pixels += natural;
+    else
+        DecodeValueAdd(value, pixels, fraction);
 }
 
 float UIFormItem::GetTotalWithPadding(const LayoutValue& paddingA, const LayoutValue& paddingB, float content)
@@ -103,6 +113,39 @@ UIFormSides& UIFormItem::SetMargin(float refWidth, float refHeight)
     margin.top = DecodeOrZero(marginTop, refHeight);
     margin.bottom = DecodeOrZero(marginBottom, refHeight);
     return margin;
+}
+
+glm::vec2 UIFormItem::ClampDim(glm::vec2 size) const
+{
+    return {std::max(std::min(size.x, maxDim.x), minDim.x), std::max(std::min(size.y, maxDim.y), minDim.y)};
+}
+
+glm::vec2 UIFormItem::SizeInCell(glm::vec2 reference, glm::vec2 cell, bool stretches)
+{
+    const bool needsNatural = (width.empty() || height.empty()) && !(stretches && stretch > 0);
+    const glm::vec2 natural = needsNatural ? GetAutoDim() : glm::vec2(0.0f);
+    auto axis = [&](const LayoutValue& value, float ref, float cellLength, float own)
+    {
+        if (!value.empty()) return DecodeValue(value, ref);
+        return stretches && stretch > 0 ? stretch * cellLength : own;
+    };
+    return ClampDim(
+        {axis(width, reference.x, cell.x, natural.x), axis(height, reference.y, cell.y, natural.y)});
+}
+
+static float PixelPart(const LayoutValue& value)
+{
+    float pixels = 0, fraction = 0;
+    UIFormItem::DecodeValueAdd(value, pixels, fraction);
+    return pixels;
+}
+
+glm::vec2 UIFormItem::CellAutoDim()
+{
+    const glm::vec2 natural = width.empty() || height.empty() ? ClampDim(GetAutoDim()) : glm::vec2(0.0f);
+    return {
+        (width.empty() ? natural.x : PixelPart(width)) + PixelPart(marginLeft) + PixelPart(marginRight),
+        (height.empty() ? natural.y : PixelPart(height)) + PixelPart(marginTop) + PixelPart(marginBottom)};
 }
 
 ImRect UIFormItem::GetItemRect(float ox, float oy) const

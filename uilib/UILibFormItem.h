@@ -157,6 +157,9 @@ public:
     virtual void DrawOverlay(float ox, float oy) {}
     virtual void SetCollapse(bool collapse) { collapsed = collapse; }
     virtual bool ScrollChange(float ox, float oy, float delta) { return false; }
+    // Another item of the same form is being removed: an item that keeps pointers to its
+    // neighbours (a collapser) lets go of it.
+    virtual void DetachItem(UIFormItem* item) {}
 
     // value must not be empty: callers apply their own rule for an unset value.
     static float DecodeValue(const LayoutValue& value, float reference);
@@ -164,7 +167,24 @@ public:
     // Length that fits content between two paddings; percentages of 100 or more leave
     // the pixel paddings alone.
     static float GetTotalWithPadding(const LayoutValue& paddingA, const LayoutValue& paddingB, float content);
+    // A length as a layout value when set, else natural, added as pixels and a fraction.
+    static void SizeAdd(const LayoutValue& value, float natural, float& pixels, float& fraction);
+    // pixels / (1 - fraction), or the pixels alone when the fraction claims 100 % or more.
+    static float FractionTotal(float pixels, float fraction)
+    {
+        return fraction < 1.0f ? pixels / (1.0f - fraction) : pixels;
+    }
     static BoxFormat GetBoxFormat(const BoxFormat& format, const BoxFormat& fallback);
+
+    // Size limits as every container applies them: the maximum first, so the minimum wins.
+    glm::vec2 ClampDim(glm::vec2 size) const;
+    // The size a container gives the item, per axis: the layout value against reference when
+    // set, else stretch x cell when the container stretches and stretch > 0, else the natural
+    // size; then clamped.
+    glm::vec2 SizeInCell(glm::vec2 reference, glm::vec2 cell, bool stretches);
+    // The pixel size and margins a cell needs: pixel layout values (percentages count 0) or the
+    // clamped natural size, plus the pixel margins.
+    glm::vec2 CellAutoDim();
 
     ImRect GetItemRect(float ox, float oy) const;
     ImRect GetContentRect(float ox, float oy) const;

@@ -1,5 +1,7 @@
 #include "uilib/UILibForm.h"
 
+#include "uilib/UILibFormFlow.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -77,6 +79,8 @@ void UIForm::RemoveItems(int start, int end)
 void UIForm::EraseItems(int start, int end, bool log)
 {
     if (focusIndex >= start && focusIndex < end) items[focusIndex]->SetFocus(false, UIFocusForward, false);
+    for (int i = start; i < end; i++)
+        for (UIFormItem* other : items) other->DetachItem(items[i]);
     for (int i = end; i < (int)items.size(); i++) items[i]->index -= end - start;
     for (int i = start; i < end; i++)
     {
@@ -119,24 +123,6 @@ float UIForm::Overflow(bool vertical) const
                     : padding.left + contentDim.x + padding.right - dim.x;
 }
 
-// Lengths of one item seen along the form's flow axis ("along") and across it.
-struct FlowView
-{
-    bool vertical;
-    float& along(glm::vec2& v) const { return vertical ? v.y : v.x; }
-    float& across(glm::vec2& v) const { return vertical ? v.x : v.y; }
-    float along(const glm::vec2& v) const { return vertical ? v.y : v.x; }
-    float across(const glm::vec2& v) const { return vertical ? v.x : v.y; }
-    const LayoutValue& size(const UIFormItem& c) const { return vertical ? c.height : c.width; }
-    const LayoutValue& crossSize(const UIFormItem& c) const { return vertical ? c.width : c.height; }
-    const LayoutValue& position(const UIFormItem& c) const { return vertical ? c.posY : c.posX; }
-    const LayoutValue& crossPosition(const UIFormItem& c) const { return vertical ? c.posX : c.posY; }
-    float lead(const UIFormSides& s) const { return vertical ? s.top : s.left; }
-    float trail(const UIFormSides& s) const { return vertical ? s.bottom : s.right; }
-    float crossLead(const UIFormSides& s) const { return vertical ? s.left : s.top; }
-    float crossTrail(const UIFormSides& s) const { return vertical ? s.right : s.bottom; }
-};
-
 void UIForm::UpdateDim(float w, float h)
 {
     if (w == dim.x && h == dim.y && !dirty) return;
@@ -146,7 +132,7 @@ void UIForm::UpdateDim(float w, float h)
 
     glm::vec2 oldContent = contentDim;
     contentDim = {0.0f, 0.0f};
-    const FlowView f{Vertical()};
+    const UIFormFlowView f{Vertical()};
     glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
     const int n = (int)items.size();
     int start = 0;
@@ -176,99 +162,24 @@ void UIForm::UpdateDim(float w, float h)
 
 glm::vec2 UIForm::UpdateSubsetDim(int start, int end, float length)
 {
-    const FlowView f{Vertical()};
-    glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
-    std::vector<glm::vec2> sizes(std::max(0, end - start), glm::vec2(0.0f));
-    float remaining = length, weights = 0;
-
-    for (int i = start; i < end; i++)
-    {
-        UIFormItem& c = *items[i];
-        if (c.collapsed) continue;
-        glm::vec2& s = sizes[i - start];
-        if (!f.size(c).empty())
-            f.along(s) = DecodeValue(f.size(c), f.along(inner));
-        else if (c.stretch > 0)
-            weights += std::min(c.stretch, 1.0f);
-        else
-            f.along(s) = f.along(c.GetAutoDim());
-        f.across(s) = f.crossSize(c).empty()
-                          ? f.across(inner) - f.crossLead(c.margin) - f.crossTrail(c.margin)
-                          : DecodeValue(f.crossSize(c), f.across(inner));
-        remaining -= f.along(s) + f.trail(c.margin) + (f.position(c).empty() ? f.lead(c.margin) : 0.0f);
-    }
-
-    float along = 0, across = 0;
-    for (int i = start; i < end; i++)
-    {
-        UIFormItem& c = *items[i];
-        if (c.collapsed) continue;
-        glm::vec2& s = sizes[i - start];
-        if (f.size(c).empty() && c.stretch > 0)
-        {
-            float v = std::min(c.stretch, 1.0f);
-            f.along(s) = remaining > 0 ? std::min(v, v / weights) * remaining : 0.0f;
-        }
-        // The minimum wins over the maximum.
-        s.x = std::max(std::min(s.x, c.maxDim.x), c.minDim.x);
-        s.y = std::max(std::min(s.y, c.maxDim.y), c.minDim.y);
-        float crossStart = f.crossPosition(c).empty() ? f.crossLead(c.margin)
-                                                      : DecodeValue(f.crossPosition(c), f.across(inner));
-        across = std::max(across, f.across(s) + f.crossTrail(c.margin) + crossStart);
-        along += f.along(s) + f.trail(c.margin) + (f.position(c).empty() ? f.lead(c.margin) : 0.0f);
-        c.UpdateDim(s.x, s.y);
-    }
-    glm::vec2 extent;
-    f.along(extent) = std::max(length, along);
-    f.across(extent) = across;
-    return extent;
+    const glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
+    return UIFormRunLayout(std::vector<UIFormItem*>(items.begin() + start, items.begin() + end), inner,
+                           Vertical(), length, [](UIFormItem& c) { return c.GetAutoDim(); });
 }
 
 glm::vec2 UIForm::GetAutoDim()
 {
-    const FlowView f{Vertical()};
-    float alongPixels = 0, alongFraction = 0;
-    float crossPixels = 0, crossFraction = 0, crossMarginPixels = 0, crossMarginFraction = 0;
+    std::vector<UIFormItem*> shown;
     for (UIFormItem* c : items)
-    {
-        if (c->collapsed) continue;
-        glm::vec2 natural = f.size(*c).empty() || f.crossSize(*c).empty() ? c->GetAutoDim() : glm::vec2(0.0f);
-        float px = 0, fr = 0;
-        if (f.size(*c).empty())
-            px = f.along(natural);
-        else
-            DecodeValueAdd(f.size(*c), px, fr);
-        DecodeValueAdd(f.vertical ? c->marginTop : c->marginLeft, px, fr);
-        DecodeValueAdd(f.vertical ? c->marginBottom : c->marginRight, px, fr);
-        alongPixels += px;
-        alongFraction += fr;
-
-        px = 0, fr = 0;
-        if (f.crossSize(*c).empty())
-            px = f.across(natural);
-        else
-            DecodeValueAdd(f.crossSize(*c), px, fr);
-        crossPixels = std::max(crossPixels, px);
-        crossFraction = std::max(crossFraction, fr);
-        px = 0, fr = 0;
-        DecodeValueAdd(f.vertical ? c->marginLeft : c->marginTop, px, fr);
-        DecodeValueAdd(f.vertical ? c->marginRight : c->marginBottom, px, fr);
-        crossMarginPixels = std::max(crossMarginPixels, px);
-        crossMarginFraction = std::max(crossMarginFraction, fr);
-    }
-    auto total = [](float pixels, float fraction)
-    { return fraction < 1.0f ? pixels / (1.0f - fraction) : pixels; };
-    glm::vec2 content;
-    f.along(content) = total(alongPixels, alongFraction);
-    f.across(content) = total(crossPixels + crossMarginPixels, crossFraction + crossMarginFraction);
-    return PaddedDim(content);
+        if (!c->collapsed) shown.push_back(c);
+    return PaddedDim(UIFormFlowAutoDim(shown, Vertical(), [](UIFormItem& c) { return c.GetAutoDim(); }));
 }
 
 void UIForm::ResizeScrollAdjust(glm::vec2& oldContent)
 {
     if (scroll == 0 || oldContent == contentDim) return;
     if (oldContent.x == 0 || oldContent.y == 0 || contentDim.x == 0 || contentDim.y == 0) return;
-    const FlowView f{Vertical()};
+    const UIFormFlowView f{Vertical()};
     float newOverflow = Overflow(f.vertical);
     float& content = f.along(contentDim);
     float oldOverflow = newOverflow + (f.along(oldContent) - content);

@@ -18,12 +18,24 @@ static UIFormItem::BoxFormat TextFormat()
     return f;
 }
 
-// Fill and outline over frame, then the text in content (wrapped unless wrap is none).
-static void DrawFormText(const ImRect& frame, const ImRect& content, const std::string& text,
-                         const UIFormItem::BoxFormat& f, glm::vec2 align, UITextWrap wrap)
+void UIFormDrawBox(const ImRect& r, int32_t fillColor, float fillAlpha, int32_t outlineColor,
+                   float outlineWidth, float cornerRadius, const std::string& cornerMask)
 {
-    if (f.fillColor >= 0 && f.fillAlpha > 0) UIDrawAlphaBB(frame, f.fillColor, f.fillAlpha);
-    if (f.outlineWidth > 0 && f.outlineColor >= 0) UIDrawBBOutline(frame, f.outlineColor, f.outlineWidth);
+    const bool fill = fillColor >= 0 && fillAlpha > 0;
+    const bool outline = outlineWidth > 0 && outlineColor >= 0;
+    if (cornerRadius > 0)
+    {
+        if (fill) UIDrawAlphaRoundCornerBB(r, fillColor, fillAlpha, cornerRadius, cornerMask);
+        if (outline) UIDrawRoundBBOutlineCorner(r, outlineColor, cornerRadius, outlineWidth, cornerMask);
+        return;
+    }
+    if (fill) UIDrawAlphaBB(r, fillColor, fillAlpha);
+    if (outline) UIDrawBBOutline(r, outlineColor, outlineWidth);
+}
+
+void UIFormDrawLabel(const ImRect& content, const std::string& text, const UIFormItem::BoxFormat& f,
+                     glm::vec2 align, UITextWrap wrap)
+{
     const bool underline = f.underlineWidth > 0;
     if (wrap != UITextWrap_None)
     {
@@ -34,6 +46,14 @@ static void DrawFormText(const ImRect& frame, const ImRect& content, const std::
     UIAddTextWithFontBB(content, text, f.textColor, f.fontSlot, align, f.textScale);
     if (underline)
         UIAddTextUnderline(content, text, f.textColor, f.fontSlot, align, f.underlineWidth, f.textScale);
+}
+
+// Fill and outline over frame, then the text in content (wrapped unless wrap is none).
+static void DrawFormText(const ImRect& frame, const ImRect& content, const std::string& text,
+                         const UIFormItem::BoxFormat& f, glm::vec2 align, UITextWrap wrap)
+{
+    UIFormDrawBox(frame, f.fillColor, f.fillAlpha, f.outlineColor, f.outlineWidth, 0.0f, "");
+    UIFormDrawLabel(content, text, f, align, wrap);
 }
 
 UIFormText::UIFormText(std::string text)
@@ -121,17 +141,8 @@ UIFormRectangle::UIFormRectangle(LayoutValue width, LayoutValue height) : UIForm
 
 void UIFormRectangle::Draw(float ox, float oy, bool hoverBlocked)
 {
-    const ImRect r = GetContentRect(ox, oy);
-    const bool fill = fillColor >= 0 && fillAlpha > 0;
-    const bool outline = outlineWidth > 0 && outlineColor >= 0;
-    if (cornerRadius > 0)
-    {
-        if (fill) UIDrawAlphaRoundCornerBB(r, fillColor, fillAlpha, cornerRadius, cornerMask);
-        if (outline) UIDrawRoundBBOutlineCorner(r, outlineColor, cornerRadius, outlineWidth, cornerMask);
-        return;
-    }
-    if (fill) UIDrawAlphaBB(r, fillColor, fillAlpha);
-    if (outline) UIDrawBBOutline(r, outlineColor, outlineWidth);
+    UIFormDrawBox(GetContentRect(ox, oy), fillColor, fillAlpha, outlineColor, outlineWidth, cornerRadius,
+                  cornerMask);
 }
 
 UIFormRectangleDynamicFill::UIFormRectangleDynamicFill(int& colour, LayoutValue width, LayoutValue height)

@@ -11,6 +11,15 @@
 namespace UILib
 {
 
+// Fill (fillColor >= 0, fillAlpha > 0) and outline (outlineWidth > 0, outlineColor >= 0) of a
+// screen rectangle, rounded at the corners of cornerMask when cornerRadius > 0.
+void UIFormDrawBox(const ImRect& r, int32_t fillColor, float fillAlpha, int32_t outlineColor,
+                   float outlineWidth, float cornerRadius, const std::string& cornerMask);
+// A text in the format's font, colour and scale, underlined when its underlineWidth > 0;
+// wrapped to the box unless wrap is UITextWrap_None.
+void UIFormDrawLabel(const ImRect& content, const std::string& text, const UIFormItem::BoxFormat& f,
+                     glm::vec2 align, UITextWrap wrap);
+
 class UIFormText : public UIFormItem
 {
 public:
