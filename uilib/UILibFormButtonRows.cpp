@@ -5,8 +5,6 @@
 #include "uilib/UILibGeometry.h"
 #include "uilib/UILibScrollbar.h"
 
-#include <glm/common.hpp>
-
 #include <algorithm>
 
 namespace UILib
@@ -183,10 +181,7 @@ void UIFormSelButtonGrid::UpdateDim(float w, float h)
 
 glm::vec2 UIFormSelButtonGrid::GetAutoDim()
 {
-    glm::vec2 cell = {0.0f, 0.0f};
-    for (UIFormButton* b : entries) cell = glm::max(cell, b->CellAutoDim());
-    const float c = (float)Columns(), r = (float)Rows();
-    return PaddedDim({c * cell.x + (c - 1) * columnGap, r * cell.y + (r - 1) * rowGap});
+    return PaddedDim(UIFormCellsAutoDim(entries, Rows(), Columns(), rowGap, columnGap));
 }
 
 void UIFormSelButtonGrid::Draw(float ox, float oy, bool hoverBlocked)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "uilib/UILibFormButtons.h"
+#include "uilib/UILibFormGrid.h"
 
 #include <memory>
 

@@ -1,7 +1,5 @@
 #include "uilib/UILibFormGrid.h"
 
-#include <glm/common.hpp>
-
 #include <algorithm>
 
 namespace UILib
@@ -58,10 +56,7 @@ void UIFormGrid::UpdateDim(float w, float h)
 
 glm::vec2 UIFormGrid::GetAutoDim()
 {
-    glm::vec2 cell = {0.0f, 0.0f};
-    for (UIFormItem* item : items) cell = glm::max(cell, item->CellAutoDim());
-    const float c = (float)Columns(), r = (float)Rows();
-    return PaddedDim({c * cell.x + (c - 1) * columnGap, r * cell.y + (r - 1) * rowGap});
+    return PaddedDim(UIFormCellsAutoDim(items, Rows(), Columns(), rowGap, columnGap));
 }
 
 // Every item is drawn every frame: the grid neither clips nor tests visibility.

@@ -5,8 +5,21 @@
 
 #include "uilib/UILibFormFocusChain.h"
 
+#include <glm/common.hpp>
+
 namespace UILib
 {
+
+// rows x columns cells as large as the largest item needs them, with gaps between.
+template <class Item>
+glm::vec2 UIFormCellsAutoDim(const std::vector<Item*>& items, uint32_t rows, uint32_t columns, float rowGap,
+                             float columnGap)
+{
+    glm::vec2 cell = {0.0f, 0.0f};
+    for (Item* item : items) cell = glm::max(cell, item->CellAutoDim());
+    const float c = (float)columns, r = (float)rows;
+    return {c * cell.x + (c - 1) * columnGap, r * cell.y + (r - 1) * rowGap};
+}
 
 class UIFormGrid : public UIFormItem
 {
