@@ -106,7 +106,7 @@ void UIFormCheckBox::Draw(float ox, float oy, bool hoverBlocked)
         style = GetBoxFormat(focusFormat, style);
         box.Expand(1.0f);
     }
-    UIFormDrawBox(box, style.fillColor, style.fillAlpha, -1, 0.0f, 0.0f, "");
+    if (style.fillColor >= 0) UIDrawAlphaBB(box, style.fillColor, style.fillAlpha);
     if (style.outlineWidth > 0) UIDrawBBOutline(box, style.outlineColor, style.outlineWidth);
     if (!*value) return;
 
