@@ -34,7 +34,9 @@ X11ClipboardOwner::X11ClipboardOwner()
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
 
     static const char* const names[AtomCount] = {
-        "CLIPBOARD", "TARGETS", "UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain", "INCR"};
+        "CLIPBOARD",   "TARGETS", "UTF8_STRING", "STRING",    "text/plain;charset=utf-8",
+        "text/plain",  "INCR",    "MULTIPLE",    "ATOM_PAIR", "CLIPBOARD_MANAGER",
+        "SAVE_TARGETS"};
     xcb_intern_atom_cookie_t cookies[AtomCount];
     for (int i = 0; i < AtomCount; i++)
         cookies[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
@@ -63,6 +65,14 @@ X11ClipboardOwner::X11ClipboardOwner()
 X11ClipboardOwner::~X11ClipboardOwner()
 {
     if (!connection) return;
+    // The text outlives the program in a clipboard manager, when one runs and takes it in time.
+    if (owned)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        handover = true;
+        Wake();
+        handoverDone.wait_for(guard, kHandoverTime, [&] { return handedOver; });
+    }
     stop = true;
     Wake();
     thread.join();
@@ -114,6 +124,10 @@ void X11ClipboardOwner::Run()
                 case XCB_PROPERTY_NOTIFY:
                     OnPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
                     break;
+                case XCB_SELECTION_NOTIFY:
+                    if (reinterpret_cast<xcb_selection_notify_event_t*>(ev)->target == atoms[SaveTargets])
+                        EndHandover();
+                    break;
                 case XCB_DESTROY_NOTIFY:
                     EndTransfersOf(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window);
                     break;
@@ -131,6 +145,7 @@ void X11ClipboardOwner::Run()
             return;
         }
         Claim();
+        AskManager();
         // Requestors that stopped taking pieces (gone, or never reading) are let go.
         Clock::time_point now = Clock::now();
         for (size_t i = transfers.size(); i-- > 0;)
@@ -158,6 +173,35 @@ void X11ClipboardOwner::Claim()
     xcb_set_selection_owner(connection, window, atoms[Clipboard], XCB_CURRENT_TIME);
 }
 
+// Clipboard managers take a copy when asked to convert their selection to SAVE_TARGETS, and
+// answer once they have it.
+void X11ClipboardOwner::AskManager()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!handover || handoverAsked) return;
+    }
+    handoverAsked = true;
+    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atoms[ClipboardManager]), nullptr);
+    bool manager = r && r->owner != XCB_NONE;
+    free(r);
+    if (!manager)
+    {
+        EndHandover();
+        return;
+    }
+    xcb_convert_selection(connection, window, atoms[ClipboardManager], atoms[SaveTargets], XCB_NONE,
+                          XCB_CURRENT_TIME);
+}
+
+void X11ClipboardOwner::EndHandover()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    handedOver = true;
+    handoverDone.notify_all();
+}
+
 bool X11ClipboardOwner::IsTextTarget(uint32_t target) const
 {
     return target == atoms[Utf8String] || target == atoms[String] || target == atoms[TextPlainUtf8] ||
@@ -182,10 +226,11 @@ void X11ClipboardOwner::OnRequest(const xcb_selection_request_event_t* e)
 // Writes the answer into the requestor's property; the property, or none when refused.
 uint32_t X11ClipboardOwner::Answer(const xcb_selection_request_event_t* e, uint32_t property)
 {
+    if (e->target == atoms[Multiple]) return AnswerMultiple(e, property);
     if (e->target == atoms[Targets])
     {
-        const uint32_t offered[] = {atoms[Targets], atoms[Utf8String], atoms[String], atoms[TextPlainUtf8],
-                                    atoms[TextPlain]};
+        const uint32_t offered[] = {atoms[Targets], atoms[Multiple],      atoms[Utf8String],
+                                    atoms[String],  atoms[TextPlainUtf8], atoms[TextPlain]};
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
                             uint32_t(std::size(offered)), offered);
         return property;
@@ -212,6 +257,35 @@ uint32_t X11ClipboardOwner::Answer(const xcb_selection_request_event_t* e, uint3
     const uint32_t size = uint32_t(std::min<size_t>(current->size(), UINT32_MAX));
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, atoms[Incr], 32, 1, &size);
     transfers.push_back(Transfer{e->requestor, property, e->target, std::move(current), 0, Clock::now()});
+    return property;
+}
+
+// MULTIPLE: the property holds (target, property) pairs; each is answered on its own and the
+// pairs refused get their property set to none.
+uint32_t X11ClipboardOwner::AnswerMultiple(const xcb_selection_request_event_t* e, uint32_t property)
+{
+    if (e->property == XCB_NONE) return XCB_NONE;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, e->requestor, property, atoms[AtomPair], 0, 1024),
+        nullptr);
+    if (!r) return XCB_NONE;
+    std::vector<uint32_t> pairs;
+    if (r->format == 32)
+    {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        pairs.assign(v, v + (xcb_get_property_value_length(r) / 4) / 2 * 2);
+    }
+    free(r);
+    for (size_t i = 0; i < pairs.size(); i += 2)
+    {
+        xcb_selection_request_event_t one = *e;
+        one.target = pairs[i];
+        one.property = pairs[i + 1];
+        bool fine = one.target != atoms[Multiple] && one.property != XCB_NONE;
+        if (!fine || Answer(&one, one.property) == XCB_NONE) pairs[i + 1] = XCB_NONE;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, e->requestor, property, atoms[AtomPair], 32,
+                        uint32_t(pairs.size()), pairs.data());
     return property;
 }
 

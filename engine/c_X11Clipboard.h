@@ -5,6 +5,7 @@
 // values and end only the transfer they concern.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ public:
     static constexpr uint32_t kPieceBytes = 1u << 20;
     // A transfer whose requestor takes no piece for this long is dropped.
     static constexpr std::chrono::seconds kStallTime{10};
+    // At the end, a clipboard manager gets this long to take a copy of the text.
+    static constexpr std::chrono::seconds kHandoverTime{2};
 
     X11ClipboardOwner();  // connects to $DISPLAY; Ready() is false without one
     ~X11ClipboardOwner();
@@ -60,6 +63,10 @@ private:
         TextPlainUtf8,
         TextPlain,
         Incr,
+        Multiple,
+        AtomPair,
+        ClipboardManager,
+        SaveTargets,
         AtomCount
     };
 
@@ -75,12 +82,19 @@ private:
     mutable std::mutex lock;
     std::shared_ptr<const std::string> text;  // guarded by lock
     bool claim = false;                       // guarded by lock: take the selection
+    bool handover = false;                    // guarded by lock: offer the text to a manager
+    bool handedOver = false;                  // guarded by lock: the manager answered, or none
+    std::condition_variable handoverDone;
+    bool handoverAsked = false;  // owner thread only
 
     std::vector<Transfer> transfers;  // owner thread only
 
     void Run();
     void Wake();
     void Claim();
+    void AskManager();
+    void EndHandover();
+    uint32_t AnswerMultiple(const xcb_selection_request_event_t* e, uint32_t property);
     void OnRequest(const xcb_selection_request_event_t* e);
     void OnPropertyNotify(const xcb_property_notify_event_t* e);
     void OnClear(const xcb_selection_clear_event_t* e);
