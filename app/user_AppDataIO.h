@@ -48,6 +48,7 @@ enum class FileRefusal
     CannotOpen,
     NotDatapack,
     ReadFailed,
+    Damaged,
     OutOfMemory
 };
 const char* FileRefusalText(FileRefusal why);

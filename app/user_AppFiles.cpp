@@ -34,6 +34,8 @@ const char* FileRefusalText(FileRefusal why)
             return "not a Datapack file";
         case FileRefusal::ReadFailed:
             return "reading it failed part-way";
+        case FileRefusal::Damaged:
+            return "its records are damaged";
         case FileRefusal::OutOfMemory:
             return "not enough memory";
         default:
@@ -90,7 +92,7 @@ bool LoadDatapackFile(const std::filesystem::path& path, DPDetails& out, FileRef
         // The records only read the image; a mapping of it is read-only.
         if (!container.LoadStream(const_cast<char*>(image.data), image.size))
         {
-            if (why) *why = FileRefusal::NotDatapack;
+            if (why) *why = FileRefusal::Damaged;
             return false;
         }
         // The old records view the old bytes: they go first.

@@ -269,6 +269,7 @@ TEST(Reload, AnImageThatFailsToLoadPartWayKeepsTheOldRecords)
     EXPECT_FALSE(app.appData.OpenDP(dir.path.string() + "/./live.dp"));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(app.appData.files.size(), 1u);
+    EXPECT_EQ(UILib::UIGetStatusMessage().Text, "Could not open live.dp: its records are damaged");
 }
 
 static std::string KeyOf(AppCore::DPDetails& d, uint64_t i)
