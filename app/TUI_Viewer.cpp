@@ -50,7 +50,7 @@ void DPViewer::Load(DPDetails* file)
     path = file->path.string();
     loadedTime = file->time;
     loadedVersion = file->version;
-    textMap.Set(PrintRecords(file->container, 0));
+    textMap.Set(PrintRecords(file->container, 0, &file->image));
 }
 
 void DPViewer::Reload()
@@ -66,7 +66,7 @@ void DPViewer::Reload()
     }
 }
 
-std::string DPViewer::PrintRecords(Datapack& container, int indent)
+std::string DPViewer::PrintRecords(Datapack& container, int indent, FileImage* image)
 {
     std::string out;
     // Room for a listing of the usual length, reserved up front: pages never written cost no
@@ -79,7 +79,7 @@ std::string DPViewer::PrintRecords(Datapack& container, int indent)
     {
         // Grown as it goes instead.
     }
-    AppendRecords(out, container, indent, 0);
+    AppendRecords(out, container, indent, 0, image);
     return out;
 }
 
@@ -90,7 +90,7 @@ std::string DPViewer::PrintRecord(Datapack& container, const DatapackBuffer& rec
     return out;
 }
 
-void DPViewer::AppendRecords(std::string& out, Datapack& container, int indent, int depth)
+void DPViewer::AppendRecords(std::string& out, Datapack& container, int indent, int depth, FileImage* image)
 {
     for (uint64_t i = 0; i < container.records.size(); i++)
     {
@@ -98,6 +98,9 @@ void DPViewer::AppendRecords(std::string& out, Datapack& container, int indent, 
         if (!record) continue;
         AppendRecord(out, container, *record, indent, depth);
         out += '\n';
+        // The listing holds what was printed: the file's bytes need not stay in memory too.
+        if (image && i % kRecordsPerRelease == kRecordsPerRelease - 1)
+            image->ReleasePagesBefore(record->data);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/TUI_PaneBase.h"
 #include "datapack/Datapack.h"
+#include "foundation/FileImage.h"
 #include "uilib/UITextListing.h"
 
 namespace AppCore
@@ -36,7 +37,8 @@ public:
     void Load(DPDetails* file);
     // Load again after the file changed; a text too large for memory closes the file instead.
     void Reload();
-    static std::string PrintRecords(Datapack& container, int indent);
+    // With the file's image, the pages of records already printed are let go as printing goes.
+    static std::string PrintRecords(Datapack& container, int indent, FileImage* image = nullptr);
     static std::string PrintRecord(Datapack& container, const DatapackBuffer& record, int indent);
 
     void DrawHeader();
@@ -48,12 +50,15 @@ public:
     static constexpr int kMaxDepth = DatapackMaxNestingDepth;
     // Buffers show at most this many bytes in hexadecimal; a marker tells how many are left out.
     static constexpr uint64_t kMaxHexBytes = 16384;
+    // Printing lets go of the file's pages after every so many records.
+    static constexpr uint64_t kRecordsPerRelease = 4096;
     // Vectors show elements until their text is about as long as a capped buffer's: a small
     // file of wide numbers must not print a listing hundreds of times its size.
     static constexpr uint64_t kMaxValueChars = 3 * kMaxHexBytes;
 
 private:
-    static void AppendRecords(std::string& out, Datapack& container, int indent, int depth);
+    static void AppendRecords(std::string& out, Datapack& container, int indent, int depth,
+                              FileImage* image = nullptr);
     static void AppendRecord(std::string& out, Datapack& container, const DatapackBuffer& record, int indent,
                              int depth);
 };

@@ -170,13 +170,16 @@ bool AppDataIO::OpenNewFile(const std::filesystem::path& p, FileRefusal& why)
 
 void AppDataIO::AddFilePanes(DPDetails& details)
 {
+    // The table is looked for before the listing is printed: printing lets go of the file's
+    // pages as it goes, and looking for the table's keys would read them all back.
+    MiniFrad probe;
+    const bool table = probe.Load(&details.container, true) && probe.NbRows > 0;
     LayoutManager* layout = GetAppLayout();
     if (layout)
         if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details.id)))
             viewer->Load(&details);
     // A table with rows gets its own pane and is shown first; the sheet loads its own table.
-    MiniFrad probe;
-    if (probe.Load(&details.container, true) && probe.NbRows > 0)
+    if (table)
     {
         details.hasTable = true;
         details.viewMode = 1;

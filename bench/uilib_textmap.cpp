@@ -1,7 +1,8 @@
-// The viewer puts a whole file's record listing into one read-only text map. How long does
-// laying it out take and how much memory does it hold per character, and does one frame of
-// drawing stay flat as the listing grows?
+// A whole file's record listing in one read-only text map, and in the read-only listing the
+// viewer uses: how long does taking the text take, how much memory is held per character, and
+// does one frame of drawing stay flat as the listing grows?
 #include "uilib/UILib.h"
+#include "uilib/UITextListing.h"
 #include "uilib/UITextMap.h"
 
 #include <benchmark/benchmark.h>
@@ -144,6 +145,59 @@ void BM_DrawLongLineScrolled(benchmark::State& state)
     state.counters["line_chars"] = (double)text.size();
 }
 BENCHMARK(BM_DrawLongLineScrolled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_SetListing(benchmark::State& state)
+{
+    UI();
+    const std::string text = Listing((int)state.range(0));
+    UITextListing listing(Format());
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        std::string copy = text;
+        std::clock_t t0 = std::clock();
+        listing.Set(std::move(copy));
+        seconds += (double)(std::clock() - t0) / CLOCKS_PER_SEC;
+        benchmark::DoNotOptimize(listing.contentHeight);
+    }
+    double bytes = (double)listing.text.capacity() + (double)listing.lineStarts.capacity() * sizeof(int64_t) +
+                   (double)listing.lineWidths.capacity() * sizeof(float);
+    state.counters["chars"] = (double)text.size();
+    state.counters["ns_per_char"] = seconds * 1e9 / ((double)text.size() * (double)state.iterations());
+    state.counters["bytes_per_char"] = bytes / (double)text.size();
+}
+BENCHMARK(BM_SetListing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DrawListingFrame(benchmark::State& state)
+{
+    UI();
+    UITextListing listing(Format());
+    listing.Set(Listing((int)state.range(0)));
+    ImRect box = Box;
+    int vertices = 0;
+    for (auto _ : state)
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1280, 800));
+        ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        listing.Draw(box, box);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ImGui::End();
+        ImGui::EndFrame();
+        if (listing.selections.empty())
+        {
+            // Scrolled to the middle with everything selected, from the first frame on.
+            listing.scrollFracY = 0.5;
+            listing.SyncOffsetY();
+            listing.selections.push_back({0, 0, listing.maxI, true});
+            listing.focused = true;
+        }
+    }
+    state.counters["records"] = (double)state.range(0);
+    state.counters["vertices"] = vertices;
+}
+BENCHMARK(BM_DrawListingFrame)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

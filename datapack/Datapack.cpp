@@ -64,12 +64,26 @@ void Datapack::IndexKeys()
         keyIndex.insert_or_assign(std::string(records[i].GetKey()), (int64_t)i);
 }
 
-DatapackBuffer* Datapack::FindRecord(const std::string& key)
+// Later records win, in a scan as in the index.
+int64_t Datapack::LookUp(const std::string& key)
 {
+    if (keyIndexPending && scanLookupsLeft > 0)
+    {
+        scanLookupsLeft--;
+        for (size_t i = records.size(); i-- > 0;)
+            if (records[i].GetKey() == key) return (int64_t)i;
+        return -1;
+    }
     IndexKeys();
     auto it = keyIndex.find(key);
-    if (it == keyIndex.end() || it->second < 0 || (uint64_t)it->second >= records.size()) return nullptr;
-    return &records[it->second];
+    return it == keyIndex.end() ? -1 : it->second;
+}
+
+DatapackBuffer* Datapack::FindRecord(const std::string& key)
+{
+    int64_t i = LookUp(key);
+    if (i < 0 || (uint64_t)i >= records.size()) return nullptr;
+    return &records[i];
 }
 
 DatapackBuffer* Datapack::AddRecord(DatapackBuffer& record)
@@ -152,12 +166,7 @@ std::string Datapack::GetRecordKey(uint64_t index) const
     return std::string(records[index].GetKey());
 }
 
-int64_t Datapack::GetRecordIndex(const std::string& key)
-{
-    IndexKeys();
-    auto it = keyIndex.find(key);
-    return it == keyIndex.end() ? -1 : it->second;
-}
+int64_t Datapack::GetRecordIndex(const std::string& key) { return LookUp(key); }
 
 uint64_t Datapack::GetRecordValueSize(const std::string& key)
 {

@@ -191,8 +191,14 @@ public:
 
 private:
     bool keyIndexPending = false;  // records were loaded but their keys not yet indexed
+    int scanLookupsLeft = 0;       // look-ups answered by a scan before the keys are indexed
+
+    // A loaded container answers its first few look-ups by scanning its records, so that
+    // opening a large file to find a few keys does not index every key.
+    static constexpr int kScanLookups = 16;
 
     void IndexKeys();
+    int64_t LookUp(const std::string& key);
     DatapackBuffer* FindRecord(const std::string& key);
     bool LoadImage(char* data, uint64_t length, bool asViews);
     void DropFileViews();

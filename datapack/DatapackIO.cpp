@@ -70,6 +70,7 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
         records.push_back(std::move(record));
     }
     keyIndexPending = !records.empty();
+    scanLookupsLeft = kScanLookups;
     return ok;
 }
 

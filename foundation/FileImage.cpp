@@ -121,6 +121,7 @@ FileImage& FileImage::operator=(FileImage&& other) noexcept
     std::swap(base, other.base);
     std::swap(reserved, other.reserved);
     std::swap(slot, other.slot);
+    std::swap(released, other.released);
     return *this;
 }
 
@@ -133,6 +134,7 @@ void FileImage::Clear()
     base = nullptr;
     reserved = 0;
     slot = -1;
+    released = 0;
 }
 
 bool FileImage::Load(int fd, uint64_t length)
@@ -147,6 +149,15 @@ bool FileImage::Load(int fd, uint64_t length)
 bool FileImage::TakeDamage()
 {
     return slot >= 0 && guardSlots[slot].damaged.exchange(false, std::memory_order_acq_rel);
+}
+
+void FileImage::ReleasePagesBefore(const char* p)
+{
+    if (slot < 0 || p <= data || p > data + size) return;
+    const uint64_t upTo = uint64_t(p - data) / pageSize * pageSize;
+    if (upTo <= released) return;
+    madvise(static_cast<char*>(base) + released, upTo - released, MADV_DONTNEED);
+    released = upTo;
 }
 
 bool FileImage::MapGuarded(int fd, uint64_t length)

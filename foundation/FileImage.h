@@ -30,6 +30,9 @@ public:
     bool Mapped() const { return slot >= 0; }
     // True once after a read past the file's end replaced part of the image by zeros.
     bool TakeDamage();
+    // Lets go of a mapping's pages wholly before p: they are read from the file again when
+    // needed. A copy keeps its pages.
+    void ReleasePagesBefore(const char* p);
 
     static constexpr int kMaxMappings = 1024;
     static constexpr uint64_t kCopyBelow = 32ull << 20;
@@ -38,6 +41,7 @@ private:
     void* base = nullptr;
     uint64_t reserved = 0;  // bytes of address space at base
     int slot = -1;          // registration of a mapping; -1 for a copy
+    uint64_t released = 0;  // bytes at the start of a mapping already let go
 
     bool MapGuarded(int fd, uint64_t length);
     bool ReadCopy(int fd, uint64_t length);

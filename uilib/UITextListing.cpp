@@ -46,17 +46,24 @@ void UITextListing::Set(std::string newText)
 {
     text = std::move(newText);
     NormaliseBreaks(text);
-    const char* p = text.data();
-    const char* end = p + text.size();
+    // Counted first, so that the line records take exactly their room.
+    auto eachBreak = [&](auto&& f)
+    {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
+        {
+            f(nl - text.data());
+            p = nl + 1;
+        }
+    };
+    size_t breaks = 0;
+    eachBreak([&](int64_t) { breaks++; });
     lineStarts.clear();
     lineStarts.shrink_to_fit();
-    lineStarts.reserve(size_t(std::count(p, end, '\n')) + 2);
+    lineStarts.reserve(breaks + 2);
     lineStarts.push_back(0);
-    while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
-    {
-        lineStarts.push_back(nl + 1 - text.data());
-        p = nl + 1;
-    }
+    eachBreak([&](int64_t at) { lineStarts.push_back(at + 1); });
     lineStarts.push_back(int64_t(text.size()) + 1);
     lineCount = int64_t(lineStarts.size()) - 1;
     maxI = int64_t(text.size());
@@ -101,7 +108,7 @@ bool UITextListing::Measure()
         float w = 0.0f;
         for (int64_t k = LineFirst(l); k < e; k++) w += advances[bytes[k]];
         lineWidths[size_t(l)] = w;
-        contentWidth = std::max(contentWidth, w);
+        contentWidth = std::max(contentWidth, lineWidths[size_t(l)]);
     }
     contentHeight = float(double(lineCount) * minLineHeight);
     format.alignX = std::clamp(format.alignX, 0.0f, 1.0f);

@@ -188,3 +188,21 @@ TEST(DatapackContainer, LookupsRejectDamagedRecords)
     EXPECT_EQ(dp.GetRecordKey(1), "");
     EXPECT_EQ(dp.GetRecord(1ul)->GetValueSize(), 0u);
 }
+
+// A loaded container answers its first look-ups by scanning, later ones from its key index:
+// both find a key stored twice at its last record, and neither finds a missing key.
+TEST(DatapackContainer, ScannedAndIndexedLookupsAgree)
+{
+    Bytes img = MakeImage(
+        {MakeRecord(dt_int8, "a", {1}), MakeRecord(dt_int8, "b", {2}), MakeRecord(dt_int8, "a", {3})});
+    Datapack dp(true);
+    ASSERT_TRUE(dp.LoadStream(img.data(), img.size()));
+    for (int round = 0; round < 40; round++)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(dp.GetRecordIndex("a"), 2);
+        EXPECT_EQ(dp.GetRecordIndex("b"), 1);
+        EXPECT_EQ(dp.GetRecordIndex("c"), -1);
+        EXPECT_EQ(dp.GetRecord("a")->GetValueSize(), 1u);
+    }
+}

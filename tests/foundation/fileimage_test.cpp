@@ -62,6 +62,12 @@ TEST_F(FileImageTest, LargeFilesAreMappedSmallOnesCopied)
     EXPECT_EQ(image.data[kLarge - 1], 0);
     EXPECT_FALSE(image.TakeDamage());
 
+    // Pages let go come back from the file when read.
+    image.ReleasePagesBefore(image.data + 3 * 4096 + 10);
+    EXPECT_EQ(std::string(image.data, content.size()), content);
+    small.ReleasePagesBefore(small.data + small.size);  // a copy keeps its bytes
+    EXPECT_EQ(std::string(small.data, small.size), content);
+
     FileImage moved = std::move(image);
     EXPECT_EQ(image.data, nullptr);
     EXPECT_EQ(std::string(moved.data, content.size()), content);
