@@ -70,6 +70,19 @@ UITextFormat Format()
 
 const ImRect Box(0, 0, 1200, 760);
 
+// One UI frame with a viewer-sized window; draw runs inside it and gets its draw list.
+template <class F>
+void ViewerFrame(F&& draw)
+{
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 800));
+    ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    draw(ImGui::GetWindowDrawList());
+    ImGui::End();
+    ImGui::EndFrame();
+}
+
 void BM_LayoutListing(benchmark::State& state)
 {
     UI();
@@ -105,14 +118,12 @@ void BM_DrawFrame(benchmark::State& state)
     int vertices = 0;
     for (auto _ : state)
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 800));
-        ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        map.Draw(box, box);
-        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
-        ImGui::End();
-        ImGui::EndFrame();
+        ViewerFrame(
+            [&](ImDrawList* dl)
+            {
+                map.Draw(box, box);
+                vertices = dl->VtxBuffer.Size;
+            });
     }
     state.counters["records"] = (double)state.range(0);
     state.counters["vertices"] = vertices;
@@ -133,14 +144,12 @@ void BM_DrawLongLineScrolled(benchmark::State& state)
     ImRect box = Box;
     for (auto _ : state)
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 800));
-        ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        map.Draw(box, box);
-        benchmark::DoNotOptimize(map.GetActiveChar(glm::vec2(600.0f, 20.0f)));
-        ImGui::End();
-        ImGui::EndFrame();
+        ViewerFrame(
+            [&](ImDrawList* dl)
+            {
+                map.Draw(box, box);
+                benchmark::DoNotOptimize(map.GetActiveChar(glm::vec2(600.0f, 20.0f)));
+            });
     }
     state.counters["line_chars"] = (double)text.size();
 }
@@ -177,14 +186,12 @@ void BM_DrawListingFrame(benchmark::State& state)
     int vertices = 0;
     for (auto _ : state)
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 800));
-        ImGui::Begin("Viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        listing.Draw(box, box);
-        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
-        ImGui::End();
-        ImGui::EndFrame();
+        ViewerFrame(
+            [&](ImDrawList* dl)
+            {
+                listing.Draw(box, box);
+                vertices = dl->VtxBuffer.Size;
+            });
         if (listing.selections.empty())
         {
             // Scrolled to the middle with everything selected, from the first frame on.
