@@ -29,6 +29,20 @@ class UIFormParagraphInput;
 class UIFormTextMapInput;
 class UIFormDateInput;
 class UIFormComboBox;
+class UIFormLabeledItem;
+class UIFormLabeledText;
+class UIFormLabeledTextInput;
+class UIFormLabeledDateInput;
+class UIFormLabeledTextMapInput;
+class UIFormLabeledButton;
+class UIFormLabeledImage;
+class UIFormLabeledImageButton;
+class UIFormLabeledSelImageButton;
+class UIFormLabeledTextButton;
+class UIFormLabeledCollapserButton;
+class UIFormLabeledComboBox;
+class UIFormLabeledCheckBox;
+class UIFormLabeledCollapserCheckBox;
 class UIFormButton;
 class UIFormTextButton;
 class UIFormSelTextButton;
@@ -121,6 +135,10 @@ public:
     bool EnterKeyFocus() override;
     bool ProcessKeyDown(int key) override;
 
+    // Opens (false) or closes (true) every collapser button here and in nested forms
+    // (UILibFormCollapseAll.cpp).
+    void CollapseAll(bool collapse);
+
     // Builders (UILibFormBuilders.cpp): each creates one item, appends it (or inserts it)
     // and returns it for the caller to style.
     UIFormText* AddText(std::string text);
@@ -147,6 +165,41 @@ public:
     UIFormTextMapInput* AddTextMapInput(std::string& value, UITextMap::ModeType mode);
     UIFormDateInput* AddDateInput(std::string& value, bool withTime);
     UIFormComboBox* AddComboBox(std::string name, std::vector<std::string>& options);
+
+    // Labeled items: a label and a control built from the other arguments. The label comes
+    // last, except for the date input (second) and the custom item (first).
+    UIFormLabeledText* AddLabeledText(std::string text, std::string label);
+    UIFormLabeledTextInput* AddLabeledTextInput(std::string& value, std::string label);
+    UIFormLabeledDateInput* AddLabeledDateInput(std::string& value, std::string label, bool withTime);
+    UIFormLabeledTextMapInput* AddLabeledTextMapInput(std::string& value, UITextMap::ModeType mode,
+                                                      std::string label);
+    UIFormLabeledButton* AddLabeledButton(bool& clicked, std::string label);
+    UIFormLabeledTextButton* AddLabeledTextButton(bool& clicked, std::string text, std::string label);
+    UIFormLabeledImage* AddLabeledImage(std::string imageName, glm::vec2 imageSize, glm::vec4 pixels,
+                                        std::string label);
+    UIFormLabeledImage* AddLabeledImage(int imageIndex, glm::vec2 imageSize, glm::vec4 pixels,
+                                        std::string label);
+    UIFormLabeledImageButton* AddLabeledImageButton(bool& clicked, std::string imageName, glm::vec2 imageSize,
+                                                    glm::vec4 pixels, std::string label);
+    UIFormLabeledImageButton* AddLabeledImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                                    glm::vec4 pixels, std::string label);
+    UIFormLabeledSelImageButton* AddLabeledSelImageButton(bool& clicked, std::string imageName,
+                                                          glm::vec2 imageSize, glm::vec4 pixels,
+                                                          std::string label);
+    UIFormLabeledSelImageButton* AddLabeledSelImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                                          glm::vec4 pixels, std::string label);
+    // Without `changed` the collapser sets the form's dirty flag.
+    UIFormLabeledCollapserButton* AddLabeledCollapserButton(float triangleWidth, float triangleHeight,
+                                                            std::string label);
+    UIFormLabeledCollapserButton* AddLabeledCollapserButton(float triangleWidth, float triangleHeight,
+                                                            bool& changed, std::string label);
+    UIFormLabeledComboBox* AddLabeledComboBox(std::string name, std::vector<std::string>& options,
+                                              std::string label);  // an empty name stays empty
+    // size >= 0 makes the box a square of that size.
+    UIFormLabeledCheckBox* AddLabeledCheckBox(bool& value, float size, std::string label);
+    UIFormLabeledCollapserCheckBox* AddLabeledCollapserCheckBox(bool& value, bool& changed, float size,
+                                                                std::string label);
+    UIFormLabeledItem* AddCustomLabeledItem(std::string label, UIFormItem* item);
 
     // Buttons, toggles, check boxes, collapsers, grids, rows, sliders and the timeline.
     UIFormButton* AddButton(bool& clicked);

@@ -2,12 +2,13 @@
 // (or Insert); the caller styles the returned item through its public fields.
 #include "uilib/UILibForm.h"
 
-#include "uilib/UILibFormCombo.h"
-#include "uilib/UILibFormDateInput.h"
-#include "uilib/UILibFormInputs.h"
 #include "uilib/UILibFormButtonRows.h"
 #include "uilib/UILibFormCollapsers.h"
+#include "uilib/UILibFormCombo.h"
+#include "uilib/UILibFormDateInput.h"
 #include "uilib/UILibFormGrid.h"
+#include "uilib/UILibFormInputs.h"
+#include "uilib/UILibFormLabeled.h"
 #include "uilib/UILibFormSliders.h"
 #include "uilib/UILibFormStatic.h"
 #include "uilib/UILibFormTimeline.h"
@@ -291,6 +292,135 @@ UIFormLabeledSlider* UIForm::AddLabeledSlider(float& value, bool& first, bool& s
 UIFormAnimationTimeline* UIForm::AddAnimationTimeline(double start, double end, double current)
 {
     return Append(std::make_unique<UIFormAnimationTimeline>(start, end, current));
+}
+
+// --- Labeled items ---
+
+template <class Pair, class... Args>
+static std::unique_ptr<Pair> MakeLabeled(std::string label, Args&&... args)
+{
+    return std::make_unique<Pair>(std::move(label), std::forward<Args>(args)...);
+}
+
+UIFormLabeledText* UIForm::AddLabeledText(std::string text, std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledText>(std::move(label), std::move(text)));
+}
+
+UIFormLabeledTextInput* UIForm::AddLabeledTextInput(std::string& value, std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledTextInput>(std::move(label), value));
+}
+
+UIFormLabeledDateInput* UIForm::AddLabeledDateInput(std::string& value, std::string label, bool withTime)
+{
+    return Append(MakeLabeled<UIFormLabeledDateInput>(std::move(label), value, withTime));
+}
+
+UIFormLabeledTextMapInput* UIForm::AddLabeledTextMapInput(std::string& value, UITextMap::ModeType mode,
+                                                          std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledTextMapInput>(std::move(label), value, mode), true);
+}
+
+UIFormLabeledButton* UIForm::AddLabeledButton(bool& clicked, std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledButton>(std::move(label), clicked));
+}
+
+UIFormLabeledTextButton* UIForm::AddLabeledTextButton(bool& clicked, std::string text, std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledTextButton>(std::move(label), clicked, std::move(text)));
+}
+
+UIFormLabeledImage* UIForm::AddLabeledImage(std::string imageName, glm::vec2 imageSize, glm::vec4 pixels,
+                                            std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledImage>(std::move(label), std::move(imageName), imageSize, pixels));
+}
+
+UIFormLabeledImage* UIForm::AddLabeledImage(int imageIndex, glm::vec2 imageSize, glm::vec4 pixels,
+                                            std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledImage>(std::move(label), imageIndex, imageSize, pixels));
+}
+
+UIFormLabeledImageButton* UIForm::AddLabeledImageButton(bool& clicked, std::string imageName,
+                                                        glm::vec2 imageSize, glm::vec4 pixels,
+                                                        std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledImageButton>(std::move(label), clicked, std::move(imageName),
+                                                        imageSize, pixels));
+}
+
+UIFormLabeledImageButton* UIForm::AddLabeledImageButton(bool& clicked, int imageIndex, glm::vec2 imageSize,
+                                                        glm::vec4 pixels, std::string label)
+{
+    return Append(
+        MakeLabeled<UIFormLabeledImageButton>(std::move(label), clicked, imageIndex, imageSize, pixels));
+}
+
+UIFormLabeledSelImageButton* UIForm::AddLabeledSelImageButton(bool& clicked, std::string imageName,
+                                                              glm::vec2 imageSize, glm::vec4 pixels,
+                                                              std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledSelImageButton>(std::move(label), clicked, std::move(imageName),
+                                                           imageSize, pixels));
+}
+
+UIFormLabeledSelImageButton* UIForm::AddLabeledSelImageButton(bool& clicked, int imageIndex,
+                                                              glm::vec2 imageSize, glm::vec4 pixels,
+                                                              std::string label)
+{
+    return Append(
+        MakeLabeled<UIFormLabeledSelImageButton>(std::move(label), clicked, imageIndex, imageSize, pixels));
+}
+
+UIFormLabeledCollapserButton* UIForm::AddLabeledCollapserButton(float triangleWidth, float triangleHeight,
+                                                                std::string label)
+{
+    return AddLabeledCollapserButton(triangleWidth, triangleHeight, dirty, std::move(label));
+}
+
+UIFormLabeledCollapserButton* UIForm::AddLabeledCollapserButton(float triangleWidth, float triangleHeight,
+                                                                bool& changed, std::string label)
+{
+    return Append(
+        MakeLabeled<UIFormLabeledCollapserButton>(std::move(label), triangleWidth, triangleHeight, changed));
+}
+
+UIFormLabeledComboBox* UIForm::AddLabeledComboBox(std::string name, std::vector<std::string>& options,
+                                                  std::string label)
+{
+    return Append(MakeLabeled<UIFormLabeledComboBox>(std::move(label), std::move(name), options));
+}
+
+// A size of 0 or more makes the box square; a smaller one leaves both lengths unset.
+static void SquareBox(UIFormItem& box, float size)
+{
+    box.width = size >= 0 ? FloatToString(size, -1) : "";
+    box.height = box.width;
+}
+
+UIFormLabeledCheckBox* UIForm::AddLabeledCheckBox(bool& value, float size, std::string label)
+{
+    auto pair = MakeLabeled<UIFormLabeledCheckBox>(std::move(label), value);
+    SquareBox(pair->control, size);
+    return Append(std::move(pair));
+}
+
+UIFormLabeledCollapserCheckBox* UIForm::AddLabeledCollapserCheckBox(bool& value, bool& changed, float size,
+                                                                    std::string label)
+{
+    auto pair = MakeLabeled<UIFormLabeledCollapserCheckBox>(std::move(label), value, changed);
+    SquareBox(pair->control, size);
+    return Append(std::move(pair));
+}
+
+UIFormLabeledItem* UIForm::AddCustomLabeledItem(std::string label, UIFormItem* item)
+{
+    item->index = 1;
+    return Append(std::make_unique<UIFormLabeledItem>(std::move(label), item), true);
 }
 
 }  // namespace UILib
