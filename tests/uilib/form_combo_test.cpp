@@ -156,3 +156,16 @@ TEST(UIFormComboBox, UnnamedCombosAreNumbered)
     ASSERT_EQ(a.rfind("UIFormCombo_", 0), 0u);
     EXPECT_EQ(std::stoul(b.substr(12)), std::stoul(a.substr(12)) + 1);
 }
+
+TEST(UIFormComboBox, HiddenComboLetsGoOfItsList)
+{
+    ComboPage p(3);
+    UIFormComboBox* combo = p.Add();
+    p.Frame();
+    p.Click(50, 10);
+    ASSERT_TRUE(combo->OwnsDropDown());
+    combo->SetCollapse(true);
+    p.Frame();
+    EXPECT_FALSE(combo->comboState.IsOpen);
+    EXPECT_EQ(UILibCTX->DropDownKind, UIDropDown_None);
+}

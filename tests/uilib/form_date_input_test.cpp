@@ -149,3 +149,12 @@ TEST(UIFormDateInput, PressesInTheCalendarKeepItOpen)
     EXPECT_FALSE(p.input->focused);
     EXPECT_EQ(p.text, "1/2/2003");
 }
+
+TEST(UIFormDateInput, AnUnfocusedFieldCommitsNothing)
+{
+    DatePage p("1/2/2003");
+    p.text = "5/6/2007";  // the program's, not yet shown
+    p.input->EnterKeyFocus();
+    p.input->SetNextFocus(UIFocusForward, false);
+    EXPECT_EQ(p.text, "5/6/2007");
+}

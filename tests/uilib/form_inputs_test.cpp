@@ -2,6 +2,7 @@
 #include "support/form_page.h"
 
 #include "uilib/UILibFormInputs.h"
+#include "uilib/UILibInput.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,42 @@ TEST(UIFormTextMapInput, SingleLineCommitsOnlyItsOwnEdit)
     EXPECT_FALSE(input->focused);
     EXPECT_EQ(text, input->textMap.GetText());
     EXPECT_NE(text.find('?'), std::string::npos);
+}
+
+TEST(UIFormTextInput, SingleLineKindEditsThroughTheContextInput)
+{
+    TwoInputs p;
+    p.a = "abc";
+    p.first->inputKind = UIFormInput_SingleLine;
+    p.Frame();
+    p.ClickFirst();
+    ASSERT_TRUE(p.first->focused);
+    EXPECT_EQ(UIInputTextGetFocusHandle(), &p.a);
+    ASSERT_EQ(p.first->GetOverlayRects().size(), 1u);
+    EXPECT_EQ(p.first->GetOverlayRects()[0].Min.x, 5);  // the text box, inside the inset
+    UILibCTX->InputString = "typed";
+    p.Press(KeyEnter);
+    EXPECT_EQ(p.a, "typed");
+    EXPECT_EQ(p.first->textMap.GetText(), "typed");
+    EXPECT_EQ(UIInputTextGetFocusHandle(), nullptr);
+}
+
+TEST(UIFormTextInput, DestroyedWhileEditingReleasesTheContextInput)
+{
+    UITest::UIHeadless ui;
+    std::string value;
+    {
+        UIForm form("", UIFormFlow_TopDown, 0);
+        UIFormTextInput* input = form.AddTextInput(value);
+        input->inputKind = UIFormInput_SingleLine;
+        input->height = "20";
+        ui.MouseMove(50, 10);
+        ui.MouseDown();
+        ui.Frame([&] { form.UpdateDim(200, 200), form.Draw(0, 0, false); });
+        ASSERT_EQ(UIInputTextGetFocusHandle(), &value);
+        input->ExitFocus = [](bool) { return false; };  // refuses to let go
+    }
+    // The input must not keep hooks or a string of the destroyed field.
+    EXPECT_EQ(UIInputTextGetFocusHandle(), nullptr);
+    EXPECT_EQ(UILibCTX->InputExit, nullptr);
 }
