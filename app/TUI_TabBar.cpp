@@ -44,7 +44,7 @@ std::vector<float> TabBar::TabWidths(int font, float scale) const
 {
     std::vector<float> widths;
     float total = 0;
-    for (const DPDetails* file : appData->files)
+    for (const auto& file : appData->files)
     {
         widths.push_back(UILib::UIGetTextWidth(file->name, font, scale) + 23);
         total += widths.back() + 5;

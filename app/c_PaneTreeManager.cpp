@@ -39,9 +39,8 @@ PaneTreeManager::PaneTreeManager(PipelineManager* manager)
 
 PaneTreeManager::~PaneTreeManager()
 {
-    for (TUI_PaneBase* pane : panes) delete pane;
+    // Panes go before the trees and the pipeline they were drawn with.
     panes.clear();
-    for (PaneTree* tree : trees) delete tree;
     trees.clear();
 }
 
@@ -55,7 +54,6 @@ void PaneTreeManager::RemoveTUI(const std::string& name)
         int at = it->second;
         if (at >= 0 && size_t(at) < panes.size())
         {
-            delete panes[size_t(at)];
             panes.erase(panes.begin() + at);
             for (auto& entry : tuiMap)
                 if (entry.second > at) entry.second--;
@@ -69,7 +67,7 @@ TUI_PaneBase* PaneTreeManager::GetTUI(const std::string& name)
 {
     auto it = tuiMap.find(name);
     if (it == tuiMap.end() || it->second < 0 || size_t(it->second) >= panes.size()) return nullptr;
-    return panes[size_t(it->second)];
+    return panes[size_t(it->second)].get();
 }
 
 int PaneTreeManager::GetPaneType(const std::string& name)
@@ -87,7 +85,7 @@ void PaneTreeManager::AddPaneTree(const std::string& name, bool, const std::vect
         printf("PTMap already contains %s\n", name.c_str());
         return;
     }
-    auto* tree = new PaneTree;
+    auto tree = std::make_unique<PaneTree>();
     tree->name = name;
     for (const PaneLayoutRow& row : rows)
     {
@@ -137,7 +135,7 @@ void PaneTreeManager::AddPaneTree(const std::string& name, bool, const std::vect
     }
     for (size_t i = 0; i < nodes.size(); i++)
         if (nodes[i].parent != -1) nodes[size_t(nodes[i].parent)].children.push_back(int(i));
-    trees.push_back(tree);
+    trees.push_back(std::move(tree));
     PTMap[name] = int(trees.size()) - 1;
 }
 
@@ -149,7 +147,7 @@ PaneTree* PaneTreeManager::GetPaneTree(const std::string& name)
         printf("PTMap Object not found: %s\n", name.c_str());
         return nullptr;
     }
-    return trees[size_t(it->second)];
+    return trees[size_t(it->second)].get();
 }
 
 std::string PaneTreeManager::FilterByMap(const std::string& name,
@@ -165,6 +163,13 @@ TUI_PaneBase* PaneTreeManager::ResolvePane(const PaneNode& node)
     auto kind = paneKinds.find(name);
     if (kind == paneKinds.end() || kind->second != 0) return nullptr;
     return GetTUI(name);
+}
+
+std::vector<TUI_PaneBase*> PaneTreeManager::GetAllTUIVector()
+{
+    std::vector<TUI_PaneBase*> list;
+    for (const auto& pane : panes) list.push_back(pane.get());
+    return list;
 }
 
 std::vector<TUI_PaneBase*> PaneTreeManager::GetTUIVector(PaneTree* tree)

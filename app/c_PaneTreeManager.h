@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,9 @@ public:
     std::map<std::string, int> paneKinds;
     TUI_PipelineBase tuiPipeline;
     std::map<std::string, int> tuiMap;
-    std::vector<TUI_PaneBase*> panes;
+    std::vector<std::unique_ptr<TUI_PaneBase>> panes;
     std::map<std::string, int> PTMap;
-    std::vector<PaneTree*> trees;
+    std::vector<std::unique_ptr<PaneTree>> trees;
 
     explicit PaneTreeManager(PipelineManager* manager);
     ~PaneTreeManager();
@@ -75,9 +76,10 @@ public:
             printf("Assert: PaneTreeManager map already has object with name %s\n", name.c_str());
             return nullptr;
         }
-        T* pane = new T(pipelineManager);
+        auto owned = std::make_unique<T>(pipelineManager);
+        T* pane = owned.get();
         TUI_PaneBase* base = pane;
-        panes.push_back(base);
+        panes.push_back(std::move(owned));
         base->instanceName = name;
         base->InitPane();
         tuiMap[name] = int(panes.size()) - 1;
@@ -94,12 +96,11 @@ public:
 
     void AddPaneTree(const std::string& name, bool flag, const std::vector<PaneLayoutRow>& rows);
     PaneTree* GetPaneTree(const std::string& name);
-    PaneTree* GetPaneTree(int position) { return trees[size_t(position)]; }
-    std::vector<PaneTree*>* GetAllPaneTrees() { return &trees; }
+    PaneTree* GetPaneTree(int position) { return trees[size_t(position)].get(); }
     static std::string FilterByMap(const std::string& name, const std::map<std::string, std::string>* map);
 
     std::vector<TUI_PaneBase*> GetTUIVector(PaneTree* tree);
-    std::vector<TUI_PaneBase*> GetAllTUIVector() { return panes; }
+    std::vector<TUI_PaneBase*> GetAllTUIVector();
 
     void GetDimensions(PaneTree* tree, const ImVec2* size);
     void DimensionCrawl(int node, PaneTree* tree);

@@ -33,7 +33,6 @@ AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath)
 
 AppDataIO::~AppDataIO()
 {
-    for (DPDetails* file : files) delete file;
     files.clear();
     if (ADIO == this) ADIO = nullptr;
 }

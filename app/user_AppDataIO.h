@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ public:
     std::string& gpuName = engine.gpuName;
     double& vramGiB = engine.gpuMemoryGB;
     int32_t& useDX11 = engine.useDirectX;
-    std::vector<DPDetails*> files;
+    std::vector<std::unique_ptr<DPDetails>> files;
     int selected = -1;
     std::string lastPath;
     CharBuffer clipboard;

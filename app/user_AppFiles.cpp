@@ -163,7 +163,7 @@ bool AppDataIO::OpenNewFile(const std::filesystem::path& p, FileRefusal& why)
         RemoveFilePanes(*details);
         throw;
     }
-    files.push_back(owned.release());
+    files.push_back(std::move(owned));
     SelectDP(int(files.size()) - 1);
     return true;
 }
@@ -214,9 +214,7 @@ void AppDataIO::SelectDP(int index)
 void AppDataIO::CloseDP(int index)
 {
     if (index < 0 || size_t(index) >= files.size()) return;
-    DPDetails* d = files[size_t(index)];
-    RemoveFilePanes(*d);
-    delete d;
+    RemoveFilePanes(*files[size_t(index)]);
     files.erase(files.begin() + index);
     // The selection stays on its file; a closed selected tab hands it to its left neighbour,
     // else to the new first tab.
@@ -242,7 +240,7 @@ void AppDataIO::ReloadChangedFiles() { ReloadChangedFiles(FileWatch::Clock::now(
 
 void AppDataIO::ReloadChangedFiles(FileWatch::Clock::time_point now)
 {
-    for (DPDetails* d : files)
+    for (const auto& d : files)
     {
         // A file cut short under its mapping is read again even when its stamp looks the same.
         bool damaged = d->image.TakeDamage();

@@ -113,7 +113,7 @@ static std::pair<std::string, std::string> CloseCase(int select, int close)
     app.appData.SelectDP(select);
     app.appData.CloseDP(close);
     std::string left, chosen;
-    for (auto* d : app.appData.files) left += d->name;
+    for (const auto& d : app.appData.files) left += d->name;
     if (app.appData.selected >= 0)
     {
         chosen = app.appData.files[size_t(app.appData.selected)]->name;

@@ -78,7 +78,7 @@ TEST(SheetReload, ChangedColumnsKeepWidthsAndAFailedLoadEmptiesTheSheet)
     // More columns: the old widths stay, the new ones get the default.
     WriteTable(path, 5, 2);
     app.appData.ReloadChangedFiles();
-    s->Load(app.appData.files[0]);
+    s->Load(app.appData.files[0].get());
     EXPECT_EQ(s->columnCount, 5);
     EXPECT_EQ(s->rowCount, 2);
     EXPECT_EQ(s->columnWidths, (std::vector<double>{150, 60, 150, 150, 150}));
@@ -87,14 +87,14 @@ TEST(SheetReload, ChangedColumnsKeepWidthsAndAFailedLoadEmptiesTheSheet)
     // Fewer columns: the selection moves onto the last column.
     WriteTable(path, 2, 2);
     app.appData.ReloadChangedFiles();
-    s->Load(app.appData.files[0]);
+    s->Load(app.appData.files[0].get());
     EXPECT_EQ(s->columnWidths, (std::vector<double>{150, 60}));
     EXPECT_EQ(s->cellRects[0].c1, 1);
 
     // A table that no longer loads: an empty sheet, nothing left to read.
     WriteDamagedTable(path);
     app.appData.ReloadChangedFiles();
-    s->Load(app.appData.files[0]);
+    s->Load(app.appData.files[0].get());
     EXPECT_EQ(s->rowCount, 0);
     EXPECT_EQ(s->columnCount, 0);
     EXPECT_TRUE(s->columnNames.empty());
@@ -110,7 +110,7 @@ TEST(SheetReload, ChangedColumnsKeepWidthsAndAFailedLoadEmptiesTheSheet)
     // Readable again: the widths kept from before come back.
     WriteTable(path, 2, 3);
     app.appData.ReloadChangedFiles();
-    s->Load(app.appData.files[0]);
+    s->Load(app.appData.files[0].get());
     EXPECT_EQ(s->rowCount, 3);
     EXPECT_EQ(s->columnWidths, (std::vector<double>{150, 60}));
     testing::internal::GetCapturedStdout();
