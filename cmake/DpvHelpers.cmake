@@ -13,7 +13,13 @@ function(dpv_library name)
     set(_src ${_stub})
   endif()
   add_library(${name} STATIC ${_src} ${_hdr})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # Includes name the folder ("uilib/UIInputState.h"). Each library's include path holds only
+  # its own folder, reached through a link, and gets the folders of what it links: including
+  # a folder it does not link fails to build.
+  set(_inc ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${_inc})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_inc}/${name} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${_inc})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
