@@ -56,7 +56,6 @@ TEST(SheetCellText, ByStorageKind)
     Sheet s;
     s.table = SampleTable();
     s.table.Loaded = true;
-    float tenth = 0.1f, big = 1e30f;
     struct Case
     {
         int64_t col, row;
@@ -69,11 +68,11 @@ TEST(SheetCellText, ByStorageKind)
         {0, 2, "42", -1},
         {1, 0, "9007199254740993", -1},
         {1, 1, "NULL", 0},
-        {2, 0, SLib::STR_FromNum(tenth, 0, 6, 6), -1},
-        {2, 2, SLib::STR_FromNum(big, 0, 6, 6), -1},
+        {2, 0, "0.1", -1},
+        {2, 2, "1e+30", -1},
         {2, 1, "NULL", 0},
-        {3, 0, SLib::STR_FromNum(0.30000000000000004, 0, 12, 15), -1},
-        {3, 3, SLib::STR_FromNum(-1e-300, 0, 12, 15), -1},
+        {3, 0, "0.3", -1},
+        {3, 3, "-0", -1},
         {3, 1, "NULL", 0},
         // Control and non-ASCII bytes are shown as [XX].
         {4, 0, "caf[C3][A9][09]tab[0A]", -1},
@@ -93,7 +92,6 @@ TEST(SheetCellText, ByStorageKind)
         EXPECT_EQ(got.text, c.text) << c.col << "," << c.row;
         EXPECT_EQ(got.colour, c.colour) << c.col << "," << c.row;
     }
-    EXPECT_EQ(SLib::STR_FromNum(tenth, 0, 6, 6), "0.1");  // the trimming applies
 }
 
 TEST(SheetCellText, UnreadableCellsGiveFalse)

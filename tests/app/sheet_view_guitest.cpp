@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,14 +70,13 @@ std::string WriteFixture(const fs::path& dir, const std::string& name)
 // The exact text the grid shows for each cell of the fixture, row by row.
 std::vector<std::vector<std::string>> FixtureTexts()
 {
-    auto f = [](float v) { return SLib::STR_FromNum(v, 0, 6, 6); };
     return {
-        {"1", "alpha", f(0.5f), "9000000000", "2024-03-05 07:08:09.000000"},
-        {"2", "beta", f(1.25f), "-7", "1999-12-31 23:59:59.000000"},
+        {"1", "alpha", "0.5", "9000000000", "2024-03-05 07:08:09.000000"},
+        {"2", "beta", "1.25", "-7", "1999-12-31 23:59:59.000000"},
         {"NULL", "gamma", "NULL", "NULL", "NULL"},
         {"4", "NULL", "NULL", "NULL", "NULL"},
-        {"5", "epsilon", f(-3.75f), "42", "1970-01-01 00:00:00.000000"},
-        {"6", "zeta", f(100.0f), "0", "2000-02-29 12:00:00.000000"},
+        {"5", "epsilon", "-3.75", "42", "1970-01-01 00:00:00.000000"},
+        {"6", "zeta", "100", "0", "2000-02-29 12:00:00.000000"},
     };
 }
 
@@ -113,7 +113,7 @@ struct Viewer
             if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
             if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
         }
-        Pause(1000);
+        WaitFor("ReInit Complete: TUI");
     }
     ~Viewer()
     {
@@ -140,9 +140,8 @@ struct Viewer
     {
         std::string cmd =
             "/usr/bin/python3 " DPV_SOURCE_DIR "/tests/app/support/dpv_x11.py drop '" + path + "'";
-        bool ok = system(cmd.c_str()) == 0;
-        Pause(800);
-        return ok;
+        // The drop returns once the viewer has finished it.
+        return system(cmd.c_str()) == 0;
     }
     void Click(int x, int y, const std::string& mods = "")
     {
@@ -162,6 +161,13 @@ struct Viewer
         Pause(300);
     }
     std::string Clipboard() { return Sh("timeout 10 xclip -selection clipboard -o"); }
+    // The clipboard's text as soon as it is want, else its text after ms.
+    std::string ClipboardOnce(const std::string& want, int ms = 10000)
+    {
+        std::string text = Clipboard();
+        for (int t = 0; text != want && t < ms; t += 100, Pause(100)) text = Clipboard();
+        return text;
+    }
     PipelineTest::Screen Shot(const std::string& saveAs)
     {
         Sh("import -window root '" DPV_RUNTIME_DIR "/../tests/" + saveAs + "' 2>/dev/null");
@@ -174,6 +180,31 @@ struct Viewer
 // columns are 150 px wide and rows 20 px high.
 int CellX(int col) { return 35 + 150 * col + 75; }
 int CellY(int row) { return 25 + 30 + 26 + 20 * row + 10; }
+
+// The grid line of the row labels: shown in the Table view only.
+bool HasGrid(const PipelineTest::Screen& s, const Viewer& v)
+{
+    return PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12);
+}
+
+// Screens until ok holds on one, for up to ms; the last one, saved as saveAs when named.
+PipelineTest::Screen ShotWhen(Viewer& v, const std::string& saveAs,
+                              const std::function<bool(const PipelineTest::Screen&)>& ok, int ms = 10000)
+{
+    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    for (int t = 0; t < ms && s.Valid() && !ok(s); t += 100)
+    {
+        Pause(100);
+        s = PipelineTest::CaptureScreen();
+    }
+    return saveAs.empty() ? s : v.Shot(saveAs);
+}
+
+// The Table view (grid true) or the Text view (grid false) on screen.
+PipelineTest::Screen ShotWhenGrid(Viewer& v, const std::string& saveAs, bool grid)
+{
+    return ShotWhen(v, saveAs, [&](const PipelineTest::Screen& s) { return HasGrid(s, v) == grid; });
+}
 
 // Darkest channel value in a window-local box of the screen.
 int Darkest(const PipelineTest::Screen& s, const Viewer& v, int x0, int y0, int x1, int y1)
@@ -212,9 +243,8 @@ TEST(SheetView, DropShowsTheGridAndTheToggleSwitchesPerTab)
     ASSERT_TRUE(v.Drop(a));
     ASSERT_TRUE(v.WaitFor("Adding TUI: DF1")) << v.Console();
     EXPECT_NE(v.Console().find("Adding TUI: DP1"), std::string::npos);
-    Pause(800);
 
-    PipelineTest::Screen s = v.Shot("sheet_view_table.png");
+    PipelineTest::Screen s = ShotWhenGrid(v, "sheet_view_table.png", true);
     ASSERT_TRUE(s.Valid());
     // "NULL" is grey, never black; an ordinary value is black.
     int nullInk = Darkest(s, v, CellX(0) - 40, CellY(2) - 8, CellX(0) + 40, CellY(2) + 8);
@@ -232,31 +262,32 @@ TEST(SheetView, DropShowsTheGridAndTheToggleSwitchesPerTab)
 
     // "Text" is the left button of the toggle at the right of the info header.
     v.Click(v.width - 100, 25 + 15);
-    s = v.Shot("sheet_view_text.png");
+    s = ShotWhenGrid(v, "sheet_view_text.png", false);
     EXPECT_FALSE(PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
     EXPECT_LT(Darkest(s, v, 10, 90, 400, 200), 90);  // the record listing
 
     // Another file comes up as a table; going back to the first finds it as it was left.
     ASSERT_TRUE(v.Drop(b));
     ASSERT_TRUE(v.WaitFor("Adding TUI: DF2"));
-    Pause(500);
-    s = v.Shot("sheet_view_second.png");
+    s = ShotWhenGrid(v, "sheet_view_second.png", true);
     EXPECT_TRUE(PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
     ASSERT_TRUE(v.Drop(a));
-    s = v.Shot("sheet_view_back.png");
+    s = ShotWhenGrid(v, "sheet_view_back.png", false);
     EXPECT_FALSE(PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
 
     // "Table" brings the grid back.
     v.Click(v.width - 30, 25 + 15);
-    s = v.Shot("sheet_view_table_again.png");
+    s = ShotWhenGrid(v, "sheet_view_table_again.png", true);
     EXPECT_TRUE(PipelineTest::Near(s.At(v.originX + 35, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
 
     // Dragging the border between columns 1 and 2 in the header 60 px right widens column 1.
     std::string w = " --window " + v.window + " ";
     Sh("xdotool mousemove" + w + "335 68 sleep 0.4 mousedown 1 sleep 0.4 mousemove" + w +
        "365 68 sleep 0.4 mousemove" + w + "395 68 sleep 0.4 mouseup 1 sleep 0.4 mousemove" + w + "600 400");
-    Pause(800);
-    s = v.Shot("sheet_view_resized.png");
+    s = ShotWhen(
+        v, "sheet_view_resized.png",
+        [&](const PipelineTest::Screen& shot)
+        { return PipelineTest::Near(shot.At(v.originX + 395, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12); });
     EXPECT_TRUE(PipelineTest::Near(s.At(v.originX + 395, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
     EXPECT_FALSE(PipelineTest::Near(s.At(v.originX + 335, v.originY + CellY(1)), 0xC0, 0xC0, 0xC0, 12));
 }
@@ -267,17 +298,17 @@ TEST(SheetView, KeyboardSelectionAndCopyPasteExactly)
     ASSERT_FALSE(v.window.empty()) << v.Console();
     ASSERT_TRUE(v.Drop(WriteFixture(v.dir, "c.dp")));
     ASSERT_TRUE(v.WaitFor("Adding TUI: DF1")) << v.Console();
-    Pause(800);
+    ShotWhenGrid(v, "", true);
     auto texts = FixtureTexts();
 
     // One cell: exactly its text.
     v.Click(CellX(1), CellY(4));
     v.Key("c", "ctrl");
-    EXPECT_EQ(v.Clipboard(), texts[4][1]);
+    EXPECT_EQ(v.ClipboardOnce(texts[4][1]), texts[4][1]);
     EXPECT_TRUE(v.WaitFor("COPY SINGLE RECT\n", 3000)) << v.Console();
     v.Click(CellX(4), CellY(0));
     v.Key("x", "ctrl");  // copies too
-    EXPECT_EQ(v.Clipboard(), texts[0][4]);
+    EXPECT_EQ(v.ClipboardOnce(texts[0][4]), texts[0][4]);
 
     // Everything: the name line, then one line per row.
     v.Key("a c", "ctrl");
@@ -287,7 +318,7 @@ TEST(SheetView, KeyboardSelectionAndCopyPasteExactly)
         all += "\n";
         for (size_t c = 0; c < row.size(); c++) all += (c ? "\t" : "") + row[c];
     }
-    EXPECT_EQ(v.Clipboard(), all);
+    EXPECT_EQ(v.ClipboardOnce(all), all);
     EXPECT_TRUE(v.WaitFor("COPY ALL\n", 3000));
 
     // Arrows move, Shift+arrows extend: a 2 x 3 block.
@@ -298,20 +329,20 @@ TEST(SheetView, KeyboardSelectionAndCopyPasteExactly)
     std::string block;
     for (int r = 1; r <= 3; r++)
         block += (r > 1 ? "\n" : "") + texts[size_t(r)][1] + "\t" + texts[size_t(r)][2];
-    EXPECT_EQ(v.Clipboard(), block);
+    EXPECT_EQ(v.ClipboardOnce(block), block);
 
     // A press on a column header selects the whole column: its name, then its cells.
     v.Click(CellX(1), 25 + 30 + 13);
     v.Key("c", "ctrl");
     std::string column = "name";
     for (const auto& row : texts) column += "\n" + row[1];
-    EXPECT_EQ(v.Clipboard(), column);
+    EXPECT_EQ(v.ClipboardOnce(column), column);
     EXPECT_TRUE(v.WaitFor("COPY COLUMNS\n", 3000)) << v.Console();
     v.Click(CellX(1), CellY(2));
 
     // Ctrl+Down goes to the last row of the column.
     v.Key("Down c", "ctrl");
-    EXPECT_EQ(v.Clipboard(), texts[5][1]);
+    EXPECT_EQ(v.ClipboardOnce(texts[5][1]), texts[5][1]);
     // Escape clears the selection: nothing to copy, the clipboard keeps its text.
     auto copies = [&]
     {

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -137,16 +136,14 @@ TEST(EmbeddedFonts, AtlasLayout)
     expect(67, 0, 1, 34.0f);
     expect(68, 0, 1, 17.5f);
 
-    // Rasterised once on the CPU; the size is what the renderer uploads.
-    auto t0 = std::chrono::steady_clock::now();
+    // Rasterised once on the CPU; the size is what the renderer uploads (its build time is
+    // measured by bench_blocks_fonts).
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_NE(nullptr, pixels);
     EXPECT_LE(w, 16384);
     EXPECT_LE(h, 16384);
-    printf("font atlas: %d x %d RGBA (%.1f MiB), built in %.0f ms\n", w, h, w * h * 4 / 1048576.0, ms);
     UILib::UIDestroyContext(ctx);
 }
 

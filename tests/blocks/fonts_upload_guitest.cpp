@@ -1,7 +1,5 @@
 // The embedded fonts on the GPU (lavapipe): the atlas builds, uploads and its text shows.
-// Prints the atlas size and its build and upload times for the record; asserts no timing.
-#include <chrono>
-#include <cstdio>
+// Their build and upload times are measured by bench_blocks_fonts.
 #include <cstdlib>
 
 #include <GLFW/glfw3.h>
@@ -14,13 +12,6 @@
 #include "tests/engine/pipeline_test_layout.h"
 #include "uilib/UILibContext.h"
 
-using Clock = std::chrono::steady_clock;
-
-static double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 TEST(FontAtlasGpu, BuildsUploadsAndDraws)
 {
     setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
@@ -30,16 +21,13 @@ TEST(FontAtlasGpu, BuildsUploadsAndDraws)
     AppCore::PipelineManager pm("Font test", app);
     PipelineTest::TestLayout layout(pm);
     int atlasW = 0, atlasH = 0;
-    double buildMs = 0;
     layout.beforeInit = [&]
     {
         UILib::UISetCurrentContext(layout.pipeline->uiContext);
         ImGui::SetCurrentContext(layout.pipeline->uiContext->GuiContext);
         Blocks::InitFonts();
         unsigned char* pixels = nullptr;
-        auto t0 = Clock::now();
         ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &atlasW, &atlasH);
-        buildMs = Ms(t0);
     };
     PipelineTest::TestPane* pane = layout.AddPane("Text", ImVec2(0, 0), ImVec2(600, 300));
     pane->draw = [](ImDrawList* dl, ImVec2)
@@ -53,16 +41,12 @@ TEST(FontAtlasGpu, BuildsUploadsAndDraws)
     pm.InitPipelines(window.GetParameters());
     ASSERT_EQ(Blocks::FontCount, ImGui::GetIO().Fonts->Fonts.Size);
 
-    // Again, timed: the atlas is built now, so this is the upload of the atlas and the sprite sheet.
+    EXPECT_GT(atlasW, 0);
+    EXPECT_GT(atlasH, 0);
+    // Uploading again, with the atlas built, leaves the pipeline drawing.
     pm.GetDevice().waitIdle();
-    auto t0 = Clock::now();
     layout.pipeline->LoadResidentTextures();
-    double uploadMs = Ms(t0);
     layout.pipeline->ReInit();
-    printf(
-        "font atlas: %d x %d RGBA32 = %.1f MiB; CPU build %.0f ms; upload (with the 1 MiB sprite sheet) %.0f "
-        "ms\n",
-        atlasW, atlasH, atlasW * double(atlasH) * 4 / 1048576.0, buildMs, uploadMs);
 
     for (int i = 0; i < 4; i++)
     {
