@@ -29,7 +29,8 @@ def main():
             if t0 is None or p.wait_for(p.records_shown, t0, timeout=60) is None:
                 print("the %s was not shown" % name)
                 return 1
-            time.sleep(2.0)
+            # Past the polling the program does for a few seconds after it starts.
+            time.sleep(6.0)
             print("idle CPU over %.0f s with a %s shown: %.2f %% of one core"
                   % (seconds, name, 100 * p.idle_cpu(seconds)))
     finally:
