@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/user_AppDataIO.h"
+#include "blocks/PPGFrame.h"
 #include "uilib/UILibGeometry.h"
 #include "uilib/UILibPrimitives.h"
 #include "uilib/UILibRects.h"
@@ -36,6 +37,8 @@ void Overlay::DrawUI()
     ImGui::SetWindowFocus();
     FileDrop();
     DrawMouseCursor();
+    appData->ppgManager.ProcessQueuedMessages();
+    Blocks::DrawPPGs(w, h);
     if (appData->focusManager.GetFocusType() == Blocks::FocusInput)
     {
         int kind = UILib::UILibCTX ? UILib::UILibCTX->InputKind : UILib::UIInputNone;

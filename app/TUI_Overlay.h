@@ -1,7 +1,7 @@
 #pragma once
 // The transparent pane over the whole window, drawn last: takes dropped files, chooses the
-// mouse cursor from the focus, and draws what lies above the panes (the single-line input
-// being edited, the open drop-down list, the status message).
+// mouse cursor from the focus, and draws what lies above the panes (the property pages, the
+// single-line input being edited, the tooltip, the open drop-down list, the status message).
 #include "app/TUI_PaneBase.h"
 #include "blocks/FocusManager.h"
 

@@ -72,7 +72,8 @@ void TabBar::DrawPane()
         Blocks::GetFontIndAndScale(0, 17, 0, font, scale);
         float cx = x + 5;
         const float th = h - 5, cy = (th - 7) / 2;
-        const bool down = UILib::DragStart();
+        // A press on a page lying over the bar belongs to the page.
+        const bool down = UILib::DragStart() && appData->ppgManager.AvoidPPG();
         int closeRequest = -1, selectRequest = -1;
 
         const std::vector<float> widths = TabWidths(font, scale);

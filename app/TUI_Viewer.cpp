@@ -254,7 +254,7 @@ void DPViewer::DrawEmpty()
 
     ImRect button = UILib::GetBB(left + (w1 - w3) / 2, top + 2 * rowH + (rowH - h3) / 2, w3, h3);
     const bool hover = UILib::VecInBB(glm::vec2(mousePos.x, mousePos.y), button);
-    const bool pressed = hover && UILib::DragStart();
+    const bool pressed = hover && UILib::DragStart() && appData->ppgManager.AvoidPPG();
     UILib::UIDrawAlphaRoundBB(button, 0x118BF4, hover ? 0.8f : 1.0f, 4);
     UILib::UIAddTextWithFontBB(button, "Browse File", 0xFFFFFF, f2, glm::vec2(0.5f, 0.5f), s2);
 

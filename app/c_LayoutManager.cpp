@@ -120,6 +120,10 @@ std::vector<TUI_PaneInterface*> LayoutManager::GetAllTUIVector()
 
 void LayoutManager::PreRenderSetup() { appData->PreRenderSetup(); }
 void LayoutManager::PostRenderSetup() { appData->PostRenderSetup(); }
+void LayoutManager::SendPPGMessage(const std::string& message, const std::vector<std::string>& args)
+{
+    appData->ppgManager.SendPPGMessage(message, args);
+}
 void LayoutManager::ClearClipboard() { appData->clipboard.Clear(); }
 
 }  // namespace AppCore

@@ -45,6 +45,7 @@ public:
     void PreRenderSetup() override;
     void PostRenderSetup() override;
     void ClearClipboard() override;
+    void SendPPGMessage(const std::string& message, const std::vector<std::string>& args) override;
 
 private:
     void Relayout();

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "app/c_LayoutManager.h"
+
 namespace AppCore
 {
 
@@ -20,10 +22,29 @@ static std::filesystem::path ProgramFile(const char* programPath)
     return ec ? given : absolute;
 }
 
+// Where a docked page finds its pane.
+static bool PaneRect(const std::string& name, ImRect& rect)
+{
+    LayoutManager* layout = GetAppLayout();
+    TUI_PaneBase* pane = layout ? layout->GetPTM()->GetTUI(name) : nullptr;
+    if (!pane) return false;
+    rect = ImRect(pane->x, pane->y, pane->x + pane->w, pane->y + pane->h);
+    return true;
+}
+
 AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath))
 {
     exeDir = exePath.parent_path();
     focusManager.contextMenuRect = &contextMenuRect;
+    focusManager.avoidPPG = [this] { return !ppgManager.AvoidPPG(); };
+    focusManager.mouseHitPPG = [this](int page) { return ppgManager.MouseHit(page); };
+    ppgManager.pages = &pages;
+    ppgManager.focus = &focusManager;
+    ppgManager.displaySize = [this] { return displaySize; };
+    ppgManager.spriteImage = [this] { return spriteImage; };
+    ppgManager.spriteSheetSize = spriteSheetSize;
+    ppgManager.paneRect = [](const std::string& name, ImRect& rect) { return PaneRect(name, rect); };
+    Blocks::SetPPGMPTR(&ppgManager);
     tipManager.focusManager = &focusManager;
     ADIO = this;
     scroller.ThumbColor = 0x65ABD6;
@@ -33,17 +54,23 @@ AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath)
 
 AppDataIO::~AppDataIO()
 {
+    if (Blocks::PPGMPTR == &ppgManager) Blocks::SetPPGMPTR(nullptr);
     files.clear();
     if (ADIO == this) ADIO = nullptr;
 }
 
 void AppDataIO::PreRenderSetup()
 {
+    ppgManager.PreRenderSetup();
     focusManager.PreRenderSetup();
     CloseUnshowableFiles();
     ReloadChangedFiles();
 }
 
-void AppDataIO::PostRenderSetup() { focusManager.PostRenderSetup(); }
+void AppDataIO::PostRenderSetup()
+{
+    ppgManager.PostRenderSetup();
+    focusManager.PostRenderSetup();
+}
 
 }  // namespace AppCore

@@ -1,5 +1,6 @@
 #pragma once
-// The application state: settings, the display size, the managers of focus, the open files
+// The application state: settings, the display size, the property pages and the managers of
+// pages, focus and tooltips, the open files
 // in tab order and the selection, the clipboard staging bytes, and the two per-frame hooks.
 #include <cfloat>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "app/user_FileWatch.h"
 #include "blocks/FocusManager.h"
+#include "blocks/PPGManager.h"
 #include "blocks/TipManager.h"
 #include "datapack/Datapack.h"
 #include "engine/c_EngineState.h"
@@ -74,6 +76,7 @@ public:
     float& uiScale = engine.uiScale;
     int32_t& spriteImage = engine.spriteSheetIndex;
     ImVec2 spriteSheetSize = ImVec2(1024, 256);
+    Blocks::PPGManager ppgManager;
     Blocks::FocusManager focusManager;
     Blocks::TipManager tipManager;
     bool& useMemoryMap = engine.useMemoryMap;
@@ -81,7 +84,9 @@ public:
     std::vector<int> themeColors = {0x061B42, 0x225EA8, 0x7FCDBB, 0xFFFFD9};
     std::vector<int> themeExtras = {-1, -1};
     float themeBlend = 0.1f;
+    std::vector<Blocks::PropertyPage> pages;
     std::string colorPickOwner;
+    Blocks::PropertyPage* colorPickPage = nullptr;
     UILib::UIFormatScroller scroller;
     ImRect contextMenuRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     int32_t& gpuChoice = engine.gpuSelection;

@@ -1,0 +1,268 @@
+// The page frame under the headless frame driver: hit test, moving and resizing by the
+// handles, collapsing, the title icons, docking, sub-pages and the frame count.
+#include "support/PageFixture.h"
+#include "uilib/UIInputState.h"
+
+namespace
+{
+
+struct Frame : PageFixture
+{
+    ImVec2 display = ImVec2(W, H);
+    Frame()
+    {
+        m.displaySize = [this] { return display; };
+    }
+    // Presses at `from`, moves through `path` one frame per point, and releases.
+    void DragAlong(ImVec2 from, std::vector<ImVec2> path)
+    {
+        ui.MouseMove(from.x, from.y);
+        PageFixture::Frame();
+        ui.MouseDown();
+        PageFixture::Frame();
+        for (ImVec2 p : path)
+        {
+            ui.MouseMove(p.x, p.y);
+            PageFixture::Frame();
+        }
+        ui.MouseUp();
+        PageFixture::Frame();
+    }
+    glm::vec4 Rect(int i = 0) const
+    {
+        return {pages[i].pos.x, pages[i].pos.y, pages[i].size.x, pages[i].size.y};
+    }
+};
+
+}  // namespace
+
+TEST_F(Frame, HitTestUsesTheGrownRectangleHalfOpen)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    Add("B", true, {250, 200}, {200, 150});
+    struct
+    {
+        ImVec2 mouse;
+        int hover;
+    } cases[] = {
+        {{90, 90}, 0},                       // minimum corner of the grown rectangle
+        {{89.5f, 90}, -1},                   // just outside
+        {{310, 120}, -1},                    // A's maximum edge
+        {{460, 300}, -1},                    // B's maximum edge
+        {{459, 300}, 1},   {{280, 230}, 1},  // both: the upper page wins
+    };
+    for (auto& c : cases)
+    {
+        ui.MouseMove(c.mouse.x, c.mouse.y);
+        PageFixture::Frame();
+        EXPECT_EQ(m.hoverPage, c.hover) << c.mouse.x << "," << c.mouse.y;
+        EXPECT_EQ(m.AvoidPPG(), c.hover < 0);
+    }
+    // A collapsed page is hit only within its title strip and the margin.
+    pages[1].collapsed = true;
+    ui.MouseMove(300, 235);
+    PageFixture::Frame();
+    EXPECT_EQ(m.hoverPage, 0);
+    ui.MouseMove(300, 225);
+    PageFixture::Frame();
+    EXPECT_EQ(m.hoverPage, 1);
+}
+
+TEST_F(Frame, TitleDragMovesAndKeepsTheTitleStripInside)
+{
+    Add("A", false, {100, 100}, {200, 150});
+    DragAlong({150, 110}, {{250, 210}});
+    EXPECT_EQ(Rect(), glm::vec4(200, 200, 200, 150));
+    EXPECT_TRUE(pages[0].pinned);  // moving pins
+    EXPECT_EQ(pages[0].baseSize, glm::vec2(200, 150));
+
+    DragAlong({250, 210}, {{900, 210}, {5000, 210}});
+    EXPECT_EQ(Rect(), glm::vec4(W - 200, 200, 200, 150));
+    DragAlong({W - 150, 210}, {{600, 600}, {-5000, 5000}});
+    EXPECT_EQ(Rect(), glm::vec4(0, H - 30, 200, 150));  // the grabbed point 20 above the bottom
+    DragAlong({50, H - 20}, {{50, 300}, {50, -5000}});
+    EXPECT_EQ(Rect(), glm::vec4(0, 5, 200, 150));  // the grabbed point 15 below the top
+}
+
+TEST_F(Frame, AShrinkingWindowKeepsTheTitleStripReachable)
+{
+    Add("A", true, {1000, 700}, {200, 150});
+    Add("B", true, {100, 100}, {900, 150});
+    PageFixture::Frame();
+    display = ImVec2(600, 400);
+    PageFixture::Frame();
+    EXPECT_EQ(Rect(0), glm::vec4(400, 380, 200, 150));
+    EXPECT_EQ(Rect(1), glm::vec4(0, 100, 600, 150));
+}
+
+TEST_F(Frame, EdgeResizeKeepsTheMinimumAndTheWindow)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    // Right edge: a fast move to just right of the minimum stops at the minimum.
+    DragAlong({305, 200}, {{160, 200}, {151, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(100, 100, 50, 150));
+    // Beyond the minimum the edge waits for the mouse to come back past it.
+    DragAlong({155, 200}, {{120, 200}, {140, 200}, {400, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(100, 100, 50 + 400 - 140, 150));
+    // Towards the window's right edge it stops there.
+    DragAlong({412, 200}, {{5000, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(100, 100, W - 100, 150));
+
+    pages[0].size = {200, 150};
+    // Left edge moving right past (right - minimum) keeps the width; left stops at x = 0.
+    DragAlong({95, 200}, {{240, 200}, {400, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(245, 100, 55, 150));
+    DragAlong({235, 200}, {{100, 200}, {-500, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(0, 100, 300, 150));
+    // Bottom-right corner resizes both ways.
+    DragAlong({305, 255}, {{355, 305}});
+    EXPECT_EQ(Rect(), glm::vec4(0, 100, 350, 200));
+}
+
+TEST_F(Frame, DoubleClickOnTheTitleCollapsesAndPins)
+{
+    Add("A", false, {100, 100}, {200, 150});
+    for (bool expected : {true, false})
+    {
+        ui.MouseMove(150, 110);
+        PageFixture::Frame();
+        ui.MouseDown();
+        UILib::UILibIS->DoubleClick = true;
+        PageFixture::Frame();
+        ui.MouseUp();
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].collapsed, expected);
+        EXPECT_TRUE(pages[0].pinned);
+        EXPECT_FALSE(UILib::UILibIS->DoubleClick);
+    }
+    EXPECT_EQ(Rect(), glm::vec4(100, 100, 200, 150));  // the press did not move it
+}
+
+TEST_F(Frame, CloseIconQueuesThePageAndTellsIt)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    std::vector<std::string> got;
+    pages[0].UpdateFunction = [&](Blocks::PropertyPage& p, std::string msg, std::vector<std::string> args)
+    {
+        got.push_back(msg + ":" + args.at(0) + (p.closing ? " closing" : ""));
+        got.push_back(std::to_string(pages.size()));
+        return 0;
+    };
+    ui.MouseMove(290, 110);
+    PageFixture::Frame();
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_EQ(got, (std::vector<std::string>{"Close:DrawBasePPG closing", "1"}));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(Count("exit A"), 1);
+}
+
+TEST_F(Frame, PinIconTogglesAndBackIconSendsTheLink)
+{
+    Add("A", false, {100, 100}, {200, 150});
+    pages[0].backLink = "colors";
+    std::vector<std::string> got;
+    pages[0].UpdateFunction = [&](Blocks::PropertyPage&, std::string msg, std::vector<std::string> args)
+    {
+        got.push_back(msg + ":" + args.at(0));
+        return 0;
+    };
+    ui.MouseMove(265, 110);  // pin icon: 27 px left of the close icon
+    PageFixture::Frame();
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_TRUE(pages[0].pinned);
+    ui.MouseUp();
+    ui.MouseMove(110, 110);
+    PageFixture::Frame();
+    log.clear();
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_EQ(got, std::vector<std::string>{"BackLink:colors"});
+    EXPECT_EQ(Count("draw A"), 0);  // nothing more of the page that frame
+}
+
+TEST_F(Frame, ALowerPageTakesNoClicks)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    Add("B", true, {150, 50}, {300, 300});
+    ui.MouseMove(290, 110);  // A's close icon, under B
+    PageFixture::Frame();
+    EXPECT_TRUE(pages[0].clickBlocked);
+    EXPECT_FALSE(pages[1].clickBlocked);
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_EQ(Names(), "AB");
+    EXPECT_EQ(Count("exit A"), 0);
+    // A click anywhere on a page raises it.
+    ui.MouseUp();
+    ui.MouseMove(120, 200);
+    PageFixture::Frame();
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_EQ(Names(), "BA");
+}
+
+TEST_F(Frame, DockedPageFollowsItsPane)
+{
+    m.paneRect = [](const std::string& name, ImRect& r)
+    {
+        if (name != "Viewer") return false;
+        r = ImRect(100, 50, 500, 350);
+        return true;
+    };
+    Blocks::PropertyPage* p = Add("A", true, {0, 0}, {120, 80});
+    p->mode = Blocks::PageUnderRight;
+    p->paneName = "Viewer";
+    PageFixture::Frame();
+    EXPECT_EQ(Rect(), glm::vec4(380, 50, 120, 300));
+    // Only the left, top and bottom edges react: not the right edge nor the title.
+    DragAlong({501, 200}, {{520, 200}});
+    DragAlong({420, 55}, {{300, 200}});
+    EXPECT_EQ(Rect(), glm::vec4(380, 50, 120, 300));
+    pages[0].paneName = "Missing";
+    PageFixture::Frame();
+    EXPECT_EQ(Rect(), glm::vec4(380, 50, 120, 300));  // floating where it was
+}
+
+TEST_F(Frame, SubPageOpensBesideItsParentAndRaisesIt)
+{
+    Add("P", true, {10, 40}, {200, 100});
+    Add("Q", true, {900, 40}, {200, 100});
+    PageFixture::Frame();
+    PageFixture::Frame(
+        [&]
+        {
+            Blocks::PropertyPage* a = Blocks::OpenSubPPG(pages[0], "a", {270, 180}, 7, 1200, 800, {0, 0});
+            EXPECT_EQ(a->pos, glm::vec2(220, 40));
+            EXPECT_EQ(a->openerTag, 7);
+            Blocks::PropertyPage* b = Blocks::OpenSubPPG(pages[1], "b", {270, 180}, 8, 1200, 800, {0, 300});
+            EXPECT_EQ(b->pos, glm::vec2(620, 300));
+        });
+    EXPECT_EQ(Names(), "abPQ");
+    EXPECT_EQ(pages[2].children, std::vector<int>{0});
+    EXPECT_EQ(pages[3].children, std::vector<int>{1});
+}
+
+TEST_F(Frame, InitRunsOnceOnTheFirstFramedFrame)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    Add("B", true, {500, 100}, {200, 150});
+    pages[1].drawFrame = false;
+    PageFixture::Frame();
+    PageFixture::Frame();
+    EXPECT_EQ(Count("init A"), 1);
+    EXPECT_EQ(Count("init B"), 0);
+    EXPECT_EQ(Count("draw B"), 2);
+    pages[0].frameCount = 0x7ffffffe;
+    PageFixture::Frame();
+    EXPECT_EQ(pages[0].frameCount, 1);
+    EXPECT_EQ(Count("init A"), 1);
+}
+
+TEST_F(Frame, AltXWithoutPagesDoesNothing)
+{
+    UILib::UILibIS->KeyEvents.push_back({UILib::KeyEventPress, UILib::KeyX, UILib::KeyModAlt});
+    PageFixture::Frame();
+    EXPECT_FALSE(m.closeAllRequest);
+}
