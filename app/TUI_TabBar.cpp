@@ -5,6 +5,7 @@
 #include "app/user_AppDataIO.h"
 #include "blocks/Block_NFD.h"
 #include "blocks/FontManager.h"
+#include "blocks/HelpPPG.h"
 #include "foundation/ch_ThreadPool.h"
 #include "uilib/UIInputState.h"
 #include "uilib/UILibGeometry.h"
@@ -34,8 +35,10 @@ void TabBar::DrawHelpButton()
     glm::vec2 sheet(appData->spriteSheetSize.x, appData->spriteSheetSize.y);
     UILib::UISprite(appData->spriteImage, glm::vec2(square.Min.x, square.Min.y),
                     {268.2049865722656f, 78.05999755859375f, 47, 47}, sheet, s / 47);
-    // The help page it opens comes with the property pages.
-    UILib::UIAddShadeButton(square, {0x000000, 0xAFAFAF}, {0.1f, 0.25f}, 0, 0);
+    // A press on a page lying over the button belongs to the page.
+    if (UILib::UIAddShadeButton(square, {0x000000, 0xAFAFAF}, {0.1f, 0.25f}, 0, 0) &&
+        appData->ppgManager.AvoidPPG())
+        Blocks::OpenHelpPPG();
 }
 
 // Each tab is as wide as its name; when they would run under the help button, all of them

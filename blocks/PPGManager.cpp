@@ -210,8 +210,16 @@ void PPGManager::PreRenderSetup()
     if (hoverPage >= 0) focus->SetMFocus(FocusPage, "PPG" + std::to_string(hoverPage));
 
     UILib::InputStateData* is = UILib::UILibIS;
-    if (Count() > 0 && is && is->KeyState == UILib::InputPressed && is->Alt && is->Key == PageKeyCloseAll)
-        closeAllRequest = true;
+    if (Count() > 0 && is && is->KeyState == UILib::InputPressed && is->Alt)
+    {
+        UILib::UIForm* topForm = pages->back().form;
+        if (is->Key == PageKeyCollapse && topForm)
+            topForm->CollapseAll(true);
+        else if (is->Key == PageKeyExpand && topForm)
+            topForm->CollapseAll(false);
+        else if (is->Key == PageKeyCloseAll)
+            closeAllRequest = true;
+    }
     inFrame = true;
 }
 

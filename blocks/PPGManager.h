@@ -26,9 +26,11 @@ struct PageMessage
     std::vector<std::string> args;
 };
 
-// Alt + key: close every page.
+// Alt + key on the top page.
 enum PageKey : int
 {
+    PageKeyCollapse = 45,  // "-": collapse every collapser of its form
+    PageKeyExpand = 61,    // "=": expand them
     PageKeyCloseAll = 88,  // "X"
 };
 

@@ -464,7 +464,84 @@ def s_big_copy(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+HELP_DOCS = "file://" + os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                     "README.md"))
+HELP_VIDEO = "https://www.youtube.com/playlist?list=PLdpviewerHelp"
+HELP_SUPPORT = "support@dpviewer.example.org"
+TITLE_STRIP = (0xEB, 0xEE, 0xEF)
+
+
+def blue_bands(d, win, x, y, w, h):
+    """Rows of link-blue text inside a rectangle, as (first row, first column) per band."""
+    block = x11.pixels(d, win, x, y, w, h)
+    bands, prev = [], -2
+    for r in range(h):
+        cols = [c for c in range(w) if block[r * w + c][2] > 200 and max(block[r * w + c][:2]) < 90]
+        if cols and r != prev + 1:
+            bands.append((y + r, x + min(cols)))
+        if cols:
+            prev = r
+    return bands
+
+
+def s_help(exe, work):
+    """The help button opens "Info" centred; a second press raises it; its links run the
+    desktop's opener once each (a fake one first on PATH) or copy the address; Alt+X closes it."""
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    calls = os.path.join(work, "xdg-open.log")
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s|%%s\\n" "$#" "$*" >> "%s"\n' % calls)
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    v, d, win = start(exe, env=env)
+    w, h = x11.window_size(win)
+    px, py = max(50, (w - 380) // 2), max(50, (h - 310) // 2)
+
+    x11.click(d, win, w - 14, 12)
+    time.sleep(1.0)
+    subprocess.run(["import", "-window", "root", os.path.join(os.getcwd(), "app_e2e_help.png")], check=False)
+    if x11.pixels(d, win, px + 60, py + 2, 1, 1)[0] != TITLE_STRIP:
+        fail("no title strip at the centred position (%d, %d)" % (px, py))
+    if x11.pixels(d, win, px - 3, py + 2, 1, 1)[0] == TITLE_STRIP:
+        fail("the page starts left of its centred position")
+    bands = blue_bands(d, win, px, py + 20, 380, 400)
+    if len(bands) != 3:
+        fail("%d link texts on the page, not 3" % len(bands))
+
+    # Moved aside, a second press raises it where it is and opens no other page.
+    x11.drag(d, win, px + 60, py + 10, px + 60 - 40, py + 10 + 30)
+    time.sleep(0.5)
+    x11.click(d, win, w - 14, 12)
+    time.sleep(0.7)
+    if x11.pixels(d, win, px + 20, py + 32, 1, 1)[0] != TITLE_STRIP:
+        fail("the page did not stay where it was moved")
+    if x11.pixels(d, win, px + 360, py + 2, 1, 1)[0] == TITLE_STRIP:
+        fail("a second page opened at the centred position")
+    px, py = px - 40, py + 30
+    bands = [(r + 30, c - 40) for r, c in bands]
+
+    for r, c in bands:
+        x11.click(d, win, c + 3, r + 4)
+        time.sleep(0.7)
+    with open(calls) as f:
+        got = f.read().splitlines()
+    if got != ["1|" + HELP_DOCS, "1|" + HELP_VIDEO]:
+        fail("xdg-open calls %r" % got)
+    if clipboard() != HELP_SUPPORT:
+        fail("clipboard %r" % clipboard())
+
+    x11.key(d, "x", ["Alt_L"])
+    time.sleep(0.7)
+    if x11.pixels(d, win, px + 20, py + 2, 1, 1)[0] == TITLE_STRIP:
+        fail("Alt+X left the page open")
+    if not answers(d, win, v):
+        fail("the program stopped answering")
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+SCENARIOS = {"help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

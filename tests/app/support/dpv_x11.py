@@ -115,6 +115,20 @@ def click(d, target, x, y, hold=0.05):
     d.sync()
 
 
+def drag(d, target, x0, y0, x1, y1, steps=10):
+    """Presses at (x0, y0), moves to (x1, y1) in steps and releases there."""
+    move(d, target, x0, y0)
+    time.sleep(0.1)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    d.sync()
+    for i in range(1, steps + 1):
+        time.sleep(0.05)
+        move(d, target, x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+    time.sleep(0.1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+
+
 def key(d, keysym_name, modifiers=()):
     """Presses and releases a key, holding the named modifier keys ("Control_L", ...)."""
     from Xlib import XK
