@@ -2,6 +2,8 @@
 // handles, collapsing, the title icons, docking, sub-pages and the frame count.
 #include "support/PageFixture.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibForm.h"
+#include "uilib/UILibFormCollapsers.h"
 
 namespace
 {
@@ -265,4 +267,24 @@ TEST_F(Frame, AltXWithoutPagesDoesNothing)
     UILib::UILibIS->KeyEvents.push_back({UILib::KeyEventPress, UILib::KeyX, UILib::KeyModAlt});
     PageFixture::Frame();
     EXPECT_FALSE(m.closeAllRequest);
+}
+
+TEST_F(Frame, AltMinusAndEqualsCollapseAndExpandTheTopPagesForm)
+{
+    bool changed = false;
+    Add("A", true)->MakeNewForm(0);
+    Add("B", true)->MakeNewForm(0);
+    UILib::UIFormCollapserButton* lower = pages[0].form->AddCollapserButton(8, 8, changed);
+    UILib::UIFormCollapserButton* top = pages[1].form->AddCollapserButton(8, 8, changed);
+    for (auto [key, open] :
+         {std::pair{Blocks::PageKeyCollapse, false}, std::pair{Blocks::PageKeyExpand, true}})
+    {
+        UILib::UILibIS->KeyEvents.push_back({UILib::KeyEventPress, key, UILib::KeyModAlt});
+        PageFixture::Frame();
+        UILib::UILibIS->KeyEvents.push_back({UILib::KeyEventRelease, key, UILib::KeyModAlt});
+        PageFixture::Frame();
+        EXPECT_EQ(top->open, open);
+        EXPECT_TRUE(lower->open);
+    }
+    for (Blocks::PropertyPage& p : pages) p.DeletePPGForm();
 }
