@@ -288,3 +288,17 @@ TEST_F(Frame, AltMinusAndEqualsCollapseAndExpandTheTopPagesForm)
     }
     for (Blocks::PropertyPage& p : pages) p.DeletePPGForm();
 }
+
+TEST_F(Frame, FitAndCloseFloatingPages)
+{
+    Add("A", true, {-30, 300}, {W + 100, 150});
+    Add("B", true, {W - 50, H - 20}, {200, 100})->mode = Blocks::PageOverTop;
+    m.FitPPGs();
+    EXPECT_EQ(Rect(0), glm::vec4(0, 300, W, 150));
+    EXPECT_EQ(Rect(1), glm::vec4(W - 200, H - 100, 200, 100));
+    // Only the floating pages close, at the end of the frame; the request is honoured once.
+    m.RemoveFloatingPPGs();
+    PageFixture::Frame();
+    EXPECT_EQ(Names(), "B");
+    EXPECT_FALSE(m.closeFloatingRequest);
+}
