@@ -73,6 +73,39 @@ bool UIKeyRepeatFires(int key, bool pressed)
     return true;
 }
 
+int UITranslateKey(int key, bool shift)
+{
+    if (key >= KeyKeypad0 && key <= KeyKeypad9) return '0' + key - KeyKeypad0;
+    switch (key)
+    {
+        case KeyKeypadDecimal:
+            return '.';
+        case KeyKeypadDivide:
+            return '/';
+        case KeyKeypadMultiply:
+            return '*';
+        case KeyKeypadSubtract:
+            return '-';
+        case KeyKeypadAdd:
+            return '+';
+        case KeyKeypadEnter:
+            return KeyEnter;
+        case KeyKeypadEqual:
+            return '=';
+        default:
+            break;
+    }
+    if (key < 32 || key > 254) return key;
+    if (shift)
+    {
+        static const char from[] = "',-./0123456789;=[\\]`";
+        static const char to[] = "\"<_>?)!@#$%^&*(:+{|}~";
+        const char* p = std::strchr(from, key);
+        return p && *p ? to[p - from] : key;
+    }
+    return key >= 'A' && key <= 'Z' && !UILibIS->UpperCase ? key + 32 : key;
+}
+
 int UIGetKeyDirection()
 {
     int key = UILibIS->Key;

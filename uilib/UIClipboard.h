@@ -37,6 +37,11 @@ int UIClipboardSize(bool countCrLfOnce);
 // after 0.2 s, then every 0.03 s. `pressed` is true in the frame the key went down.
 bool UIKeyRepeatFires(int key, bool pressed);
 
+// A key code (no Ctrl) as the US layout types it: keypad keys become their characters (keypad
+// Enter becomes Enter), codes 32..254 take Shift, and letters are lower case unless the input
+// state's upper-case flag is set. Other codes pass unchanged.
+int UITranslateKey(int key, bool shift);
+
 // Results of UIGetKeyDirection: the arrow and page keys are their key code minus KeyRight.
 enum : int
 {

@@ -122,6 +122,7 @@ struct InputStateData
     bool Alt = false;
     bool Ctrl = false;
     bool Super = false;
+    bool UpperCase = false;  // letter keys type upper case without Shift; nothing sets it
     bool DoubleClick = false;
     bool Refresh = false;
 };

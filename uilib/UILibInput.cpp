@@ -84,40 +84,6 @@ bool UIInputTextExitFocus(bool b)
 
 std::string* UIInputTextGetFocusHandle() { return UILibCTX->InputTarget; }
 
-// Printable key codes (no Ctrl) as the US layout types them.
-static int TranslateKey(int key, bool shift)
-{
-    if (key >= KeyKeypad0 && key <= KeyKeypad9) return '0' + key - KeyKeypad0;
-    switch (key)
-    {
-        case KeyKeypadDecimal:
-            return '.';
-        case KeyKeypadDivide:
-            return '/';
-        case KeyKeypadMultiply:
-            return '*';
-        case KeyKeypadSubtract:
-            return '-';
-        case KeyKeypadAdd:
-            return '+';
-        case KeyKeypadEnter:
-            return KeyEnter;
-        case KeyKeypadEqual:
-            return '=';
-        default:
-            break;
-    }
-    if (key < 32 || key > 254) return key;
-    if (shift)
-    {
-        static const char from[] = "',-./0123456789;=[\\]`";
-        static const char to[] = "\"<_>?)!@#$%^&*(:+{|}~";
-        const char* p = std::strchr(from, key);
-        return p && *p ? to[p - from] : key;
-    }
-    return key >= 'A' && key <= 'Z' ? key + 32 : key;
-}
-
 std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& keyHandled, bool& focused)
 {
     InputStateData* is = UILibIS;
@@ -163,7 +129,7 @@ std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& 
     }
     else if ((key >= 32 && key <= 254) || (key >= KeyKeypad0 && key <= KeyKeypadEqual))
     {
-        key = TranslateKey(key, is->Shift);
+        key = UITranslateKey(key, is->Shift);
     }
     else if (!(key == KeyEnter || key == KeyBackspace || key == KeyRight || key == KeyLeft ||
                key == KeyHome || key == KeyEnd))
