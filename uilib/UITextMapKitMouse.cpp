@@ -42,12 +42,12 @@ const Delimiters& ClickWordDelimiters()
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The word around cell h: a run of blanks, or the non-delimiters around it (a delimiter at h
-// gives the word before it).
+// gives the word before it). The end cell ends every word: its zero byte is no text.
 void WordExtent(const TextMap& map, int h, const Delimiters& delims, int& start, int& end)
 {
     const int n = (int)map.cells.size();
     auto ch = [&](int i) { return map.cells[i].ch; };
-    auto isDelim = [&](int i) { return delims[(unsigned char)ch(i)]; };
+    auto isDelim = [&](int i) { return delims[(unsigned char)ch(i)] || map.cells[i].kind == CellEnd; };
     h = std::clamp(h, 0, n - 1);
     start = end = h;
     if (IsBlank(ch(h)))
@@ -217,7 +217,8 @@ std::string UIGetWordAtPosition(TextMap& map, glm::vec2 point, int& wordStart, i
 {
     wordStart = wordEnd = -1;
     const int n = (int)map.cells.size();
-    const float y = point.y - map.box.Min.y - map.textInset.y;
+    // Rows start at the text's top, as for the mouse: the lookup works in any alignment.
+    const float y = point.y - map.box.Min.y - map.textTop - map.textInset.y;
     if (n == 0 || y < 0.0f) return "";
     const int l = (int)(y / map.lineHeight);
     if (l >= map.lineCount || l >= (int)map.lines.size()) return "";
