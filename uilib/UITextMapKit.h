@@ -74,24 +74,12 @@ enum NewlineType : int
     NewlineCRLF = 2
 };
 
-struct TextMap
+// The format fields come first in the map's own right (map.alignX, map.textColor, ...).
+struct TextMap : TextFormat
 {
     std::vector<CharCell> cells;  // one per byte, then an end cell when the text is not empty
     std::vector<std::pair<int32_t, int32_t>> lines;  // {first cell, last cell}, both inclusive
     std::vector<UITextSelection> selections;
-
-    int32_t auxColor = 0xFFFFFF;
-    uint32_t textColor = 0;
-    std::string auxText1;
-    std::string auxText2;
-    float alignX = 0.0f;
-    float alignY = 0.5f;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool wrap = false;
-    int32_t auxValue = -1;
-    int64_t auxPair = 0;
 
     float lineHeight = 0.0f;
     float charWidth = 0.0f;  // width of line-break and end cells; sets the caret width

@@ -259,76 +259,48 @@ void LineBreak(TextMap& map, const std::string& separator, std::string& insertTe
     if (map.editMode == EditCode) map.pendingAction = ActionIndentedBreak;
 }
 
+std::string Separator(int newlineType) { return newlineType == NewlineLF ? "\n" : "\r\n"; }
+
 void SetAction(TextMap& map, int action)
 {
     map.pendingAction = action;
     map.changeState = 1;
 }
 
-}  // namespace
-
-std::vector<int> GetSelectedLineStarts(TextMap& map)
+void CtrlKey(TextMap& map, int e, int newlineType, std::string& insertText)
 {
-    std::vector<int> starts;
-    for (const UITextSelection& s : map.selections)
+    const int n = CellCount(map);
+    switch (e)
     {
-        auto [la, lb] = GetTextSelRange(map, s.start, s.end);
-        if (la < 0 || lb < 0 || la > lb) continue;
-        for (int l = la; l <= lb; l++) starts.push_back(map.lines[l].first);
+        case KeyA:
+            map.selections = {UITextSelection{0, n - 1, 0, n - 1, 0, true}};
+            break;
+        case KeyC:
+            Copy(map, Separator(newlineType));
+            break;
+        case KeyX:
+            Copy(map, Separator(newlineType));
+            for (const UITextSelection& s : map.selections) MarkDelete(map, s.start, s.end);
+            map.changeState = 1;
+            break;
+        case KeyV:
+            Paste(map, newlineType, insertText);
+            break;
+        case KeySlash:
+            SetAction(map, ActionToggleComment);
+            break;
+        case KeyLeftBracket:
+            SetAction(map, ActionUnindent);
+            break;
+        default:
+            SetAction(map, ActionIndent);
+            break;
     }
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    return starts;
 }
 
-void UIKeyInputSS(TextMap& map, std::string&, int newlineType, std::string& insertText)
+void PlainKey(TextMap& map, int e, int newlineType, std::string& insertText)
 {
-    if (!map.focused) return;
-    const InputStateData* is = UILibIS;
-    const int e = FilterKey(map, GetKeyDown());
-    if (e == KeyIgnored) return;
-    if (!UIKeyRepeatFires(e, is->KeyState == 1)) return;
-
-    // Each key describes only its own edit: an insertion left from an earlier key would be
-    // taken for this one's by the rebuild.
-    map.caretAdvance = 0;
-    insertText.clear();
-    if (map.cells.empty()) map.selections.clear();
-    const std::string separator = newlineType == NewlineLF ? "\n" : "\r\n";
-    const int n = CellCount(map);
-    const bool ctrl = is->Ctrl, shift = is->Shift;
-    if (ctrl)
-    {
-        switch (e)
-        {
-            case KeyA:
-            {
-                UITextSelection all{0, n - 1, 0, n - 1, 0, true};
-                map.selections = {all};
-                break;
-            }
-            case KeyC:
-                Copy(map, separator);
-                break;
-            case KeyX:
-                Copy(map, separator);
-                for (const UITextSelection& s : map.selections) MarkDelete(map, s.start, s.end);
-                map.changeState = 1;
-                break;
-            case KeyV:
-                Paste(map, newlineType, insertText);
-                break;
-            case KeySlash:
-                SetAction(map, ActionToggleComment);
-                break;
-            case KeyLeftBracket:
-                SetAction(map, ActionUnindent);
-                break;
-            default:
-                SetAction(map, ActionIndent);
-                break;
-        }
-        return;
-    }
+    const bool shift = UILibIS->Shift;
     switch (e)
     {
         case CharTab:
@@ -355,12 +327,45 @@ void UIKeyInputSS(TextMap& map, std::string&, int newlineType, std::string& inse
             break;
         case KeyEnter:
         case CharLineFeed:
-            if (is->Alt) LineBreak(map, separator, insertText);
+            if (UILibIS->Alt) LineBreak(map, Separator(newlineType), insertText);
             break;
         default:
             Insert(map, std::string(1, (char)e), insertText, 1);
             break;
     }
+}
+
+}  // namespace
+
+std::vector<int> GetSelectedLineStarts(TextMap& map)
+{
+    std::vector<int> starts;
+    for (const UITextSelection& s : map.selections)
+    {
+        auto [la, lb] = GetTextSelRange(map, s.start, s.end);
+        if (la < 0 || lb < 0 || la > lb) continue;
+        for (int l = la; l <= lb; l++) starts.push_back(map.lines[l].first);
+    }
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+void UIKeyInputSS(TextMap& map, std::string&, int newlineType, std::string& insertText)
+{
+    if (!map.focused) return;
+    const int e = FilterKey(map, GetKeyDown());
+    if (e == KeyIgnored) return;
+    if (!UIKeyRepeatFires(e, UILibIS->KeyState == 1)) return;
+
+    // Each key describes only its own edit: an insertion left from an earlier key would be
+    // taken for this one's by the rebuild.
+    map.caretAdvance = 0;
+    insertText.clear();
+    if (map.cells.empty()) map.selections.clear();
+    if (UILibIS->Ctrl)
+        CtrlKey(map, e, newlineType, insertText);
+    else
+        PlainKey(map, e, newlineType, insertText);
 }
 
 }  // namespace UILib

@@ -118,18 +118,7 @@ TextMap UIBuildLinTM(ImRect box, std::string& text, std::array<int32_t, 4> fonts
     map.lineHeight = font->FontSize * font->Scale;
     map.charWidth =
         (font->IndexAdvanceX.Size > 'a' ? font->IndexAdvanceX['a'] : font->FallbackAdvanceX) * font->Scale;
-    map.auxColor = format.auxColor;
-    map.textColor = format.textColor;
-    map.auxText1 = format.auxText1;
-    map.auxText2 = format.auxText2;
-    map.alignX = format.alignX;
-    map.alignY = format.alignY;
-    map.bold = format.bold;
-    map.italic = format.italic;
-    map.underline = format.underline;
-    map.wrap = format.wrap;
-    map.auxValue = format.auxValue;
-    map.auxPair = format.auxPair;
+    static_cast<TextFormat&>(map) = format;
     map.box = box;
     map.fonts = fonts;
     map.editMode = editMode;
