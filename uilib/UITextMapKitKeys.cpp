@@ -13,37 +13,6 @@ namespace UILib
 namespace
 {
 
-enum : int32_t
-{
-    KeyA = 65,
-    KeyC = 67,
-    KeyV = 86,
-    KeyX = 88,
-    KeyEnter = 257,
-    KeyTab = 258,
-    KeyBackspace = 259,
-    KeyDelete = 261,
-    KeyRight = 262,
-    KeyLeft = 263,
-    KeyDown = 264,
-    KeyUp = 265,
-    KeyHome = 268,
-    KeyEnd = 269,
-    KeyKeypad0 = 320,
-    KeyKeypadAdd = 334,
-    KeyKeypadEqual = 336
-};
-
-// Key codes that are also the characters they stand for.
-enum : int32_t
-{
-    CharTab = 9,
-    CharLineFeed = 10,
-    KeySlash = 47,
-    KeyLeftBracket = 91,
-    KeyRightBracket = 93
-};
-
 constexpr int KeyIgnored = -1;
 
 int FilterKey(const TextMap& map, int d)
@@ -54,12 +23,12 @@ int FilterKey(const TextMap& map, int d)
     if (map.blockedKeys.count(d)) return KeyIgnored;
     if (is->Ctrl)
     {
-        static const int passing[] = {KeySlash, KeyA, KeyC, KeyV, KeyX, KeyLeftBracket, KeyRightBracket};
+        static const int passing[] = {'/', KeyA, KeyC, KeyV, KeyX, '[', ']'};
         return std::find(std::begin(passing), std::end(passing), d) != std::end(passing) ? d : KeyIgnored;
     }
-    if (d == CharLineFeed) return d;
+    if (d == '\n') return d;
     if (d < 32) return KeyIgnored;
-    if (d == KeyTab) return CharTab;
+    if (d == KeyTab) return '\t';
     if (d <= 254 || (d >= KeyKeypad0 && d <= KeyKeypadEqual)) return UITranslateKey(d, is->Shift);
     switch (d)
     {
@@ -286,10 +255,10 @@ void CtrlKey(TextMap& map, int e, int newlineType, std::string& insertText)
         case KeyV:
             Paste(map, newlineType, insertText);
             break;
-        case KeySlash:
+        case '/':
             SetAction(map, ActionToggleComment);
             break;
-        case KeyLeftBracket:
+        case '[':
             SetAction(map, ActionUnindent);
             break;
         default:
@@ -303,13 +272,13 @@ void PlainKey(TextMap& map, int e, int newlineType, std::string& insertText)
     const bool shift = UILibIS->Shift;
     switch (e)
     {
-        case CharTab:
+        case '\t':
             if (shift)
                 SetAction(map, ActionUnindent);
             else if (GetSelectedLineStarts(map).size() >= 2)
                 SetAction(map, ActionIndent);
             else
-                Insert(map, std::string(1, (char)CharTab), insertText, 1);
+                Insert(map, std::string(1, '\t'), insertText, 1);
             break;
         case KeyRight:
         case KeyLeft:
@@ -326,7 +295,7 @@ void PlainKey(TextMap& map, int e, int newlineType, std::string& insertText)
             Delete(map);
             break;
         case KeyEnter:
-        case CharLineFeed:
+        case '\n':
             if (UILibIS->Alt) LineBreak(map, Separator(newlineType), insertText);
             break;
         default:
@@ -355,7 +324,7 @@ void UIKeyInputSS(TextMap& map, std::string&, int newlineType, std::string& inse
     if (!map.focused) return;
     const int e = FilterKey(map, GetKeyDown());
     if (e == KeyIgnored) return;
-    if (!UIKeyRepeatFires(e, UILibIS->KeyState == 1)) return;
+    if (!UIKeyRepeatFires(e, UILibIS->KeyState == InputPressed)) return;
 
     // Each key describes only its own edit: an insertion left from an earlier key would be
     // taken for this one's by the rebuild.

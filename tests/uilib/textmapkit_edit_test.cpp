@@ -19,18 +19,10 @@ namespace
 
 enum
 {
-    Tab = 258,
-    Bksp = 259,
-    Del = 261,
-    Right = 262,
-    Left = 263,
-    Down = 264,
-    Up = 265,
-    Home = 268,
-    End = 269,
-    Enter = 257,
-    Keypad5 = 325,
-    KeypadEnter = 335
+    Tab = KeyTab,
+    Bksp = KeyBackspace,
+    Del = KeyDelete,
+    Keypad5 = KeyKeypad0 + 5
 };
 
 }  // namespace
@@ -107,7 +99,7 @@ TEST_F(TextMapKitEdit, AnEarlierInsertionDoesNotMoveTheNextEditsCaret)
     ed.Caret(1);
     ed.Key('X');
     ASSERT_EQ(ed.text, "ax");
-    ed.Key(Left);
+    ed.Key(KeyLeft);
     ed.Key(Bksp);
     EXPECT_EQ(ed.text, "x");
     EXPECT_EQ(ed.CaretAt(), 0);
@@ -161,16 +153,16 @@ TEST_F(TextMapKitEdit, LineBreakWithAutomaticIndentation)
     {
         KitEditor ed(c.text, EditCode);
         ed.Caret((int)std::string(c.text).size());
-        ed.Key(Enter, KitAlt);
+        ed.Key(KeyEnter, KitAlt);
         EXPECT_EQ(ed.text, c.result) << c.text;
         EXPECT_EQ(ed.CaretAt(), (int)std::string(c.result).size()) << c.text;
     }
     // Enter alone does nothing; plain text gets no indentation.
     KitEditor ed("    a", EditPlain);
     ed.Caret(5);
-    ed.Key(Enter);
+    ed.Key(KeyEnter);
     EXPECT_EQ(ed.rebuilds, 0);
-    ed.Key(KeypadEnter, KitAlt);
+    ed.Key(KeyKeypadEnter, KitAlt);
     EXPECT_EQ(ed.text, "    a\n");
 }
 
@@ -185,7 +177,7 @@ TEST_F(TextMapKitEdit, CrLfTextKeepsItsForm)
     ed.Key('X');
     EXPECT_EQ(ed.text, "a\r\nb\r\ncx");
     EXPECT_EQ(ed.CaretAt(), 8);
-    ed.Key(Enter, KitAlt);
+    ed.Key(KeyEnter, KitAlt);
     EXPECT_EQ(ed.text, "a\r\nb\r\ncx\r\n");
     EXPECT_EQ(ed.CaretAt(), 10);
     // A lone LF is written as CR LF, and the caret after it follows.
@@ -267,28 +259,28 @@ TEST_F(TextMapKitEdit, Navigation)
 {
     KitEditor ed("abcdef\nxy\nlast");
     ed.Select(2, 5);
-    ed.Key(Right);
+    ed.Key(KeyRight);
     EXPECT_EQ(ed.CaretAt(), 3);
     ed.Select(2, 5);
-    ed.Key(Left);
+    ed.Key(KeyLeft);
     EXPECT_EQ(ed.CaretAt(), 1);
     EXPECT_EQ(ed.map.caretMoved, 1);
     ed.Caret(4);
-    ed.Key(Down);
+    ed.Key(KeyDown);
     EXPECT_EQ(ed.CaretAt(), 9);  // the line break of the short line
-    ed.Key(Down);
+    ed.Key(KeyDown);
     EXPECT_EQ(ed.CaretAt(), 12);
-    ed.Key(Up);
-    ed.Key(Up);
+    ed.Key(KeyUp);
+    ed.Key(KeyUp);
     EXPECT_EQ(ed.CaretAt(), 2);
-    ed.Key(End);
+    ed.Key(KeyEnd);
     EXPECT_EQ(ed.CaretAt(), 6);
-    ed.Key(Home, KitShift);
+    ed.Key(KeyHome, KitShift);
     EXPECT_EQ(ed.map.selections[0].start, 0);
     EXPECT_EQ(ed.map.selections[0].end, 6);
     // Shift+Down from a left-to-right selection lands at the anchor's column.
     ed.Select(1, 3);
-    ed.Key(Down, KitShift);
+    ed.Key(KeyDown, KitShift);
     EXPECT_EQ(ed.map.selections[0].caret, 8);
     EXPECT_EQ(ed.map.selections[0].anchor, 1);
     EXPECT_EQ(ed.rebuilds, 0);
@@ -306,7 +298,7 @@ TEST_F(TextMapKitEdit, KeyFilter)
     ed.map.focused = 1;
     ed.Key('B', KitCtrl);
     ed.Key(Tab, KitCtrl);
-    ed.Key(256);  // Escape
+    ed.Key(KeyEscape);
     EXPECT_EQ(ed.rebuilds, 0);
     ed.Key('A', KitCtrl);
     EXPECT_EQ(ed.map.selections[0].end, 3);
@@ -318,6 +310,10 @@ TEST_F(TextMapKitEdit, KeyFilter)
     EXPECT_EQ(ed.text, "abc");
     ed.Key('Y');
     EXPECT_EQ(ed.text, "aybc");
+    UILibIS->UpperCase = true;
+    ed.Key('Y');
+    UILibIS->UpperCase = false;
+    EXPECT_EQ(ed.text, "ayYbc");
 }
 
 TEST_F(TextMapKitEdit, HeldKeyRepeats)

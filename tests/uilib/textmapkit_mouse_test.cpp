@@ -11,17 +11,6 @@ using namespace UILib;
 using UITest::KitEditor;
 using UITest::KitGlyph;
 
-namespace
-{
-
-enum
-{
-    Left = 0,
-    Middle = 2
-};
-
-}  // namespace
-
 struct TextMapKitMouse : ::testing::Test
 {
     UITest::UIHeadless ui{1};
@@ -61,46 +50,46 @@ TEST_F(TextMapKitMouse, ClickPlacesTheCaretByCharacterHalves)
     const Case cases[] = {{0, 0.7f, 1}, {1, 0.3f, 1}, {7, 0.2f, 7}, {8, 0.9f, 9}};
     for (const Case& c : cases)
     {
-        Frame(ed.map, At(ed.map, c.cell, c.fraction), Left);
-        Release(ed.map, At(ed.map, c.cell, c.fraction), Left);
+        Frame(ed.map, At(ed.map, c.cell, c.fraction), MouseLeft);
+        Release(ed.map, At(ed.map, c.cell, c.fraction), MouseLeft);
         EXPECT_EQ(ed.CaretAt(), c.caret) << c.cell;
     }
     // Left of an indented line's text: its first cell; right of a line's end: its last cell.
     ed.map.hitRect.Min.x -= 20;
     ImVec2 p = At(ed.map, 3, 0.0f);
-    Frame(ed.map, ImVec2(ed.map.box.Min.x - 5, p.y), Left);
-    Release(ed.map, p, Left);
+    Frame(ed.map, ImVec2(ed.map.box.Min.x - 5, p.y), MouseLeft);
+    Release(ed.map, p, MouseLeft);
     EXPECT_EQ(ed.CaretAt(), 3);
     p = At(ed.map, 0, 0.5f);
-    Frame(ed.map, ImVec2(p.x + 200, p.y), Left);
-    Release(ed.map, p, Left);
+    Frame(ed.map, ImVec2(p.x + 200, p.y), MouseLeft);
+    Release(ed.map, p, MouseLeft);
     EXPECT_EQ(ed.CaretAt(), 2);
     p = At(ed.map, 9, 0.5f);
-    Frame(ed.map, ImVec2(p.x + 200, p.y), Left);
-    Release(ed.map, p, Left);
+    Frame(ed.map, ImVec2(p.x + 200, p.y), MouseLeft);
+    Release(ed.map, p, MouseLeft);
     EXPECT_EQ(ed.CaretAt(), 9);
 }
 
 TEST_F(TextMapKitMouse, DragSelectsAndCtrlClickAddsACaret)
 {
     KitEditor ed("hello world");
-    Frame(ed.map, At(ed.map, 1, 0.1f), Left);
+    Frame(ed.map, At(ed.map, 1, 0.1f), MouseLeft);
     EXPECT_EQ(ed.map.dragState, 2);
     Frame(ed.map, At(ed.map, 4, 0.9f));
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{1, 5}}));
-    Release(ed.map, At(ed.map, 4, 0.9f), Left);
+    Release(ed.map, At(ed.map, 4, 0.9f), MouseLeft);
     EXPECT_EQ(ed.map.dragState, 0);
 
     UILibIS->Ctrl = true;
-    Frame(ed.map, At(ed.map, 7, 0.1f), Left);
+    Frame(ed.map, At(ed.map, 7, 0.1f), MouseLeft);
     UILibIS->Ctrl = false;
     Frame(ed.map, At(ed.map, 9, 0.1f));
-    Release(ed.map, At(ed.map, 9, 0.1f), Left);
+    Release(ed.map, At(ed.map, 9, 0.1f), MouseLeft);
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{1, 5}, {7, 9}}));
     // Clicking outside the hit area does nothing.
     ed.map.hitRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-    Frame(ed.map, At(ed.map, 3, 0.1f), Left);
-    Release(ed.map, At(ed.map, 3, 0.1f), Left);
+    Frame(ed.map, At(ed.map, 3, 0.1f), MouseLeft);
+    Release(ed.map, At(ed.map, 3, 0.1f), MouseLeft);
     EXPECT_EQ(ed.map.selections.size(), 2u);
 }
 
@@ -108,30 +97,30 @@ TEST_F(TextMapKitMouse, ColumnDrag)
 {
     KitEditor ed("abcdef\nab\nabcdef");
     // Less than half a character: one bare caret per line at the start column.
-    Frame(ed.map, At(ed.map, 1, 0.3f), Middle);
+    Frame(ed.map, At(ed.map, 1, 0.3f), MouseMiddle);
     EXPECT_EQ(ed.map.columnDragState, 2);
     Frame(ed.map, At(ed.map, 11, 0.4f));
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{1, 1}, {8, 8}, {11, 11}}));
     // Wider: a selection per line between the two columns.
     Frame(ed.map, At(ed.map, 14, 0.6f));
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{1, 5}, {8, 9}, {11, 15}}));
-    Release(ed.map, At(ed.map, 14, 0.6f), Middle);
+    Release(ed.map, At(ed.map, 14, 0.6f), MouseMiddle);
     EXPECT_EQ(ed.map.columnDragState, 0);
     // Lines that end before both columns are skipped.
-    Frame(ed.map, At(ed.map, 4, 0.3f), Middle);
+    Frame(ed.map, At(ed.map, 4, 0.3f), MouseMiddle);
     Frame(ed.map, At(ed.map, 12, 0.3f));
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{2, 4}, {12, 14}}));
     EXPECT_EQ(ed.map.selections[0].caret, 2);
-    Release(ed.map, At(ed.map, 12, 0.3f), Middle);
+    Release(ed.map, At(ed.map, 12, 0.3f), MouseMiddle);
 
     // Begun right of a short line's end and kept right of every end: carets at the ends.
     ImVec2 p = At(ed.map, 9, 0.5f);
-    Frame(ed.map, ImVec2(p.x + 70, p.y), Middle);
+    Frame(ed.map, ImVec2(p.x + 70, p.y), MouseMiddle);
     EXPECT_EQ(ed.map.columnDragPastEnd, 1);
     ImVec2 q = At(ed.map, 16, 0.5f);
     Frame(ed.map, ImVec2(q.x + 100, q.y));
     EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{9, 9}, {16, 16}}));
-    Release(ed.map, q, Middle);
+    Release(ed.map, q, MouseMiddle);
 }
 
 TEST_F(TextMapKitMouse, DoubleClickSelectsTheWord)
@@ -153,11 +142,11 @@ TEST_F(TextMapKitMouse, DoubleClickSelectsTheWord)
         KitEditor ed(c.text);
         Frame(ed.map, At(ed.map, c.cell, 0.3f));  // moving the mouse clears the flag
         UILibIS->DoubleClick = true;
-        Frame(ed.map, At(ed.map, c.cell, 0.3f), Left);
+        Frame(ed.map, At(ed.map, c.cell, 0.3f), MouseLeft);
         EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{c.start, c.end}})) << c.text;
         EXPECT_FALSE(UILibIS->DoubleClick);
         EXPECT_EQ(ed.map.dragState, 2);
-        Release(ed.map, At(ed.map, c.cell, 0.3f), Left);
+        Release(ed.map, At(ed.map, c.cell, 0.3f), MouseLeft);
     }
 }
 
