@@ -191,3 +191,19 @@ TEST_F(TextMapKitMouse, WordAtCaret)
     EXPECT_EQ(UIGetWordAtCaret(ed.map, start, end, {}), "");
     EXPECT_EQ(start, -1);
 }
+
+TEST_F(TextMapKitMouse, ColumnCaretsStayOnTheirLinesInCentredText)
+{
+    TextFormat centred;
+    centred.alignX = 0.5f;
+    std::string text = "abcdef\nab";
+    TextMap m =
+        UIBuildLinTM(ImRect(0, 0, 400, 300), text, {0, 0, 0, 0}, EditPlain, glm::vec2(0, 0), centred, 1.0f);
+    m.hitRect = m.box;
+    // Left of the short line's first character: its caret is that line's first cell, not the
+    // line break above it.
+    Frame(m, At(m, 0, 0.2f), MouseMiddle);
+    Frame(m, ImVec2(At(m, 0, 0.2f).x + 1, At(m, 7, 0.5f).y));
+    EXPECT_EQ(Spans(m), (std::vector<std::pair<int, int>>{{0, 0}, {7, 7}}));
+    Release(m, At(m, 7, 0.5f), MouseMiddle);
+}
