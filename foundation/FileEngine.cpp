@@ -32,26 +32,13 @@ static uint64_t ByteOrderMarkLength(const char* view, uint64_t n)
     return 0;
 }
 
-void FileViewState::TakeStateFrom(FileViewState& other)
-{
-    view = std::exchange(other.view, nullptr);
-    fileSize = std::exchange(other.fileSize, 0);
-    viewOffset = std::exchange(other.viewOffset, 0);
-    viewSize = std::exchange(other.viewSize, 0);
-    path = std::move(other.path);
-    other.path.clear();
-    access = std::move(other.access);
-    other.access.clear();
-    skipMark = other.skipMark;
-}
-
 // Callers see the file from after its mark: view and fileSize both move past it.
-void FileViewState::SkipByteOrderMark()
+static void SkipByteOrderMark(FileViewState& f)
 {
-    if (!skipMark) return;
-    uint64_t skip = ByteOrderMarkLength(view, fileSize);
-    view += skip;
-    fileSize -= skip;
+    if (!f.skipMark) return;
+    uint64_t skip = ByteOrderMarkLength(f.view, f.fileSize);
+    f.view += skip;
+    f.fileSize -= skip;
 }
 
 // A view never starts past the end and never reaches past it.
@@ -69,216 +56,212 @@ MMFile::MMFile()
     pageSize = ps > 0 ? uint64_t(ps) : 4096;
 }
 
-MMFile::~MMFile() { ClearAll(); }
-
-MMFile::MMFile(MMFile&& other) noexcept { TakeFrom(other); }
-
-MMFile& MMFile::operator=(MMFile&& other) noexcept
+static void ClearView(MMFile& f)
 {
-    if (this != &other)
-    {
-        ClearAll();
-        TakeFrom(other);
-    }
-    return *this;
+    if (f.map) munmap(f.map, f.mapLen);
+    f.view = nullptr;
+    f.map = nullptr;
+    f.mapLen = f.viewOffset = f.viewSize = f.mapOffset = f.mapDelta = 0;
 }
 
-void MMFile::TakeFrom(MMFile& other)
+static void ClearAll(MMFile& f)
 {
-    TakeStateFrom(other);
-    pageSize = other.pageSize;
-    fd = std::exchange(other.fd, -1);
-    fileStat = other.fileStat;
-    other.fileStat = {};
-    mapOffset = std::exchange(other.mapOffset, 0);
-    mapDelta = std::exchange(other.mapDelta, 0);
-    mapLen = std::exchange(other.mapLen, 0);
-    map = std::exchange(other.map, nullptr);
-}
-
-bool MMFile::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
-{
-    if (!IsValidAccessType(accessType)) return false;
-    ClearAll();
-    access = accessType;
-    skipMark = skipByteOrderMark;
-    fd = open(filePath.c_str(), (access == "w" ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd == -1)
+    ClearView(f);
+    if (f.fd != -1)
     {
-        perror("MMFile - CreateFile failed with error");
-        ClearAll();
-        return false;
+        close(f.fd);
+        f.fd = -1;
+        f.fileStat = {};
+        f.fileSize = 0;
+        f.path.clear();
+        f.access.clear();
     }
-    path = filePath;
-    if (fstat(fd, &fileStat) == -1)
-    {
-        perror("MMFile - Getting FileStat failed with error");
-        ClearAll();
-        return false;
-    }
-    if (fileStat.st_size <= 0)
-    {
-        printf("MMFile - File is empty: %s\n", path.c_str());
-        ClearAll();
-        return false;
-    }
-    fileSize = uint64_t(fileStat.st_size);
-    if (access == "w" && !Reserve(0, fileSize))
-    {
-        ClearAll();
-        return false;
-    }
-    if (!SetView(0, fileSize)) return false;
-    SkipByteOrderMark();
-    return true;
 }
 
 // A write into a page the file system has no room for raises SIGBUS, and ftruncate leaves
 // holes: every byte a writable mapping can reach is given its disk space before it is mapped.
-bool MMFile::Reserve(uint64_t from, uint64_t to)
+static bool Reserve(MMFile& f, uint64_t from, uint64_t to)
 {
     if (to <= from) return true;
-    int rc = posix_fallocate(fd, off_t(from), off_t(to - from));
+    int rc = posix_fallocate(f.fd, off_t(from), off_t(to - from));
     if (rc == 0) return true;
     errno = rc;
     perror("MMFile - posix_fallocate failed with error");
     return false;
 }
 
-bool MMFile::Map(uint64_t offset, uint64_t clampedSize)
+static bool Map(MMFile& f, uint64_t offset, uint64_t clampedSize)
 {
-    viewOffset = offset;
-    viewSize = clampedSize;
-    mapOffset = offset - offset % pageSize;
-    mapDelta = offset - mapOffset;
-    mapLen = mapDelta + clampedSize;
-    int prot = access == "w" ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* p = mmap(nullptr, mapLen, prot, MAP_SHARED, fd, off_t(mapOffset));
+    f.viewOffset = offset;
+    f.viewSize = clampedSize;
+    f.mapOffset = offset - offset % f.pageSize;
+    f.mapDelta = offset - f.mapOffset;
+    f.mapLen = f.mapDelta + clampedSize;
+    int prot = f.access == "w" ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* p = mmap(nullptr, f.mapLen, prot, MAP_SHARED, f.fd, off_t(f.mapOffset));
     if (p == MAP_FAILED)
     {
         perror("MMFile - mmap failed with error");
-        ClearView();
+        ClearView(f);
         return false;
     }
-    map = p;
-    view = static_cast<char*>(map) + mapDelta;
+    f.map = p;
+    f.view = static_cast<char*>(f.map) + f.mapDelta;
     return true;
 }
 
-bool MMFile::SetView(uint64_t offset, uint64_t size)
+static bool SetView(MMFile& f, uint64_t offset, uint64_t size)
 {
-    if (offset > fileSize)
+    if (offset > f.fileSize)
     {
-        ClearView();
+        ClearView(f);
         return false;  // mapping pages past the end would fault on first touch
     }
-    uint64_t n = ClampViewSize(fileSize, offset, size);
-    if (map && offset == viewOffset && n == viewSize) return true;
-    ClearView();
-    return Map(offset, n);
+    uint64_t n = ClampViewSize(f.fileSize, offset, size);
+    if (f.map && offset == f.viewOffset && n == f.viewSize) return true;
+    ClearView(f);
+    return Map(f, offset, n);
 }
 
-bool MMFile::SetView()
+static bool SetView(MMFile& f)
 {
-    if (map && viewOffset == 0 && viewSize == fileSize) return true;
-    ClearView();
-    return Map(0, fileSize);
+    if (f.map && f.viewOffset == 0 && f.viewSize == f.fileSize) return true;
+    ClearView(f);
+    return Map(f, 0, f.fileSize);
 }
 
-bool MMFile::ResizeFile(uint64_t size)
+static bool OpenFile(MMFile& f, const std::string& filePath, const std::string& accessType,
+                     bool skipByteOrderMark)
 {
-    if (access != "w" || fd == -1) return false;
-    if (size == fileSize) return true;
-    if (size == 0)
+    if (!IsValidAccessType(accessType)) return false;
+    ClearAll(f);
+    f.access = accessType;
+    f.skipMark = skipByteOrderMark;
+    f.fd = open(filePath.c_str(), (f.access == "w" ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (f.fd == -1)
     {
-        std::string pathCopy = path;
-        return NewFile(pathCopy, 1);
+        perror("MMFile - CreateFile failed with error");
+        ClearAll(f);
+        return false;
     }
-    struct stat now;
-    if (fstat(fd, &now) == -1)
+    f.path = filePath;
+    if (fstat(f.fd, &f.fileStat) == -1)
     {
         perror("MMFile - Getting FileStat failed with error");
+        ClearAll(f);
         return false;
     }
-    uint64_t onDisk = uint64_t(now.st_size);
-    if (!Reserve(onDisk, size))
+    if (f.fileStat.st_size <= 0)
     {
-        // A reservation that failed part-way may have lengthened the file: give the bytes back.
-        if (ftruncate(fd, off_t(onDisk)) == -1) perror("MMFile - ftruncate failed with error");
+        printf("MMFile - File is empty: %s\n", f.path.c_str());
+        ClearAll(f);
         return false;
     }
-    if (ftruncate(fd, off_t(size)) == -1)
+    f.fileSize = uint64_t(f.fileStat.st_size);
+    if (f.access == "w" && !Reserve(f, 0, f.fileSize))
     {
-        perror("MMFile - ftruncate failed with error");
+        ClearAll(f);
         return false;
     }
-    fileSize = size;
-    if (!map) return SetView(0, size);
-    if (size <= viewOffset)
-    {
-        // The old view lies wholly past the new end: show the whole file instead.
-        ClearView();
-        return Map(0, size);
-    }
-    uint64_t newViewSize = size - viewOffset;
-    uint64_t newMapLen = mapDelta + newViewSize;
-    void* p = mremap(map, mapLen, newMapLen, MREMAP_MAYMOVE);
-    if (p == MAP_FAILED)
-    {
-        perror("MMFile - mremap failed with error");
-        return false;  // the old mapping stays valid and is released by ClearView/ClearAll
-    }
-    map = p;
-    mapLen = newMapLen;
-    viewSize = newViewSize;
-    view = static_cast<char*>(map) + mapDelta;
+    if (!SetView(f, 0, f.fileSize)) return false;
+    SkipByteOrderMark(f);
     return true;
 }
 
 // The old bytes of an existing file stay until the new size is reserved: a file that cannot be
 // made on a full disk is left as it was, and one this call created is removed again.
-bool MMFile::NewFile(const std::string& filePath, uint64_t size)
+static bool NewFile(MMFile& f, const std::string& filePath, uint64_t size)
 {
     if (size == 0) size = 1;
     std::string pathCopy = filePath;  // filePath may be our own path, which ClearAll empties
-    ClearAll();
-    access = "w";
-    fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool created = fd != -1;
-    if (!created && errno == EEXIST) fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd == -1 || fstat(fd, &fileStat) == -1)
+    ClearAll(f);
+    f.access = "w";
+    f.fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool created = f.fd != -1;
+    if (!created && errno == EEXIST) f.fd = open(pathCopy.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (f.fd == -1 || fstat(f.fd, &f.fileStat) == -1)
     {
         perror("MMFile - CreateFile failed with error");
-        ClearAll();
+        ClearAll(f);
         return false;
     }
-    path = pathCopy;
-    uint64_t oldSize = uint64_t(fileStat.st_size);
-    bool ok = Reserve(0, size);  // also fills the holes of a sparse old file
-    if (!ok && oldSize < size && ftruncate(fd, off_t(oldSize)) == -1)
+    f.path = pathCopy;
+    uint64_t oldSize = uint64_t(f.fileStat.st_size);
+    bool ok = Reserve(f, 0, size);  // also fills the holes of a sparse old file
+    if (!ok && oldSize < size && ftruncate(f.fd, off_t(oldSize)) == -1)
         perror("MMFile - ftruncate failed with error");
-    if (ok && ftruncate(fd, off_t(size)) == -1)
+    if (ok && ftruncate(f.fd, off_t(size)) == -1)
     {
         perror("MMFile - ftruncate failed with error");
         ok = false;
     }
-    fileSize = size;
-    if (!ok || !SetView(0, size))
+    f.fileSize = size;
+    if (!ok || !SetView(f, 0, size))
     {
-        ClearAll();
+        ClearAll(f);
         if (created) unlink(pathCopy.c_str());
         return false;
     }
-    memset(view, 0, oldSize < size ? oldSize : size);  // reserved: writing here cannot fault
+    memset(f.view, 0, oldSize < size ? oldSize : size);  // reserved: writing here cannot fault
     return true;
 }
 
-bool MMFile::FlushView()
+static bool ResizeFile(MMFile& f, uint64_t size)
 {
-    if (access != "w") return false;
-    if (!map) return true;
+    if (f.access != "w" || f.fd == -1) return false;
+    if (size == f.fileSize) return true;
+    if (size == 0)
+    {
+        std::string pathCopy = f.path;
+        return NewFile(f, pathCopy, 1);
+    }
+    struct stat now;
+    if (fstat(f.fd, &now) == -1)
+    {
+        perror("MMFile - Getting FileStat failed with error");
+        return false;
+    }
+    uint64_t onDisk = uint64_t(now.st_size);
+    if (!Reserve(f, onDisk, size))
+    {
+        // A reservation that failed part-way may have lengthened the file: give the bytes back.
+        if (ftruncate(f.fd, off_t(onDisk)) == -1) perror("MMFile - ftruncate failed with error");
+        return false;
+    }
+    if (ftruncate(f.fd, off_t(size)) == -1)
+    {
+        perror("MMFile - ftruncate failed with error");
+        return false;
+    }
+    f.fileSize = size;
+    if (!f.map) return SetView(f, 0, size);
+    if (size <= f.viewOffset)
+    {
+        // The old view lies wholly past the new end: show the whole file instead.
+        ClearView(f);
+        return Map(f, 0, size);
+    }
+    uint64_t newViewSize = size - f.viewOffset;
+    uint64_t newMapLen = f.mapDelta + newViewSize;
+    void* p = mremap(f.map, f.mapLen, newMapLen, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED)
+    {
+        perror("MMFile - mremap failed with error");
+        return false;  // the old mapping stays valid and is released by ClearView/ClearAll
+    }
+    f.map = p;
+    f.mapLen = newMapLen;
+    f.viewSize = newViewSize;
+    f.view = static_cast<char*>(f.map) + f.mapDelta;
+    return true;
+}
+
+static bool FlushView(MMFile& f)
+{
+    if (f.access != "w") return false;
+    if (!f.map) return true;
     // msync needs a page-aligned start, which mapOffset guarantees.
-    if (msync(map, mapLen, MS_SYNC) == -1)
+    if (msync(f.map, f.mapLen, MS_SYNC) == -1)
     {
         perror("Could not flush memory to disk");
         return false;
@@ -286,276 +269,236 @@ bool MMFile::FlushView()
     return true;
 }
 
-bool MMFile::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
+static bool WriteToDisk(MMFile& f, const uint8_t* bytes, uint64_t offset, uint64_t length)
 {
-    if (access != "w") return false;
+    if (f.access != "w") return false;
     if (offset + length < offset) return false;
-    if (!ResizeFile(offset + length)) return false;
+    if (!ResizeFile(f, offset + length)) return false;
     if (length == 0) return true;
-    if (!view || offset + length > viewSize) return false;  // a partial view does not reach that far
-    memcpy(view + offset, bytes, length);
-    if (msync(map, mapLen, MS_SYNC) == -1)
+    if (!f.view || offset + length > f.viewSize) return false;  // a partial view does not reach that far
+    memcpy(f.view + offset, bytes, length);
+    if (msync(f.map, f.mapLen, MS_SYNC) == -1)
     {
         perror("Could not flush memory to disk");
         return false;
     }
     return true;
-}
-
-bool MMFile::ChangeAccess(const std::string& accessType)
-{
-    if (accessType == access) return true;
-    std::string pathCopy = path;
-    return OpenFile(pathCopy, accessType, skipMark);
-}
-
-void MMFile::ClearView()
-{
-    if (map) munmap(map, mapLen);
-    view = nullptr;
-    map = nullptr;
-    mapLen = viewOffset = viewSize = mapOffset = mapDelta = 0;
-}
-
-void MMFile::ClearAll()
-{
-    ClearView();
-    if (fd != -1)
-    {
-        close(fd);
-        fd = -1;
-        fileStat = {};
-        fileSize = 0;
-        path.clear();
-        access.clear();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // BasicFile
 
-BasicFile::~BasicFile() { ClearAll(); }
-
-BasicFile::BasicFile(BasicFile&& other) noexcept { TakeFrom(other); }
-
-BasicFile& BasicFile::operator=(BasicFile&& other) noexcept
+static void CloseStream(BasicFile& f)
 {
-    if (this != &other)
+    if (f.file)
     {
-        ClearAll();
-        TakeFrom(other);
-    }
-    return *this;
-}
-
-void BasicFile::TakeFrom(BasicFile& other)
-{
-    TakeStateFrom(other);
-    file = std::exchange(other.file, nullptr);
-    block = std::exchange(other.block, nullptr);
-}
-
-void BasicFile::CloseStream()
-{
-    if (file)
-    {
-        fclose(file);
-        file = nullptr;
-        fileSize = 0;
-        path.clear();
+        fclose(f.file);
+        f.file = nullptr;
+        f.fileSize = 0;
+        f.path.clear();
     }
 }
 
-bool BasicFile::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
+static void ClearView(BasicFile& f)
+{
+    free(f.block);
+    f.block = nullptr;
+    f.view = nullptr;
+    f.viewOffset = f.viewSize = 0;
+}
+
+static void ClearAll(BasicFile& f)
+{
+    CloseStream(f);
+    ClearView(f);
+}
+
+static bool SetView(BasicFile& f, uint64_t offset, uint64_t size)
+{
+    if (!f.file || offset > f.fileSize)
+    {
+        ClearView(f);
+        return false;
+    }
+    uint64_t n = ClampViewSize(f.fileSize, offset, size);
+    if (offset == f.viewOffset && n == f.viewSize && (f.block || n == 0)) return true;
+    ClearView(f);
+    if (n == 0)
+    {
+        f.viewOffset = offset;
+        return true;  // nothing to read; no block
+    }
+    f.block = static_cast<char*>(malloc(n));
+    if (!f.block) return false;
+    size_t got = 0;
+    if (fseeko(f.file, off_t(offset), SEEK_SET) == 0) got = fread(f.block, 1, n, f.file);
+    if (got != n)
+    {
+        printf("BasicFile - Error reading file, read size: %u\n", unsigned(got));
+        ClearView(f);
+        return false;
+    }
+    f.view = f.block;
+    f.viewOffset = offset;
+    f.viewSize = n;
+    return true;
+}
+
+static bool SetView(BasicFile& f)
+{
+    if (f.viewOffset == 0 && f.viewSize == f.fileSize && (f.block || f.fileSize == 0) && f.file) return true;
+    return SetView(f, 0, f.fileSize);
+}
+
+static bool OpenFile(BasicFile& f, const std::string& filePath, const std::string& accessType,
+                     bool skipByteOrderMark)
 {
     if (!IsValidAccessType(accessType)) return false;
-    CloseStream();
-    ClearView();
-    access = accessType;
-    skipMark = skipByteOrderMark;
-    file = fopen(filePath.c_str(), access == "w" ? "rb+e" : "rbe");
-    if (!file)
+    CloseStream(f);
+    ClearView(f);
+    f.access = accessType;
+    f.skipMark = skipByteOrderMark;
+    f.file = fopen(filePath.c_str(), f.access == "w" ? "rb+e" : "rbe");
+    if (!f.file)
     {
         printf("BasicFile - Error opening file %s with error no: %d\n", filePath.c_str(), errno);
         return false;
     }
-    path = filePath;
+    f.path = filePath;
     long end = -1;
-    if (fseek(file, 0, SEEK_END) == 0) end = ftell(file);
-    if (end < 0 || fseek(file, 0, SEEK_SET) != 0) return false;
-    fileSize = uint64_t(end);
-    if (!SetView(0, fileSize)) return false;
-    SkipByteOrderMark();
+    if (fseek(f.file, 0, SEEK_END) == 0) end = ftell(f.file);
+    if (end < 0 || fseek(f.file, 0, SEEK_SET) != 0) return false;
+    f.fileSize = uint64_t(end);
+    if (!SetView(f, 0, f.fileSize)) return false;
+    SkipByteOrderMark(f);
     return true;
 }
 
-bool BasicFile::SetView(uint64_t offset, uint64_t size)
-{
-    if (!file || offset > fileSize)
-    {
-        ClearView();
-        return false;
-    }
-    uint64_t n = ClampViewSize(fileSize, offset, size);
-    if (offset == viewOffset && n == viewSize && (block || n == 0)) return true;
-    ClearView();
-    if (n == 0)
-    {
-        viewOffset = offset;
-        return true;  // nothing to read; no block
-    }
-    block = static_cast<char*>(malloc(n));
-    if (!block) return false;
-    size_t got = 0;
-    if (fseeko(file, off_t(offset), SEEK_SET) == 0) got = fread(block, 1, n, file);
-    if (got != n)
-    {
-        printf("BasicFile - Error reading file, read size: %u\n", unsigned(got));
-        ClearView();
-        return false;
-    }
-    view = block;
-    viewOffset = offset;
-    viewSize = n;
-    return true;
-}
-
-bool BasicFile::SetView()
-{
-    if (viewOffset == 0 && viewSize == fileSize && (block || fileSize == 0) && file) return true;
-    return SetView(0, fileSize);
-}
-
-bool BasicFile::ResizeFile(uint64_t size)
-{
-    if (access != "w" || !file) return false;
-    if (size == fileSize) return true;
-    if (size == 0)
-    {
-        std::string pathCopy = path;
-        return NewFile(pathCopy, 1);
-    }
-    std::string pathCopy = path;
-    if (file)
-    {
-        fclose(file);
-        file = nullptr;
-    }
-    fileSize = size;
-    file = fopen(pathCopy.c_str(), "wb+e");
-    if (!file)
-    {
-        printf("BasicFile - Error creating new file %s\n", pathCopy.c_str());
-        return false;
-    }
-    char* p = static_cast<char*>(realloc(block, size));
-    if (!p) return false;
-    if (size > viewSize)
-        memset(p + viewSize, 0, size - viewSize);  // growth is written back: no stale heap bytes on disk
-    block = view = p;
-    viewOffset = 0;
-    viewSize = size;
-    // The file was emptied above: its content is the view, so a failed write-back is a failed resize.
-    return FlushView();
-}
-
-bool BasicFile::NewFile(const std::string& filePath, uint64_t size)
+static bool NewFile(BasicFile& f, const std::string& filePath, uint64_t size)
 {
     if (size == 0) size = 1;
     std::string pathCopy = filePath;
-    CloseStream();
-    ClearView();
-    access = "w";
-    file = fopen(pathCopy.c_str(), "wb+e");
-    if (!file)
+    CloseStream(f);
+    ClearView(f);
+    f.access = "w";
+    f.file = fopen(pathCopy.c_str(), "wb+e");
+    if (!f.file)
     {
         printf("BasicFile - Error creating new file %s\n", pathCopy.c_str());
         return false;
     }
-    path = pathCopy;
-    block = static_cast<char*>(calloc(1, size));
-    if (!block) return false;
-    view = block;
-    viewOffset = 0;
-    fileSize = viewSize = size;
+    f.path = pathCopy;
+    f.block = static_cast<char*>(calloc(1, size));
+    if (!f.block) return false;
+    f.view = f.block;
+    f.viewOffset = 0;
+    f.fileSize = f.viewSize = size;
     return true;
 }
 
-void BasicFile::FailWrite(uint64_t written, bool printSizes)
+static void FailWrite(BasicFile& f, uint64_t written, bool printSizes)
 {
     printf("BasicFile - Error writing file, characters written: %f\n", double(float(written)));
     if (printSizes)
     {
-        printf("    outSize: %i, ViewSize: %i \n", int(written), int(viewSize));
-        if (feof(file))
+        printf("    outSize: %i, ViewSize: %i \n", int(written), int(f.viewSize));
+        if (feof(f.file))
             printf("    Hit EOF condition.\n");
         else
             perror("    error:");
     }
-    CloseStream();
-    ClearView();
+    CloseStream(f);
+    ClearView(f);
 }
 
-bool BasicFile::FlushView()
+static bool FlushView(BasicFile& f)
 {
-    if (access != "w" || !file) return false;
-    if (viewSize == 0) return true;
+    if (f.access != "w" || !f.file) return false;
+    if (f.viewSize == 0) return true;
     size_t written = 0;
-    if (fseeko(file, off_t(viewOffset), SEEK_SET) == 0)
-        written = fwrite(block, viewSize, 1, file) == 1 ? viewSize : 0;
-    if (written != viewSize || fflush(file) != 0)
+    if (fseeko(f.file, off_t(f.viewOffset), SEEK_SET) == 0)
+        written = fwrite(f.block, f.viewSize, 1, f.file) == 1 ? f.viewSize : 0;
+    if (written != f.viewSize || fflush(f.file) != 0)
     {
-        FailWrite(0, true);
+        FailWrite(f, 0, true);
         return false;
     }
     return true;
 }
 
-bool BasicFile::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
+static bool ResizeFile(BasicFile& f, uint64_t size)
 {
-    if (access != "w" || !file) return false;
-    size_t written = 0;
-    if (fseeko(file, off_t(offset), SEEK_SET) == 0) written = fwrite(bytes, 1, length, file);
-    if (written != length || fflush(file) != 0)
+    if (f.access != "w" || !f.file) return false;
+    if (size == f.fileSize) return true;
+    if (size == 0)
     {
-        FailWrite(written, false);
+        std::string pathCopy = f.path;
+        return NewFile(f, pathCopy, 1);
+    }
+    std::string pathCopy = f.path;
+    if (f.file)
+    {
+        fclose(f.file);
+        f.file = nullptr;
+    }
+    f.fileSize = size;
+    f.file = fopen(pathCopy.c_str(), "wb+e");
+    if (!f.file)
+    {
+        printf("BasicFile - Error creating new file %s\n", pathCopy.c_str());
         return false;
     }
-    if (offset + length > fileSize) fileSize = offset + length;
+    char* p = static_cast<char*>(realloc(f.block, size));
+    if (!p) return false;
+    if (size > f.viewSize)
+        memset(p + f.viewSize, 0, size - f.viewSize);  // growth is written back: no stale heap bytes on disk
+    f.block = f.view = p;
+    f.viewOffset = 0;
+    f.viewSize = size;
+    // The file was emptied above: its content is the view, so a failed write-back is a failed resize.
+    return FlushView(f);
+}
+
+static bool WriteToDisk(BasicFile& f, const uint8_t* bytes, uint64_t offset, uint64_t length)
+{
+    if (f.access != "w" || !f.file) return false;
+    size_t written = 0;
+    if (fseeko(f.file, off_t(offset), SEEK_SET) == 0) written = fwrite(bytes, 1, length, f.file);
+    if (written != length || fflush(f.file) != 0)
+    {
+        FailWrite(f, written, false);
+        return false;
+    }
+    if (offset + length > f.fileSize) f.fileSize = offset + length;
     return true;
-}
-
-bool BasicFile::ChangeAccess(const std::string& accessType)
-{
-    if (accessType == access) return true;
-    std::string pathCopy = path;
-    return OpenFile(pathCopy, accessType, skipMark);
-}
-
-void BasicFile::ClearView()
-{
-    free(block);
-    block = nullptr;
-    view = nullptr;
-    viewOffset = viewSize = 0;
-}
-
-void BasicFile::ClearAll()
-{
-    CloseStream();
-    ClearView();
 }
 
 // ---------------------------------------------------------------------------------------------
 // FileEngine
 
+// A reopen of the same file: it keeps what the last open did with a byte-order mark.
+template <typename Engine>
+static bool ChangeAccess(Engine& f, const std::string& accessType)
+{
+    if (accessType == f.access) return true;
+    std::string pathCopy = f.path;
+    return OpenFile(f, pathCopy, accessType, f.skipMark);
+}
+
 FileEngine::FileEngine(bool memoryMap) : useMemoryMap(memoryMap) {}
 
+FileEngine::~FileEngine()
+{
+    AppCore::ClearAll(mmFile);
+    AppCore::ClearAll(basicFile);
+}
+
+// The engines are plain handles: a move takes them and leaves the source as new.
 FileEngine::FileEngine(FileEngine&& other) noexcept
     : data(std::exchange(other.data, nullptr)),
       useMemoryMap(other.useMemoryMap),
-      basicFile(std::move(other.basicFile)),
-      mmFile(std::move(other.mmFile))
+      basicFile(std::exchange(other.basicFile, BasicFile())),
+      mmFile(std::exchange(other.mmFile, MMFile()))
 {
 }
 
@@ -563,24 +506,29 @@ FileEngine& FileEngine::operator=(FileEngine&& other) noexcept
 {
     if (this != &other)
     {
-        basicFile = std::move(other.basicFile);  // each move closes what the target held
-        mmFile = std::move(other.mmFile);
+        AppCore::ClearAll(mmFile);
+        AppCore::ClearAll(basicFile);
+        basicFile = std::exchange(other.basicFile, BasicFile());
+        mmFile = std::exchange(other.mmFile, MMFile());
         data = std::exchange(other.data, nullptr);
         useMemoryMap = other.useMemoryMap;
     }
     return *this;
 }
 
-bool FileEngine::Refresh(bool result)
+// Runs one operation on the engine in use; data follows that engine's view.
+template <typename Op>
+static bool OnActive(FileEngine& e, Op op)
 {
-    data = useMemoryMap ? mmFile.view : basicFile.view;
-    return result;
+    bool ok = e.useMemoryMap ? op(e.mmFile) : op(e.basicFile);
+    e.data = e.useMemoryMap ? e.mmFile.view : e.basicFile.view;
+    return ok;
 }
 
 bool FileEngine::OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark)
 {
-    return Refresh(useMemoryMap ? mmFile.OpenFile(filePath, accessType, skipByteOrderMark)
-                                : basicFile.OpenFile(filePath, accessType, skipByteOrderMark));
+    return OnActive(*this,
+                    [&](auto& f) { return AppCore::OpenFile(f, filePath, accessType, skipByteOrderMark); });
 }
 
 bool FileEngine::OpenFile(const char* filePath, const std::string& accessType, bool skipByteOrderMark)
@@ -590,7 +538,7 @@ bool FileEngine::OpenFile(const char* filePath, const std::string& accessType, b
 
 bool FileEngine::NewFile(const std::string& filePath, uint64_t size)
 {
-    return Refresh(useMemoryMap ? mmFile.NewFile(filePath, size) : basicFile.NewFile(filePath, size));
+    return OnActive(*this, [&](auto& f) { return AppCore::NewFile(f, filePath, size); });
 }
 
 bool FileEngine::NewFile(const char* filePath, uint64_t size)
@@ -600,45 +548,52 @@ bool FileEngine::NewFile(const char* filePath, uint64_t size)
 
 bool FileEngine::ResizeFile(uint64_t size)
 {
-    return Refresh(useMemoryMap ? mmFile.ResizeFile(size) : basicFile.ResizeFile(size));
+    return OnActive(*this, [&](auto& f) { return AppCore::ResizeFile(f, size); });
 }
 
-bool FileEngine::SetView() { return Refresh(useMemoryMap ? mmFile.SetView() : basicFile.SetView()); }
+bool FileEngine::SetView()
+{
+    return OnActive(*this, [](auto& f) { return AppCore::SetView(f); });
+}
 
 bool FileEngine::SetView(uint64_t offset, uint64_t size)
 {
-    return Refresh(useMemoryMap ? mmFile.SetView(offset, size) : basicFile.SetView(offset, size));
+    return OnActive(*this, [&](auto& f) { return AppCore::SetView(f, offset, size); });
 }
 
 bool FileEngine::WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length)
 {
-    return Refresh(useMemoryMap ? mmFile.WriteToDisk(bytes, offset, length)
-                                : basicFile.WriteToDisk(bytes, offset, length));
+    return OnActive(*this, [&](auto& f) { return AppCore::WriteToDisk(f, bytes, offset, length); });
 }
 
-bool FileEngine::FlushView() { return Refresh(useMemoryMap ? mmFile.FlushView() : basicFile.FlushView()); }
+bool FileEngine::FlushView()
+{
+    return OnActive(*this, [](auto& f) { return AppCore::FlushView(f); });
+}
 
 bool FileEngine::ChangeAccess(const std::string& accessType)
 {
-    return Refresh(useMemoryMap ? mmFile.ChangeAccess(accessType) : basicFile.ChangeAccess(accessType));
+    return OnActive(*this, [&](auto& f) { return AppCore::ChangeAccess(f, accessType); });
 }
 
 void FileEngine::ClearView()
 {
-    if (useMemoryMap)
-        mmFile.ClearView();
-    else
-        basicFile.ClearView();
-    data = nullptr;
+    OnActive(*this,
+             [](auto& f)
+             {
+                 AppCore::ClearView(f);
+                 return true;
+             });
 }
 
 void FileEngine::ClearAll()
 {
-    if (useMemoryMap)
-        mmFile.ClearAll();
-    else
-        basicFile.ClearAll();
-    data = nullptr;
+    OnActive(*this,
+             [](auto& f)
+             {
+                 AppCore::ClearAll(f);
+                 return true;
+             });
 }
 
 }  // namespace AppCore

@@ -26,15 +26,12 @@ struct FileViewState
     std::string path;
     std::string access;
     bool skipMark = true;  // what the last open did; a reopen by ChangeAccess does the same
-
-protected:
-    void TakeStateFrom(FileViewState& other);
-    void SkipByteOrderMark();
 };
 
-class MMFile : public FileViewState
+// The engines are plain handles with no ownership: FileEngine opens, moves and closes them, and the
+// operations on each live in FileEngine.cpp.
+struct MMFile : FileViewState
 {
-public:
     uint64_t pageSize = 0;
     int32_t fd = -1;
     struct stat fileStat = {};
@@ -44,57 +41,12 @@ public:
     void* map = nullptr;
 
     MMFile();
-    ~MMFile();
-    MMFile(MMFile&& other) noexcept;
-    MMFile& operator=(MMFile&& other) noexcept;
-    MMFile(const MMFile&) = delete;
-    MMFile& operator=(const MMFile&) = delete;
-
-    bool OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark = true);
-    bool NewFile(const std::string& filePath, uint64_t size);
-    bool ResizeFile(uint64_t size);
-    bool SetView();
-    bool SetView(uint64_t offset, uint64_t size);
-    bool WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length);
-    bool FlushView();
-    bool ChangeAccess(const std::string& accessType);
-    void ClearView();
-    void ClearAll();
-
-private:
-    void TakeFrom(MMFile& other);
-    bool Map(uint64_t offset, uint64_t clampedSize);
-    bool Reserve(uint64_t from, uint64_t to);
 };
 
-class BasicFile : public FileViewState
+struct BasicFile : FileViewState
 {
-public:
     FILE* file = nullptr;
     char* block = nullptr;  // start of the heap block behind view (they differ after a skipped mark)
-
-    BasicFile() = default;
-    ~BasicFile();
-    BasicFile(BasicFile&& other) noexcept;
-    BasicFile& operator=(BasicFile&& other) noexcept;
-    BasicFile(const BasicFile&) = delete;
-    BasicFile& operator=(const BasicFile&) = delete;
-
-    bool OpenFile(const std::string& filePath, const std::string& accessType, bool skipByteOrderMark = true);
-    bool NewFile(const std::string& filePath, uint64_t size);
-    bool ResizeFile(uint64_t size);
-    bool SetView();
-    bool SetView(uint64_t offset, uint64_t size);
-    bool WriteToDisk(const uint8_t* bytes, uint64_t offset, uint64_t length);
-    bool FlushView();
-    bool ChangeAccess(const std::string& accessType);
-    void ClearView();
-    void ClearAll();
-
-private:
-    void TakeFrom(BasicFile& other);
-    void CloseStream();
-    void FailWrite(uint64_t written, bool printSizes);
 };
 
 class FileEngine
@@ -106,7 +58,7 @@ public:
     MMFile mmFile;
 
     explicit FileEngine(bool memoryMap = true);
-    ~FileEngine() = default;
+    ~FileEngine();
     FileEngine(FileEngine&& other) noexcept;
     FileEngine& operator=(FileEngine&& other) noexcept;
     FileEngine(const FileEngine&) = delete;
@@ -126,9 +78,6 @@ public:
     void ClearView();
     void ClearAll();
     void SetEngine(bool memoryMap) { useMemoryMap = memoryMap; }
-
-private:
-    bool Refresh(bool result);
 };
 
 }  // namespace AppCore
