@@ -3,6 +3,7 @@
 // swapchain image, with its texture slots (font atlas, sprite sheet, per-frame images).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,11 @@ vk::Rect2D ClampScissor(const ImVec4& clip, vk::Extent2D framebuffer);
 // How many texture slots fit: one descriptor-set layout per frame in flight must stay within
 // the per-stage sampler limit; never more than 100.
 uint32_t TextureSlotCount(uint32_t maxPerStageDescriptorSamplers, size_t frames);
-// Whether the loaded texture list still serves the paths requested so far this frame (it may
-// be longer: an equal prefix needs no reload).
-bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages);
+// Whether the loaded texture list still serves the images requested so far this frame (it may
+// be longer: an equal prefix needs no reload). framePixels, beside frameImages, may be shorter:
+// missing entries are files to read.
+bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages,
+                       const std::vector<std::shared_ptr<const UILib::UIImagePixels>>& framePixels = {});
 
 class TUI_PipelineBase
 {
@@ -98,6 +101,7 @@ public:
     uint32_t textureSlotCount = 100;
     const char* spriteSheetPath = "Data/BaseSprites.png";
     bool firstSubmission = true;
+    size_t reportedImageCount = SIZE_MAX;  // per-frame images last reported on the console
     ch_DescriptorSet descriptorSet;
     std::vector<DrawResourcesData> drawResources;
     std::vector<PaneDrawData> paneDraws;       // this frame's panes
@@ -123,6 +127,7 @@ public:
     // Textures (slot 0 font atlas, slot 1 sprite sheet, then the per-frame images).
     void LoadResidentTextures();
     void CreateTexture();
+    void UploadTexture(const ch_Texture& texture);
     void CompareTextures();
     void UpdateTextures();
     void UpdateDescriptorSet(int set);

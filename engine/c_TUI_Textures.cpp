@@ -1,7 +1,10 @@
 // Texture slots of the UI pipeline: the resident font atlas and sprite sheet, and the
-// per-frame images that panes ask for by path, reloaded when the requested list changes.
+// per-frame images that panes ask for by path (or hand over decoded), updated when the
+// requested list changes: images still requested keep their GPU copy, the others are released.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/c_PipelineManager.h"
@@ -26,20 +29,30 @@ std::vector<uint32_t> PlaceholderPixels()
     return px;
 }
 
-ch_Texture FrameTextureRecord(const std::string& path)
+ch_Texture FrameTextureRecord(const std::string& path,
+                              std::shared_ptr<const UILib::UIImagePixels> pixels = nullptr)
 {
     ch_Texture t;  // defaults: nearest mipmaps, clamp to edge, no anisotropy, opaque black border, 8-bit
     t.path = path;
+    t.pixels = std::move(pixels);
     return t;
+}
+
+std::shared_ptr<const UILib::UIImagePixels> PixelsAt(
+    const std::vector<std::shared_ptr<const UILib::UIImagePixels>>& framePixels, size_t i)
+{
+    return i < framePixels.size() ? framePixels[i] : nullptr;
 }
 
 }  // namespace
 
-bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages)
+bool TextureListServes(const std::vector<ch_Texture>& textures, const std::vector<std::string>& frameImages,
+                       const std::vector<std::shared_ptr<const UILib::UIImagePixels>>& framePixels)
 {
     if (textures.size() < frameImages.size()) return false;
     for (size_t i = 0; i < frameImages.size(); ++i)
-        if (textures[i].path != frameImages[i]) return false;
+        if (textures[i].path != frameImages[i] || textures[i].pixels != PixelsAt(framePixels, i))
+            return false;
     return true;
 }
 
@@ -102,53 +115,67 @@ void TUI_PipelineBase::LoadResidentTextures()
 void TUI_PipelineBase::CreateTexture()
 {
     images.resize(size_t(uiContext->FirstImageIndex));
+    for (const ch_Texture& texture : textures)
+    {
+        if (images.size() >= textureSlotCount) break;
+        UploadTexture(texture);
+    }
+}
+
+void TUI_PipelineBase::UploadTexture(const ch_Texture& texture)
+{
     const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eTransferSrc |
                                       vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
     const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
     static const std::vector<uint32_t> placeholder = PlaceholderPixels();
-
-    for (const ch_Texture& texture : textures)
+    vk::UniqueSampler sampler = pipelineManager->CreateSampler(texture.GetSamplerCreateInfo());
+    const UILib::UIImagePixels* given = texture.pixels.get();
+    if (given && given->width > 0 && given->height > 0 && uint32_t(given->width) <= maxDim &&
+        uint32_t(given->height) <= maxDim &&
+        given->rgba.size() == size_t(given->width) * size_t(given->height) * 4)
     {
-        if (images.size() >= textureSlotCount) break;
-        int w = 0, h = 0;
-        size_t size = 0;
-        void* pixels = nullptr;
-        // Paths come from user files: a bad one costs a placeholder, not the program.
-        try
-        {
-            pixels = texture.GetImageData(4, &w, &h, nullptr, &size);
-        }
-        catch (const std::runtime_error& e)
-        {
-            printf("%s Using a placeholder for %s\n", e.what(), texture.path.c_str());
-        }
-        if (pixels && (uint32_t(w) > maxDim || uint32_t(h) > maxDim))
-        {
-            printf("Image %s is %dx%d, larger than the GPU allows (%u). Using a placeholder.\n",
-                   texture.path.c_str(), w, h, maxDim);
-            free(pixels);
-            pixels = nullptr;
-        }
-        fflush(stdout);
-        vk::UniqueSampler sampler = pipelineManager->CreateSampler(texture.GetSamplerCreateInfo());
-        if (!pixels)
-        {
-            UploadSlotImage(placeholder.data(), placeholder.size() * 4, kPlaceholderSize, kPlaceholderSize,
-                            usage, std::move(sampler), vk::PipelineStageFlagBits::eAllCommands);
-            continue;
-        }
-        try
-        {
-            UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage, std::move(sampler),
-                            vk::PipelineStageFlagBits::eAllCommands);
-        }
-        catch (...)
-        {
-            free(pixels);
-            throw;
-        }
-        free(pixels);
+        UploadSlotImage(given->rgba.data(), given->rgba.size(), uint32_t(given->width),
+                        uint32_t(given->height), usage, std::move(sampler),
+                        vk::PipelineStageFlagBits::eAllCommands);
+        return;
     }
+    int w = 0, h = 0;
+    size_t size = 0;
+    void* pixels = nullptr;
+    // Paths come from user files: a bad one costs a placeholder, not the program.
+    try
+    {
+        if (!given) pixels = texture.GetImageData(4, &w, &h, nullptr, &size);
+    }
+    catch (const std::runtime_error& e)
+    {
+        printf("%s Using a placeholder for %s\n", e.what(), texture.path.c_str());
+    }
+    if (pixels && (uint32_t(w) > maxDim || uint32_t(h) > maxDim))
+    {
+        printf("Image %s is %dx%d, larger than the GPU allows (%u). Using a placeholder.\n",
+               texture.path.c_str(), w, h, maxDim);
+        free(pixels);
+        pixels = nullptr;
+    }
+    fflush(stdout);
+    if (!pixels)
+    {
+        UploadSlotImage(placeholder.data(), placeholder.size() * 4, kPlaceholderSize, kPlaceholderSize, usage,
+                        std::move(sampler), vk::PipelineStageFlagBits::eAllCommands);
+        return;
+    }
+    try
+    {
+        UploadSlotImage(pixels, size, uint32_t(w), uint32_t(h), usage, std::move(sampler),
+                        vk::PipelineStageFlagBits::eAllCommands);
+    }
+    catch (...)
+    {
+        free(pixels);
+        throw;
+    }
+    free(pixels);
 }
 
 void TUI_PipelineBase::CompareTextures()
@@ -160,14 +187,40 @@ void TUI_PipelineBase::CompareTextures()
         UpdateTextures();
         return;
     }
-    if (!TextureListServes(textures, uiContext->FrameImages)) UpdateTextures();
+    if (!TextureListServes(textures, uiContext->FrameImages, uiContext->FramePixels)) UpdateTextures();
 }
 
 void TUI_PipelineBase::UpdateTextures()
 {
+    std::vector<ch_Texture> old = std::move(textures);
     textures.clear();
-    for (const std::string& path : uiContext->FrameImages) textures.push_back(FrameTextureRecord(path));
-    if (IsVulkan()) CreateTexture();
+    for (size_t i = 0; i < uiContext->FrameImages.size(); ++i)
+        textures.push_back(
+            FrameTextureRecord(uiContext->FrameImages[i], PixelsAt(uiContext->FramePixels, i)));
+    if (!IsVulkan()) return;
+    // Every earlier submission has completed (each pane waits for its fence), so images that are
+    // no longer requested can go now.
+    size_t first = std::min(images.size(), size_t(uiContext->FirstImageIndex));
+    std::vector<ch_Image> loaded(std::make_move_iterator(images.begin() + long(first)),
+                                 std::make_move_iterator(images.end()));
+    images.resize(first);
+    for (const ch_Texture& texture : textures)
+    {
+        if (images.size() >= textureSlotCount) break;
+        size_t j = size_t(std::find(old.begin(), old.end(), texture) - old.begin());
+        if (j < loaded.size() && loaded[j].image)
+            images.push_back(std::move(loaded[j]));
+        else
+            UploadTexture(texture);
+    }
+    // The count is what a long scroll must keep bounded.
+    size_t count = images.size() - first;
+    if (count != reportedImageCount)
+    {
+        printf("--- TUI_PipelineBase::UpdateTextures     %zu images\n", count);
+        fflush(stdout);
+        reportedImageCount = count;
+    }
 }
 
 void TUI_PipelineBase::UpdateDescriptorSet(int set)

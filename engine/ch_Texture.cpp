@@ -89,7 +89,7 @@ bool ch_Texture::operator==(const ch_Texture& other) const
     return path == other.path && mipmapMode == other.mipmapMode && addressMode == other.addressMode &&
            anisotropyEnable == other.anisotropyEnable && maxAnisotropy == other.maxAnisotropy &&
            borderColor == other.borderColor && unnormalizedCoordinates == other.unnormalizedCoordinates &&
-           bitDepth == other.bitDepth;
+           bitDepth == other.bitDepth && pixels == other.pixels;
 }
 
 }  // namespace AppCore

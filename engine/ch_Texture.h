@@ -1,10 +1,14 @@
 #pragma once
-// An image file used as a UI texture: its path, how it is sampled, and how it is decoded.
+// An image file used as a UI texture: its path, how it is sampled, and how it is decoded; or
+// pixels a component decoded itself, labelled by the path.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <vulkan/vulkan.hpp>
+
+#include "uilib/UILibImages.h"
 
 namespace AppCore
 {
@@ -19,6 +23,7 @@ struct ch_Texture
     int32_t borderColor = VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
     bool unnormalizedCoordinates = false;
     int32_t bitDepth = 8;  // 32 floating point (HDR), 16 16-bit channels, anything else 8-bit channels
+    std::shared_ptr<const UILib::UIImagePixels> pixels;  // null: decode the file
 
     // Used when a texture file cannot be opened; empty means "no fallback".
     static std::string fallbackTexture;

@@ -64,6 +64,7 @@ void UIRender(bool clearFrame)
 void UIClearFrame()
 {
     UILibCTX->FrameImages.clear();
+    UILibCTX->FramePixels.clear();
     UILibCTX->InputKeyHandled = 0;
     if (UILibIS)
     {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace UILib
 {
 
 struct UIComboBox;
+struct UIImagePixels;
 
 // Scroll-bar style. A negative hover or pressed colour/alpha keeps the thumb's.
 struct UIFormatScroller
@@ -46,6 +48,8 @@ struct UILibContext
 
     // Images requested this frame (paths, first-request order) and the index of the first.
     std::vector<std::string> FrameImages;
+    // Beside each of them: the caller's decoded pixels, or null when the pipeline reads the file.
+    std::vector<std::shared_ptr<const UIImagePixels>> FramePixels;
     int32_t FirstImageIndex = 0;
 
     // Cursor last applied and the custom cursor registry

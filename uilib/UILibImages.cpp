@@ -34,21 +34,34 @@ void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv)
     dl->_VtxCurrentIdx += 4;
 }
 
-int32_t UIGetImageIndex(const std::string& path)
+int32_t UIGetImageIndex(const std::string& name, const std::shared_ptr<const UIImagePixels>& pixels)
 {
-    std::vector<std::string>& list = UILibCTX->FrameImages;
-    auto it = std::find(list.begin(), list.end(), path);
-    if (it == list.end())
+    std::vector<std::string>& names = UILibCTX->FrameImages;
+    std::vector<std::shared_ptr<const UIImagePixels>>& decoded = UILibCTX->FramePixels;
+    decoded.resize(names.size());
+    size_t i = 0;
+    while (i < names.size() && (names[i] != name || decoded[i] != pixels)) i++;
+    if (i == names.size())
     {
-        list.push_back(path);
-        it = list.end() - 1;
+        names.push_back(name);
+        decoded.push_back(pixels);
     }
-    return UILibCTX->FirstImageIndex + (int32_t)(it - list.begin());
+    return UILibCTX->FirstImageIndex + (int32_t)i;
 }
+
+int32_t UIGetImageIndex(const std::string& path) { return UIGetImageIndex(path, nullptr); }
 
 int32_t UIAddImage(const ImRect& rect, const std::string& path, const ImRect& uv)
 {
     int32_t index = UIGetImageIndex(path);
+    UIImage(rect, index, uv);
+    return index;
+}
+
+int32_t UIAddImagePixels(const ImRect& rect, const std::string& name,
+                         const std::shared_ptr<const UIImagePixels>& pixels, const ImRect& uv)
+{
+    int32_t index = UIGetImageIndex(name, pixels);
     UIImage(rect, index, uv);
     return index;
 }

@@ -8,15 +8,27 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace UILib
 {
 
+// Pixels the caller decoded, 8-bit RGBA rows: the pipeline uploads them instead of reading a file.
+struct UIImagePixels
+{
+    int32_t width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
 void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv);
 int32_t UIGetImageIndex(const std::string& path);
 int32_t UIAddImage(const ImRect& rect, const std::string& path, const ImRect& uv);
+// name labels the image in the frame's list; the pixels decide what is drawn.
+int32_t UIGetImageIndex(const std::string& name, const std::shared_ptr<const UIImagePixels>& pixels);
+int32_t UIAddImagePixels(const ImRect& rect, const std::string& name,
+                         const std::shared_ptr<const UIImagePixels>& pixels, const ImRect& uv);
 ImRect GetUV(float x, float y, float w, float h, const glm::vec2& sheetSize);
 void UISprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
               const glm::vec2& sheetSize, float scale);

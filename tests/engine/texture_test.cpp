@@ -169,6 +169,19 @@ TEST(TextureRequests, ReloadOnlyWhenTheListNoLongerServes)
             << testing::PrintToString(c.loaded) << " vs " << testing::PrintToString(c.requested);
 }
 
+TEST(TextureRequests, DecodedPixelsAreMatchedByTheirBufferNotTheirName)
+{
+    auto a = std::make_shared<const UILib::UIImagePixels>();
+    auto b = std::make_shared<const UILib::UIImagePixels>();
+    std::vector<ch_Texture> loaded = Textures({"x", "x"});
+    loaded[0].pixels = a;
+    EXPECT_TRUE(AppCore::TextureListServes(loaded, {"x", "x"}, {a, nullptr}));
+    EXPECT_TRUE(AppCore::TextureListServes(loaded, {"x"}, {a}));
+    EXPECT_FALSE(AppCore::TextureListServes(loaded, {"x"}, {b}));  // same name, new pixels
+    EXPECT_FALSE(AppCore::TextureListServes(loaded, {"x"}, {}));   // the file, not the pixels
+    EXPECT_FALSE(AppCore::TextureListServes(loaded, {"x", "x"}, {a, b}));
+}
+
 TEST(UIPipeline, TextureSlotCount)
 {
     EXPECT_EQ(AppCore::TextureSlotCount(16, 3), 5u);

@@ -25,6 +25,24 @@ TEST(UIImages, PerFrameIndices)
     ui.EndFrame();
 }
 
+TEST(UIImages, DecodedPixelsGetTheirOwnIndex)
+{
+    UITest::UIHeadless ui;
+    ui.ctx->FirstImageIndex = 2;
+    auto a = std::make_shared<const UIImagePixels>();
+    auto b = std::make_shared<const UIImagePixels>();
+    ui.BeginFrame();
+    EXPECT_EQ(UIGetImageIndex("p.png"), 2);
+    EXPECT_EQ(UIGetImageIndex("p.png", a), 3);  // the same name, decoded by the caller
+    EXPECT_EQ(UIGetImageIndex("p.png", b), 4);
+    EXPECT_EQ(UIAddImagePixels(ImRect(0, 0, 1, 1), "p.png", a, ImRect(0, 0, 1, 1)), 3);
+    EXPECT_EQ(UIGetImageIndex("p.png"), 2);
+    ASSERT_EQ(ui.ctx->FramePixels.size(), 3u);
+    EXPECT_EQ(ui.ctx->FramePixels[1], a);
+    ui.EndFrame();
+    EXPECT_TRUE(ui.ctx->FramePixels.empty());
+}
+
 TEST(UIImages, QuadLayout)
 {
     UITest::UIHeadless ui;

@@ -1,0 +1,95 @@
+#pragma once
+// Thumbnails of image files named by table cells. The paths come from file content, so every
+// file is suspect: only regular files within a size cap are read, images within a pixel cap
+// decoded, and decoding runs on the thread pool's workers so that drawing never waits for it.
+// Results are kept by path, size and modification time and shrunk to thumbnail size.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "uilib/UILibImages.h"
+
+namespace AppCore
+{
+
+using Thumbnail = std::shared_ptr<const UILib::UIImagePixels>;
+
+struct ThumbnailLimits
+{
+    uint64_t maxFileBytes = 64ull << 20;
+    uint64_t maxPixels = 32ull << 20;         // of the image in the file, checked before decoding
+    int32_t maxSide = 512;                    // of the thumbnail kept
+    uint64_t keptBytes = 64ull << 20;         // thumbnails beyond it go, least recently drawn first
+    size_t keptEntries = 4096;                // failures included
+    int32_t maxJobs = 4;                      // decodes queued or running at once
+    std::chrono::milliseconds recheck{1000};  // how long a file's stamp is trusted
+};
+
+// Decodes path into a thumbnail of at most maxSide on its longer side; null when the file is
+// not a regular file, exceeds a cap or does not decode.
+Thumbnail DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits);
+
+class ThumbnailCache
+{
+public:
+    enum class State
+    {
+        Pending,  // being decoded, or waiting for a free job
+        Ready,
+        Failed
+    };
+
+    ThumbnailLimits limits;
+    // Poll requests while decodes are under way (empty: AppCore::PMPTR->SetPoll), so that a
+    // finished thumbnail is drawn without waiting for input.
+    std::function<void(const std::string&, bool)> setPoll;
+    std::function<std::chrono::steady_clock::time_point()> now = []
+    { return std::chrono::steady_clock::now(); };
+
+    ThumbnailCache() = default;
+    ~ThumbnailCache();
+    ThumbnailCache(const ThumbnailCache&) = delete;
+    ThumbnailCache& operator=(const ThumbnailCache&) = delete;
+
+    // Once per frame before the lookups: takes finished decodes and trims the cache.
+    void BeginFrame();
+    // The thumbnail of path for this frame; thumb is set only when Ready.
+    State Get(const std::string& path, Thumbnail& thumb);
+
+    size_t EntryCount() const { return entries.size(); }
+    size_t JobCount() const { return size_t(jobs); }
+    uint64_t KeptBytes() const { return keptBytes; }
+    uint64_t DecodesStarted() const { return decodesStarted; }
+
+private:
+    struct Entry
+    {
+        off_t size = 0;
+        int64_t mtimeNs = 0;
+        std::chrono::steady_clock::time_point checked;
+        uint64_t lastFrame = 0;
+        State state = State::Pending;
+        std::future<Thumbnail> job;
+        Thumbnail thumb;
+    };
+
+    std::unordered_map<std::string, Entry> entries;
+    uint64_t frame = 0;
+    int32_t jobs = 0;
+    uint64_t keptBytes = 0;
+    uint64_t decodesStarted = 0;
+    bool polling = false;
+
+    bool Restamp(const std::string& path, Entry& e);
+    void StartDecode(const std::string& path, Entry& e);
+    void Trim();
+    void Poll(bool on);
+};
+
+}  // namespace AppCore
