@@ -132,6 +132,12 @@ void DataSheet::DrawSheet()
     DrawContent();
     DrawSelection();
     DrawScrollers();
+    if (!tipShown && !tipKey.empty())
+    {
+        if (appData) appData->tipManager.ClearTip(tipKey);
+        tipKey.clear();
+    }
+    tipShown = false;
 }
 
 void DataSheet::SyncDimensions()
@@ -296,6 +302,11 @@ void DataSheet::MakePrintable(std::string& text)
 
 bool DataSheet::GetCellData(int64_t column, int64_t row, std::string& text, int& colour)
 {
+    return ReadCell(column, row, text, colour, true);
+}
+
+bool DataSheet::ReadCell(int64_t column, int64_t row, std::string& text, int& colour, bool printable)
+{
     text.clear();
     colour = 0;
     if (!table.Loaded) return false;
@@ -323,7 +334,7 @@ bool DataSheet::GetCellData(int64_t column, int64_t row, std::string& text, int&
             text.assign(reinterpret_cast<const char*>(b), n);
             colour = -1;
         }
-        MakePrintable(text);
+        if (printable) MakePrintable(text);
         return true;
     }
     uint64_t need = kind == cs_Int || kind == cs_Float ? 4 : 8;
@@ -404,6 +415,7 @@ void DataSheet::DrawContent()
     if (rowCount == 0 || columnCount == 0) return;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(cellsRect.Min, cellsRect.Max, true);
+    thumbnails.BeginFrame();
     cellFormat.fonts = {{fontIndex, fontScale, 0}};
     cellFormat.wrap = UILib::UITextWrap_Char;
     double top = double(firstVisibleRow) * rowHeight - scrollY + infoHeaderHeight + columnHeaderHeight;
@@ -413,12 +425,17 @@ void DataSheet::DrawContent()
     {
         for (int64_t col = firstVisibleColumn; col < endVisibleColumn; col++)
         {
-            if (!GetCellData(col, row, text, colour)) continue;
+            int32_t type = size_t(col) < table.ColTypes.size() ? table.ColTypes[size_t(col)] : 0;
+            bool media = IsMediaColumn(type);
+            if (!ReadCell(col, row, text, colour, !media)) continue;
             if (colour < 0) colour = 0;
             ImRect cell = UILib::GetGlobalBB(float(columnStarts[size_t(col)] - scrollX + rowLabelWidth),
                                              float(top), float(columnWidths[size_t(col)]), float(rowHeight));
-            // Image, 3D-object and file cells have renderers of their own, not built here.
-            if (IsMediaColumn(table.ColTypes[size_t(col)])) continue;
+            if (media)
+            {
+                DrawMediaCell(type, cell, text, col, row);
+                continue;
+            }
             if (text == "NULL") colour = 0xCCCCCC;
             if (UILib::UITextIsWider(text, fontIndex, cell.GetWidth(), fontScale))
             {

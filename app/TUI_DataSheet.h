@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/Block_SheetState.h"
+#include "app/c_ThumbnailCache.h"
+#include "blocks/ObjectCodes.h"
 #include "foundation/CharBuffer.h"
 #include "tables/IO_Datetimes.h"
 #include "tables/MiniFrad.h"
@@ -25,6 +27,8 @@ public:
     std::filesystem::file_time_type loadedFileTime{};
     uint64_t loadedVersion = 0;  // the details' version last tried
     MiniFrad table;
+    bool tipShown = false;  // a file cell set the tooltip during this frame
+    std::string tipKey;     // the tooltip this pane last set
     ImRect infoRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     float infoHeaderHeight = 30.0f;
     float infoMargin = 5.0f;
@@ -32,6 +36,9 @@ public:
     UILib::UITextMap headerTextMap;
     UILib::UITextFormat cellFormat;
     UILib::UITextMap cellTextMap;
+    Blocks::ImageCodeData imageCode;
+    Blocks::FileCodeData fileCode;
+    ThumbnailCache thumbnails;
     std::vector<ImRect> columnDragBoxes;
     std::vector<int64_t> columnDragIndices;
     std::vector<ImRect> rowDragBoxes;
@@ -85,13 +92,32 @@ public:
     // The text the grid shows for a cell; false (text empty, colour 0) when it cannot be read.
     // colour -1 stands for the default.
     bool GetCellData(int64_t column, int64_t row, std::string& text, int& colour);
+
     // The text a copy puts on the clipboard for (row, column).
     std::string CopyCellText(uint64_t row, uint64_t column);
     // Bytes outside 0x20..0x7F as "[XX]".
     static void MakePrintable(std::string& text);
 
+    // Image, 3-D object and file cells.
+    void DrawImageCell(const ImRect& rect, const std::string& code, int64_t column, int64_t row);
+    void DrawImageThumb(const ImRect& rect, const std::string& path);
+    void Draw3DObjCell(const ImRect& rect, const std::string& code, int64_t column, int64_t row);
+    void Draw3DIcon(const ImRect& rect);
+    void DrawFileCell(const ImRect& rect, const std::string& code, int64_t column, int64_t row);
+    void DrawFileIcon(const ImRect& rect, std::string extension);
+    // What stands in for an image that is being decoded or cannot be shown.
+    static void DrawImagePlaceholder(const ImRect& rect);
+    // The badge text of a file cell: what follows the last '.' of the file name, or the whole
+    // name when it has none.
+    static std::string FileExtension(const std::string& path);
+    static int BadgeColour(const std::string& upperExtension);
+
 private:
     void ClearTable();
+    // printable false keeps a text cell's bytes as stored: object codes keep their separators.
+    bool ReadCell(int64_t column, int64_t row, std::string& text, int& colour, bool printable);
+    void DrawMediaCell(int32_t type, const ImRect& rect, const std::string& code, int64_t column,
+                       int64_t row);
 };
 
 }  // namespace AppCore
