@@ -1,11 +1,14 @@
 // Writes a sample Datapack file: dpv_make_sample <path> [records]
 // Without a count it writes one record of each kind the viewer lists and a small table; with a
 // count it writes that many string records of about 100 bytes each (for load measurements).
+// dpv_make_sample <path> media <rows> <image>... writes a table of image, file, 3-D object and
+// text cells whose image cells name the given files in turn.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "blocks/ObjectCodes.h"
 #include "datapack/Datapack.h"
 #include "tables/MiniFrad.h"
 
@@ -54,6 +57,27 @@ static void AddSampleRecords(Datapack& dp)
     planets.AddToDatapack(dp);
 }
 
+static bool AddMediaTable(Datapack& dp, long rows, const std::vector<std::string>& images)
+{
+    std::vector<std::string> codes;
+    for (const std::string& path : images)
+    {
+        Blocks::ImageCodeData d;
+        d.id = 1, d.x1 = 1, d.y1 = 1, d.width = 1, d.height = 1;
+        d.path = path;
+        std::string code(Blocks::ImageCodeHeaderSize + path.size() + 1, ' ');
+        if (!d.WriteMetadata(code.data()) || !d.WritePath(code.data())) return false;
+        codes.push_back(code);
+    }
+    std::vector<std::vector<std::string>> cells;
+    for (long r = 0; r < rows; r++)
+        cells.push_back({codes[size_t(r) % codes.size()], "/docs/report" + std::to_string(r) + ".pdf",
+                         Blocks::MakeObjCode("mesh.obj", "", ""), "row " + std::to_string(r)});
+    return MiniFrad::GenMiniFrad("Media", {ck_Image, ck_File, ck_3DObject, ck_Text}, cells,
+                                 {"image", "file", "object", "note"})
+        .AddToDatapack(dp);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -62,7 +86,16 @@ int main(int argc, char** argv)
         return 2;
     }
     Datapack dp(false);
-    if (argc > 2)
+    if (argc > 4 && std::string(argv[2]) == "media")
+    {
+        if (!AddMediaTable(dp, std::strtol(argv[3], nullptr, 10),
+                           std::vector<std::string>(argv + 4, argv + argc)))
+        {
+            fprintf(stderr, "an image path does not fit an image code\n");
+            return 1;
+        }
+    }
+    else if (argc > 2)
     {
         long n = std::strtol(argv[2], nullptr, 10);
         const std::string filler(64, 'x');

@@ -10,6 +10,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import dpv_x11 as x11  # noqa: E402
@@ -541,7 +542,122 @@ def s_help(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+def png(path, w, h, rgb):
+    raw = b"".join(b"\x00" + bytes(rgb) * w for _ in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def media_table(exe, path, rows, images):
+    """A table of image, file, 3-D object and text columns written by the project's sample tool."""
+    tool = os.path.join(os.path.dirname(exe), "dpv_make_sample")
+    subprocess.run([tool, path, "media", str(rows), *images], check=True)
+
+
+def cell_centre(col, row):
+    # tab bar 25, info header 30, column headers 26, row labels 35, columns 150, media rows 60
+    return 35 + 150 * col + 75, 25 + 30 + 26 + 60 * row + 30
+
+
+def near(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+PLACEHOLDER = (0xE8, 0xE8, 0xE8)
+
+
+def s_media(exe, work):
+    colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255)]
+    images = []
+    for i, c in enumerate(colours):
+        images.append(os.path.join(work, "img%d.png" % i))
+        png(images[-1], 64, 32, c)
+    fifo = os.path.join(work, "pipe.png")
+    os.mkfifo(fifo)
+    folder = os.path.join(work, "folder.png")
+    os.mkdir(folder)
+    images += [fifo, folder, os.path.join(work, "missing.png")]
+    path = os.path.join(work, "media.dp")
+    media_table(exe, path, 6, images)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DF1")
+    x11.move(d, win, w - 200, h - 100)
+    time.sleep(2.0)
+    for row, c in enumerate(colours):
+        x, y = cell_centre(0, row)
+        got = x11.pixels(d, win, x, y, 1, 1)[0]
+        if not near(got, c):
+            fail("image cell %d shows %r, not its image's colour %r" % (row, got, c))
+    for row in (3, 4, 5):
+        x, y = cell_centre(0, row)
+        got = x11.pixels(d, win, x, y, 1, 1)[0]
+        if not near(got, PLACEHOLDER):
+            fail("image cell %d (%s) shows %r, not the placeholder" % (row, images[row], got))
+    if not answers(d, win, v):
+        fail("the program stopped answering with a FIFO, a folder and a missing file in view")
+    # The file cell: its badge, and its path as a tip after the delay.
+    x, y = cell_centre(1, 0)
+    if (0xF1, 0x19, 0x21) not in x11.pixels(d, win, x - 75, y - 30, 150, 60):
+        fail("no PDF badge in the file cell")
+    strip = (x + 20, y + 1, 40, 1)
+    if all(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
+        fail("a tip is shown before the mouse came")
+    x11.move(d, win, x, y)
+    time.sleep(1.0)
+    if not all(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
+        fail("no path tip over the file cell: %r" % x11.pixels(d, win, *strip)[:4])
+    x11.move(d, win, *cell_centre(3, 0))
+    time.sleep(0.8)
+    if any(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
+        fail("the tip stays over a text cell")
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+def s_media_scroll(exe, work):
+    images = []
+    for i in range(200):
+        images.append(os.path.join(work, "i%03d.png" % i))
+        png(images[-1], 8, 8, ((i * 37) % 200, (i * 11) % 200, 255 - i))
+    path = os.path.join(work, "long.dp")
+    media_table(exe, path, 100000, images)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DF1", 60)
+    time.sleep(1.0)
+    x11.click(d, win, *cell_centre(3, 0))
+    for _ in range(30):
+        x11.key(d, "Next")
+        time.sleep(0.1)
+    x11.key(d, "End", ["Control_L"])
+    time.sleep(0.5)
+    for _ in range(10):
+        x11.key(d, "Prior")
+        time.sleep(0.1)
+    time.sleep(1.5)
+    counts = [int(l.split()[-2]) for l in v.lines if "TUI_PipelineBase::UpdateTextures" in l]
+    visible = (h - 81) // 60 + 2
+    if not counts or max(counts) == 0:
+        fail("no thumbnails were uploaded")
+    if max(counts) > visible:
+        fail("%d images uploaded at once, more than the %d rows in view" % (max(counts), visible))
+    shown = [x11.pixels(d, win, *cell_centre(0, r), 1, 1)[0] for r in range(visible - 2)]
+    if not any(p not in ((255, 255, 255), PLACEHOLDER) for p in shown):
+        fail("no thumbnail shown after the scroll: %r" % shown)
+    if not answers(d, win, v):
+        fail("no frames after the scroll")
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+SCENARIOS = {"media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

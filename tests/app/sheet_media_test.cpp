@@ -31,42 +31,22 @@ std::string ImageCode(const std::string& path)
     return out;
 }
 
-struct MediaApp : HeadlessApp
+struct MediaApp : DrawApp
 {
-    ch_ThreadPool pool{2};
-    TempDir dir;
     AppCore::DataSheet* sheet = nullptr;
 
-    // rows of {image code, file code, 3-D object code}
+    // rows of {image code, file code, 3-D object code, text}
     explicit MediaApp(const std::vector<std::vector<std::string>>& cells)
     {
-        SetTPOOL(&pool);
-        Blocks::InitFonts();
-        ImGui::GetIO().Fonts->Build();
-        ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
-        pipelineManager.GetDisplayState()->DisplaySize = ImVec2(1280, 720);
-        layout.GetTUIPipeline()->InitPanes();
-        Datapack dp(false);
-        EXPECT_TRUE(
-            MiniFrad::GenMiniFrad("T", {ck_Image, ck_File, ck_3DObject, ck_Text}, cells, {"i", "f", "o", "t"})
-                .AddToDatapack(dp));
-        EXPECT_TRUE(dp.Save(dir.File("t.dp")));
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(appData.OpenDP(dir.File("t.dp")));
-        testing::internal::GetCapturedStdout();
-        sheet = dynamic_cast<AppCore::DataSheet*>(layout.GetPTM()->GetTUI("DF1"));
+        pool.AddThreads(1);  // decodes beside the main-thread jobs
+        sheet = OpenTable("t.dp", MiniFrad::GenMiniFrad("T", {ck_Image, ck_File, ck_3DObject, ck_Text}, cells,
+                                                        {"i", "f", "o", "t"}));
         sheet->thumbnails.setPoll = [](const std::string&, bool) {};
     }
-    ~MediaApp() { SetTPOOL(nullptr); }
-    UILib::InputStateData& In() { return *pipelineManager.GetInputState(); }
     void Frame(ImVec2 mouse = ImVec2(-100, -100))
     {
-        UILib::UIClearFrame();
-        In().MousePos = {mouse.x, mouse.y};
-        UILib::UIInputUpdate();
-        appData.PreRenderSetup();
-        DrawPanes();
-        appData.PostRenderSetup();
+        UILib::UIClearFrame();  // the images requested by the frame before
+        DrawApp::Frame(mouse);
     }
     // Frames until the decodes are done.
     void Settle()
@@ -78,13 +58,6 @@ struct MediaApp : HeadlessApp
             Frame();
         } while (sheet->thumbnails.JobCount() > 0 && std::chrono::steady_clock::now() < end);
         Frame();
-    }
-    std::string Png(const std::string& name, uint32_t abgr)
-    {
-        std::vector<uint32_t> px(8 * 4, abgr);
-        std::string p = dir.File(name);
-        EXPECT_TRUE(stbi_write_png(p.c_str(), 8, 4, 4, px.data(), 8 * 4));
-        return p;
     }
     ImVec2 CellAt(int col, int row)
     {
@@ -98,14 +71,7 @@ struct MediaApp : HeadlessApp
             n += ctx->FrameImages[i] == path && i < ctx->FramePixels.size() && ctx->FramePixels[i];
         return n;
     }
-    bool DrawsColour(unsigned int rgb)
-    {
-        ImGuiWindow* w = ImGui::FindWindowByName("DF1");
-        ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
-        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
-            if (v.col == want) return true;
-        return false;
-    }
+    bool DrawsColour(unsigned int rgb) { return ::DrawsColour("DF1", rgb); }
 };
 
 }  // namespace

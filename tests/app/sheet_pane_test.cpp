@@ -73,14 +73,7 @@ struct SheetApp : DrawApp
     {
         return ImVec2(35 + 150.0f * col + 75, 25 + 30 + 26 + 20.0f * row + 10);
     }
-    bool DrawsColour(unsigned int rgb)
-    {
-        ImGuiWindow* w = ImGui::FindWindowByName("DF1");
-        ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
-        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
-            if (v.col == want) return true;
-        return false;
-    }
+    bool DrawsColour(unsigned int rgb) { return ::DrawsColour("DF1", rgb); }
 };
 
 }  // namespace

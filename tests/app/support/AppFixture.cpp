@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "app/TUI_DataSheet.h"
 #include "blocks/FontManager.h"
 #include "uilib/UIInputState.h"
 
@@ -75,4 +76,25 @@ void DrawApp::Click(ImVec2 at)
     Frame(at, true);
     Frame(at, false);
     TPOOL->ExecMainQueue();
+}
+
+AppCore::DataSheet* DrawApp::OpenTable(const std::string& name, const MiniFrad& table)
+{
+    Datapack dp(false);
+    EXPECT_TRUE(table.AddToDatapack(dp));
+    EXPECT_TRUE(dp.Save(dir.File(name)));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(appData.OpenDP(dir.File(name)));
+    testing::internal::GetCapturedStdout();
+    return dynamic_cast<AppCore::DataSheet*>(
+        layout.GetPTM()->GetTUI("DF" + std::to_string(appData.files.back()->id)));
+}
+
+bool DrawsColour(const char* window, unsigned int rgb)
+{
+    ImGuiWindow* w = ImGui::FindWindowByName(window);
+    ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.col == want) return true;
+    return false;
 }

@@ -10,6 +10,12 @@
 #include "datapack/Datapack.h"
 #include "engine/c_PipelineManager.h"
 #include "foundation/ch_ThreadPool.h"
+#include "tables/MiniFrad.h"
+
+namespace AppCore
+{
+class DataSheet;
+}
 
 struct HeadlessApp
 {
@@ -58,4 +64,9 @@ struct DrawApp : HeadlessApp
     // One frame with the given mouse state; the panes of the current list draw in order.
     void Frame(ImVec2 mouse = ImVec2(-100, -100), bool down = false);
     void Click(ImVec2 at);
+    // Saves the table alone in a file of dir and opens it quietly; its sheet pane, or null.
+    AppCore::DataSheet* OpenTable(const std::string& name, const MiniFrad& table);
 };
+
+// Whether the named Dear ImGui window drew a vertex in the opaque colour 0xRRGGBB.
+bool DrawsColour(const char* window, unsigned int rgb);
