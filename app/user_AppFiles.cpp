@@ -45,6 +45,8 @@ const char* FileRefusalText(FileRefusal why)
 
 static FileRefusal ReadImage(const std::filesystem::path& path, FileImage& image)
 {
+    // Only regular files are opened: opening a device can act on it. The open is non-blocking
+    // and checked again, so a path swapped for a FIFO in between cannot hold the program.
     struct stat st = {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     int fd = exists && S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
