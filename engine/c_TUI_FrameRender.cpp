@@ -91,6 +91,7 @@ void TUI_PipelineBase::Render(CurrentFrameData& frame, vk::CommandBuffer& comman
         PresentPanes(frame, commandBuffer);
         presentedDraws.swap(paneDraws);
         presentedImages = uiContext->FrameImages;
+        presentedPixels = uiContext->FramePixels;
         pipelineManager->FramePresented();
     }
     UILib::UIClearFrame();
@@ -117,7 +118,7 @@ void TUI_PipelineBase::DrawPanes(const std::vector<TUI_PaneInterface*>& panes)
 bool TUI_PipelineBase::SameAsPresented() const
 {
     return paneDraws.size() == presentedDraws.size() && paneDraws == presentedDraws &&
-           uiContext->FrameImages == presentedImages;
+           uiContext->FrameImages == presentedImages && uiContext->FramePixels == presentedPixels;
 }
 
 void TUI_PipelineBase::PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)

@@ -107,6 +107,8 @@ public:
     std::vector<PaneDrawData> paneDraws;       // this frame's panes
     std::vector<PaneDrawData> presentedDraws;  // the panes of the last presented frame
     std::vector<std::string> presentedImages;  // the per-frame images that frame showed
+    // and their decoded pixels: an image decoded anew under the same name is a change
+    std::vector<std::shared_ptr<const UILib::UIImagePixels>> presentedPixels;
 
     explicit TUI_PipelineBase(PipelineManager& manager);
     virtual ~TUI_PipelineBase();

@@ -6,6 +6,7 @@
 
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
+#include "uilib/UILibImages.h"
 #include "pipeline_capture.h"
 #include "pipeline_test_layout.h"
 
@@ -89,4 +90,27 @@ TEST_F(SkipFixture, RepaintResizeAndTimedPollForceAFrame)
     pm.SetTimedPoll(60);
     EXPECT_EQ(Frame(), 1u);
     EXPECT_EQ(Frame(), 1u);
+}
+
+TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
+{
+    auto Solid = [](unsigned char r)
+    {
+        auto p = std::make_shared<UILib::UIImagePixels>();
+        p->width = p->height = 4;
+        p->rgba.assign(64, 255);
+        for (size_t i = 0; i < 64; i += 4) p->rgba[i + 1] = p->rgba[i + 2] = 255 - r;
+        return std::shared_ptr<const UILib::UIImagePixels>(p);
+    };
+    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(0);
+    layout.panes[0]->draw = [&](ImDrawList*, ImVec2 o)
+    {
+        UILib::UIAddImagePixels(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb.png", shown,
+                                ImRect(0, 0, 1, 1));
+    };
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
+    shown = Solid(255);  // the same vertices, new pixels
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
 }
