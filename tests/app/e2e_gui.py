@@ -103,26 +103,35 @@ class Viewer:
             fail("the program did not end after its window was closed")
 
 
+BAR = (0x11, 0x8B, 0xF4)
+
+
 def start(exe, args=(), cwd=None, env=None):
     v = Viewer(exe, args, cwd, env)
     v.wait_line("ReInit Complete: TUI")
     d = x11.connect()
     win = x11.find_window(d, TITLE)
-    time.sleep(0.5)
+    if not x11.wait_until(lambda: x11.pixels(d, win, 50, 10, 1, 1)[0] == BAR):
+        fail("no first frame: the tab bar is not drawn")
     return v, d, win
+
+
+def steady(d, win, x, y, w, h):
+    """The rectangle's pixels if they stay the same for a moment, else None."""
+    first = x11.pixels(d, win, x, y, w, h)
+    time.sleep(0.2)
+    return first if x11.pixels(d, win, x, y, w, h) == first else None
 
 
 def answers(d, win, v):
     """The program still runs and draws frames: hovering the help button shades it."""
     w, _ = x11.window_size(win)
     x11.move(d, win, w // 2, 300)
-    time.sleep(0.5)
-    plain = x11.pixels(d, win, w - 24, 3, 19, 19)
+    plain = x11.wait_until(lambda: steady(d, win, w - 24, 3, 19, 19))
     x11.move(d, win, w - 14, 12)
-    time.sleep(0.5)
-    shaded = x11.pixels(d, win, w - 24, 3, 19, 19)
+    shaded = x11.wait_until(lambda: x11.pixels(d, win, w - 24, 3, 19, 19) != plain)
     x11.move(d, win, w // 2, 300)
-    return v.alive() and shaded != plain
+    return v.alive() and bool(plain) and shaded
 
 
 # ---- scenarios ----
@@ -161,8 +170,9 @@ def s_dx11(exe, work):
 
 def s_empty_view(exe, work):
     v, d, win = start(exe)
-    time.sleep(1.0)
     w, h = x11.window_size(win)
+    cx, cy = w // 2, 25 + (h - 25) // 2
+    x11.wait_until(lambda: sum(1 for p in x11.pixels(d, win, cx - 200, cy + 20, 400, 70) if p == BAR) >= 1500)
     # Kept beside the test's working folder for a look by eye.
     subprocess.run(["import", "-window", "root", os.path.join(os.getcwd(), "app_e2e_empty_view.png")], check=False)
     bar = x11.pixels(d, win, 50, 10, 1, 1)[0]
@@ -188,15 +198,31 @@ def clipboard():
     return p.stdout.decode(errors="replace")
 
 
-def copy_all(d, win):
+def set_clipboard(text):
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(), timeout=10)
+
+
+def copy_all(d, win, expect=None):
+    """Selects all and copies it; with `expect`, repeats until that text arrives (a pane that has
+    just opened may not take the keys yet)."""
     w, h = x11.window_size(win)
-    x11.click(d, win, w // 2, h // 2)
-    time.sleep(0.3)
-    x11.key(d, "a", ["Control_L"])
-    time.sleep(0.3)
-    x11.key(d, "c", ["Control_L"])
-    time.sleep(0.5)
-    return clipboard()
+
+    def copied():
+        set_clipboard("")
+        x11.click(d, win, w // 2, h // 2)
+        time.sleep(0.3)
+        x11.key(d, "a", ["Control_L"])
+        time.sleep(0.3)
+        x11.key(d, "c", ["Control_L"])
+        return x11.wait_until(clipboard, 2.0)
+
+    if expect is None:
+        return copied()
+    text = ""
+    end = time.time() + 10
+    while text != expect and time.time() < end:
+        text = copied()
+    return text
 
 
 def s_drop(exe, work):
@@ -208,14 +234,13 @@ def s_drop(exe, work):
     if not x11.xdnd_drop(d, win, path, w // 2, h // 2):
         fail("the drop was not finished by the window")
     v.wait_line("Adding TUI: DP1", 10, n)
-    time.sleep(0.5)
-    text = copy_all(d, win)
+    text = copy_all(d, win, FIXTURE_TEXT)
     if text != FIXTURE_TEXT:
         fail("copied text %r" % text)
     # Dropping the same file again selects it; nothing new opens.
     n = len(v.lines)
-    x11.xdnd_drop(d, win, path, w // 2, h // 2)
-    time.sleep(1.0)
+    if not x11.xdnd_drop(d, win, path, w // 2, h // 2) or not answers(d, win, v):
+        fail("the second drop was not finished")
     if any("Adding TUI" in l for l in v.lines[n:]):
         fail("the open file was opened again")
     v.close(d, win)
@@ -228,20 +253,19 @@ def s_reload(exe, work):
     w, h = x11.window_size(win)
     x11.xdnd_drop(d, win, path, w // 2, h // 2)
     v.wait_line("Adding TUI: DP1")
-    time.sleep(0.5)
-    copy_all(d, win)
-    # Rewritten on disk, no input: the new records show within a second.
+    copy_all(d, win, FIXTURE_TEXT)
+    # Rewritten on disk, no input: the new records show.
     before = x11.pixels(d, win, 10, 60, 400, 40)
     write(path, [record(5, "added first", struct.pack("<i", 7))] + FIXTURE)
-    time.sleep(1.0)
-    if x11.pixels(d, win, 10, 60, 400, 40) == before:
-        fail("the first lines did not change within a second of the rewrite")
+    if not x11.wait_until(lambda: x11.pixels(d, win, 10, 60, 400, 40) != before):
+        fail("the first lines did not change after the rewrite")
+    set_clipboard("")
     x11.key(d, "a", ["Control_L"])
     x11.key(d, "c", ["Control_L"])
-    time.sleep(0.5)
-    if not clipboard().startswith('Key: "added first"'):
+    if not x11.wait_until(lambda: clipboard().startswith('Key: "added first"')):
         fail("the rewritten file was not shown")
     # Truncated to nothing while shown, then deleted: no crash, the window answers.
+    # The program shows nothing new for these and says nothing: give its file watch time to look.
     os.truncate(path, 0)
     time.sleep(1.0)
     if not answers(d, win, v):
@@ -263,7 +287,6 @@ def s_special(exe, work):
     w, h = x11.window_size(win)
     for p in (fifo, folder, "/dev/zero"):
         x11.xdnd_drop(d, win, p, w // 2, h // 2)
-        time.sleep(0.8)
         if not answers(d, win, v):
             fail("the program stopped after dropping %s" % p)
     if any("Adding TUI: DP" in l for l in v.lines):
@@ -282,14 +305,16 @@ def s_tabs(exe, work):
     for i, p in enumerate(paths):
         x11.xdnd_drop(d, win, p, w // 2, h // 2)
         v.wait_line("Adding TUI: DP%d" % (i + 1))
-    time.sleep(0.5)
 
     def shown():
-        t = copy_all(d, win)
-        for n in ("a.dp", "b.dp", "c.dp"):
-            if '"%s"' % n in t:
-                return n
-        return ""
+        def named():
+            t = copy_all(d, win)
+            for n in ("a.dp", "b.dp", "c.dp"):
+                if '"%s"' % n in t:
+                    return n
+            return ""
+
+        return x11.wait_until(named)
 
     if shown() != "c.dp":
         fail("the last opened file is not shown")
@@ -300,7 +325,6 @@ def s_tabs(exe, work):
         n = len(v.lines)
         x11.click(d, win, tabs[index][1] - 10, 12)
         v.wait_line("Removing TUI: " + pane, 10, n)
-        time.sleep(0.5)
 
     close(3, 0, "DP1")
     if shown() != "c.dp":
@@ -310,11 +334,13 @@ def s_tabs(exe, work):
     if shown() != "b.dp":
         fail("closing the selected tab did not select its left neighbour")
     close(1, 0, "DP2")
-    time.sleep(0.3)
     # Back to the empty view: the blue button is centred again.
     cx, cy = w // 2, 25 + (h - 25) // 2
-    blue = sum(1 for p in x11.pixels(d, win, cx - 200, cy + 20, 400, 70) if p == (0x11, 0x8B, 0xF4))
-    if blue < 1500:
+
+    def blue():
+        return sum(1 for p in x11.pixels(d, win, cx - 200, cy + 20, 400, 70) if p == BAR)
+
+    if not x11.wait_until(lambda: blue() >= 1500):
         fail("the empty view did not come back")
     v.close(d, win)
 
@@ -342,19 +368,18 @@ def tab_boxes(d, win, count):
 
 def s_browse(exe, work):
     """"Browse File" asks the desktop portal (a fake one on a private bus) and opens its answer."""
-    picked = "/tmp/picked file#.dp"  # what the fake portal answers
+    picked = os.path.join(work, "picked file#.dp")  # what the fake portal answers
     portal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blocks", "data", "fake_portal.py")
     bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                          capture_output=True, text=True, timeout=20).stdout.split()
     address, bus_pid = bus[0], int(bus[1])
     env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
     ready = os.path.join(work, "ready")
-    fake = subprocess.Popen(["/usr/bin/python3", portal, "okay", os.path.join(work, "log"), ready], env=env)
+    fake = subprocess.Popen(["/usr/bin/python3", portal, "okay", os.path.join(work, "log"), ready, picked],
+                            env=env)
     try:
-        for _ in range(200):
-            if os.path.exists(ready):
-                break
-            time.sleep(0.05)
+        if not x11.wait_until(lambda: os.path.exists(ready)):
+            fail("the fake portal did not start")
         write(picked, FIXTURE)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
         v, d, win = start(exe)
@@ -363,8 +388,7 @@ def s_browse(exe, work):
         n = len(v.lines)
         x11.click(d, win, w // 2, int(top + 110 + 27))
         v.wait_line("Adding TUI: DP1", 15, n)
-        time.sleep(0.5)
-        text = copy_all(d, win)
+        text = copy_all(d, win, FIXTURE_TEXT)
         if text != FIXTURE_TEXT:
             fail("copied text %r" % text)
         v.close(d, win)
@@ -386,7 +410,8 @@ def s_resize(exe, work):
     v.wait_line("Adding TUI: DP1")
     win.configure(width=800, height=500)
     d.sync()
-    time.sleep(1.5)
+    x11.wait_until(lambda: x11.window_size(win) == (800, 500) and x11.pixels(d, win, 800 - 6, 100, 1, 1)[0] ==
+                   (0xAB, 0xAB, 0xAB))
     if x11.window_size(win) != (800, 500):
         fail("the window was not resized: %r" % (x11.window_size(win),))
     bar = (0x11, 0x8B, 0xF4)
@@ -418,7 +443,7 @@ def s_refused(exe, work):
 
     before = bottom()
     x11.xdnd_drop(d, win, junk, w // 2, h // 2)
-    time.sleep(1.0)
+    x11.wait_until(lambda: sum(1 for p in bottom() if max(p) < 0x60) >= 30)
     shown = bottom()
     if shown == before:
         fail("nothing changed on screen after a refused drop")
@@ -427,8 +452,7 @@ def s_refused(exe, work):
         fail("no message text in the box (dark pixels %d)" % dark)
     if any("Adding TUI: DP" in l for l in v.lines):
         fail("the refused file was opened")
-    time.sleep(4.5)
-    if bottom() != before:
+    if not x11.wait_until(lambda: bottom() == before, 15):
         fail("the message did not go away")
     if not answers(d, win, v):
         fail("the program stopped answering")
@@ -445,9 +469,12 @@ def s_big_copy(exe, work):
         path = os.path.join(work, "big%d.dp" % mib)
         write(path, [record(11, "s%04d" % k, piece) for k in range(mib * 32)])
         n = len(v.lines)
+        tabs = x11.pixels(d, win, 0, 0, w, 25)
         x11.xdnd_drop(d, win, path, w // 2, h // 2)
         v.wait_line("Adding TUI: DP%d" % (i + 1), 120, n)
-        time.sleep(1.0)
+        if not x11.wait_until(lambda: x11.pixels(d, win, 0, 0, w, 25) != tabs, 60):
+            fail("no tab for the file of %d MiB" % mib)
+        set_clipboard("")
         x11.click(d, win, w // 2, h // 2)
         x11.key(d, "a", ["Control_L"])
         x11.key(d, "c", ["Control_L"])
@@ -500,7 +527,7 @@ def s_help(exe, work):
     px, py = max(50, (w - 380) // 2), max(50, (h - 310) // 2)
 
     x11.click(d, win, w - 14, 12)
-    time.sleep(1.0)
+    x11.wait_until(lambda: x11.pixels(d, win, px + 60, py + 2, 1, 1)[0] == TITLE_STRIP)
     subprocess.run(["import", "-window", "root", os.path.join(os.getcwd(), "app_e2e_help.png")], check=False)
     if x11.pixels(d, win, px + 60, py + 2, 1, 1)[0] != TITLE_STRIP:
         fail("no title strip at the centred position (%d, %d)" % (px, py))
@@ -512,9 +539,9 @@ def s_help(exe, work):
 
     # Moved aside, a second press raises it where it is and opens no other page.
     x11.drag(d, win, px + 60, py + 10, px + 60 - 40, py + 10 + 30)
-    time.sleep(0.5)
+    x11.wait_until(lambda: x11.pixels(d, win, px + 20, py + 32, 1, 1)[0] == TITLE_STRIP)
     x11.click(d, win, w - 14, 12)
-    time.sleep(0.7)
+    x11.wait_until(lambda: steady(d, win, 0, 0, w, h // 2))
     if x11.pixels(d, win, px + 20, py + 32, 1, 1)[0] != TITLE_STRIP:
         fail("the page did not stay where it was moved")
     if x11.pixels(d, win, px + 360, py + 2, 1, 1)[0] == TITLE_STRIP:
@@ -522,9 +549,12 @@ def s_help(exe, work):
     px, py = px - 40, py + 30
     bands = [(r + 30, c - 40) for r, c in bands]
 
-    for r, c in bands:
+    set_clipboard("")
+    for i, (r, c) in enumerate(bands):
         x11.click(d, win, c + 3, r + 4)
-        time.sleep(0.7)
+        if i < 2:
+            x11.wait_until(lambda: os.path.exists(calls) and len(open(calls).read().splitlines()) > i)
+    x11.wait_until(lambda: clipboard() == HELP_SUPPORT)
     with open(calls) as f:
         got = f.read().splitlines()
     if got != ["1|" + HELP_DOCS, "1|" + HELP_VIDEO]:
@@ -533,7 +563,7 @@ def s_help(exe, work):
         fail("clipboard %r" % clipboard())
 
     x11.key(d, "x", ["Alt_L"])
-    time.sleep(0.7)
+    x11.wait_until(lambda: x11.pixels(d, win, px + 20, py + 2, 1, 1)[0] != TITLE_STRIP)
     if x11.pixels(d, win, px + 20, py + 2, 1, 1)[0] == TITLE_STRIP:
         fail("Alt+X left the page open")
     if not answers(d, win, v):

@@ -9,6 +9,17 @@ from Xlib.ext import xtest
 XDND_VERSION = 5
 
 
+def wait_until(condition, timeout=10.0, every=0.05):
+    """Polls condition() until it gives a true value, which is returned; after `timeout` seconds
+    the last (false) value is returned, for the caller's message."""
+    end = time.time() + timeout
+    while True:
+        got = condition()
+        if got or time.time() >= end:
+            return got
+        time.sleep(every)
+
+
 def connect():
     return xdisplay.Display()
 
@@ -174,8 +185,8 @@ def main(argv):
     import os
     d = connect()
     win = find_window(d, argv[3] if len(argv) > 3 else "Tallix Datapack Viewer")
-    time.sleep(0.5)
     w, h = window_size(win)
+    wait_until(lambda: pixels(d, win, 50, 10, 1, 1)[0] == (0x11, 0x8B, 0xF4))  # the first frame is up
     return 0 if xdnd_drop(d, win, os.path.abspath(argv[2]), w // 2, h // 2) else 1
 
 

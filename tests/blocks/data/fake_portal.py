@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """A stand-in for the desktop portal's file chooser on a private session bus.
 
-Usage: fake_portal.py MODE LOG READY
+Usage: fake_portal.py MODE LOG READY [PICKED]
   MODE   okay | cancel | error | die | instant | oldpath | garbage
   LOG    file that receives one JSON line per call (method, title, options)
   READY  file created once the portal name is owned
+  PICKED the path a chooser answers (default /tmp/picked file#.dp)
 """
 import json
 import os
 import sys
+import urllib.parse
 
 import dbus
 import dbus.mainloop.glib
@@ -16,7 +18,7 @@ import dbus.service
 from gi.repository import GLib
 
 MODE, LOG, READY = sys.argv[1], sys.argv[2], sys.argv[3]
-PICKED = 'file:///tmp/picked%20file%23.dp'
+PICKED = 'file://' + urllib.parse.quote(sys.argv[4] if len(sys.argv) > 4 else '/tmp/picked file#.dp')
 DELAY_MS = 400
 
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
