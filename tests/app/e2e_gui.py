@@ -618,7 +618,12 @@ def s_media(exe, work):
     x11.xdnd_drop(d, win, path, w // 2, h // 2)
     v.wait_line("Adding TUI: DF1")
     x11.move(d, win, w - 200, h - 100)
-    time.sleep(2.0)
+
+    def cell(row):
+        return x11.pixels(d, win, *cell_centre(0, row), 1, 1)[0]
+
+    x11.wait_until(lambda: all(near(cell(r), c) for r, c in enumerate(colours)) and
+                   all(near(cell(r), PLACEHOLDER) for r in (3, 4, 5)))
     for row, c in enumerate(colours):
         x, y = cell_centre(0, row)
         got = x11.pixels(d, win, x, y, 1, 1)[0]
@@ -639,11 +644,11 @@ def s_media(exe, work):
     if all(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
         fail("a tip is shown before the mouse came")
     x11.move(d, win, x, y)
-    time.sleep(1.0)
+    x11.wait_until(lambda: all(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)))
     if not all(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
         fail("no path tip over the file cell: %r" % x11.pixels(d, win, *strip)[:4])
     x11.move(d, win, *cell_centre(3, 0))
-    time.sleep(0.8)
+    x11.wait_until(lambda: not any(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)))
     if any(near(p, (0xFB, 0xFB, 0xFC), 0) for p in x11.pixels(d, win, *strip)):
         fail("the tip stays over a text cell")
     if v.close(d, win) != 0:
@@ -659,9 +664,10 @@ def s_media_scroll(exe, work):
     media_table(exe, path, 100000, images)
     v, d, win = start(exe)
     w, h = x11.window_size(win)
+    tabs = x11.pixels(d, win, 0, 0, w, 25)
     x11.xdnd_drop(d, win, path, w // 2, h // 2)
     v.wait_line("Adding TUI: DF1", 60)
-    time.sleep(1.0)
+    x11.wait_until(lambda: x11.pixels(d, win, 0, 0, w, 25) != tabs)
     x11.click(d, win, *cell_centre(3, 0))
     for _ in range(30):
         x11.key(d, "Next")
@@ -671,14 +677,18 @@ def s_media_scroll(exe, work):
     for _ in range(10):
         x11.key(d, "Prior")
         time.sleep(0.1)
-    time.sleep(1.5)
-    counts = [int(l.split()[-2]) for l in v.lines if "TUI_PipelineBase::UpdateTextures" in l]
     visible = (h - 81) // 60 + 2
+
+    def thumbnails():
+        return [x11.pixels(d, win, *cell_centre(0, r), 1, 1)[0] for r in range(visible - 2)]
+
+    x11.wait_until(lambda: any(p not in ((255, 255, 255), PLACEHOLDER) for p in thumbnails()))
+    counts = [int(l.split()[-2]) for l in v.lines if "TUI_PipelineBase::UpdateTextures" in l]
     if not counts or max(counts) == 0:
         fail("no thumbnails were uploaded")
     if max(counts) > visible:
         fail("%d images uploaded at once, more than the %d rows in view" % (max(counts), visible))
-    shown = [x11.pixels(d, win, *cell_centre(0, r), 1, 1)[0] for r in range(visible - 2)]
+    shown = thumbnails()
     if not any(p not in ((255, 255, 255), PLACEHOLDER) for p in shown):
         fail("no thumbnail shown after the scroll: %r" % shown)
     if not answers(d, win, v):
