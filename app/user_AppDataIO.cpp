@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/c_LayoutManager.h"
+#include "blocks/ColorPageHost.h"
 
 namespace AppCore
 {
@@ -45,6 +46,11 @@ AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath)
     ppgManager.spriteSheetSize = spriteSheetSize;
     ppgManager.paneRect = [](const std::string& name, ImRect& rect) { return PaneRect(name, rect); };
     Blocks::SetPPGMPTR(&ppgManager);
+    Blocks::COLORHOST.themeColors = &themeColors;
+    Blocks::COLORHOST.themeExtras = &themeExtras;
+    Blocks::COLORHOST.themeBlend = &themeBlend;
+    Blocks::COLORHOST.colorPickOwner = &colorPickOwner;
+    Blocks::COLORHOST.colorPickPage = &colorPickPage;
     tipManager.focusManager = &focusManager;
     ADIO = this;
     scroller.ThumbColor = 0x65ABD6;
@@ -55,6 +61,7 @@ AppDataIO::AppDataIO(const char* programPath) : exePath(ProgramFile(programPath)
 AppDataIO::~AppDataIO()
 {
     if (Blocks::PPGMPTR == &ppgManager) Blocks::SetPPGMPTR(nullptr);
+    if (Blocks::COLORHOST.themeColors == &themeColors) Blocks::COLORHOST = Blocks::ColorPageHost();
     files.clear();
     if (ADIO == this) ADIO = nullptr;
 }

@@ -14,7 +14,7 @@ UIFormLabeledItem::UIFormLabeledItem(std::string labelText, UIFormItem* child)
 
 UIFormLabeledItem::~UIFormLabeledItem()
 {
-    if (child->itemType == UIFormItemType_OwnedChild) delete child;
+    if (child && child->itemType == UIFormItemType_OwnedChild) delete child;
 }
 
 std::array<UIFormItem*, 2> UIFormLabeledItem::Parts()

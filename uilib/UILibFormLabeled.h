@@ -83,6 +83,8 @@ public:
     {
         itemType = Tag;
     }
+    // The control is gone before the base destructor runs: it must not look at it.
+    ~UIFormLabeledPair() override { child = nullptr; }
 };
 
 #define UI_FORM_LABELED(Name, Control, Tag)                       \
