@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "blocks/FocusManager.h"
 #include "blocks/FontManager.h"
+#include "blocks/PPGContent.h"
 #include "blocks/PPGManager.h"
 #include "engine/c_EngineState.h"
 #include "engine/c_PipelineManager.h"
@@ -21,7 +21,6 @@ constexpr int kVersionMajor = 3;
 constexpr int kVersionMinor = 5;
 constexpr const char* kVersionBuild = "20250909";
 constexpr glm::vec2 kOpenSize(380, 310);
-constexpr float kTitleStrip = 20;
 constexpr float kGap = 15.75f, kSmallGap = 4.5f;
 
 // One flag per link button, set in the frame it is clicked.
@@ -132,19 +131,13 @@ void InitHelpPPG(PropertyPage& page)
     form->AddSpacer(kSmallGap);
     AddInfoRow(form, "Graphics API:", GraphicsApi());
 
-    page.size = form->GetAutoDim() + glm::vec2(0, kTitleStrip);
+    page.size = form->GetAutoDim() + glm::vec2(0, PageTitleStrip);
 }
 
 void DrawHelpPPG(PropertyPage& page, float, float)
 {
-    UILib::UIForm* form = page.form;
-    form->UpdateDim(page.size.x, page.size.y - kTitleStrip);
-    form->Draw(page.pos.x, page.pos.y + kTitleStrip, page.clickBlocked);
-    FocusManager& focus = *PPGMPTR->focus;
-    if (form->GetFocus())
-        focus.SetFocus(FocusInput, "HelpPPG");
-    else
-        focus.ClearFocus(FocusInput, "HelpPPG");
+    DrawPPGForm(page);
+    SyncInputFocus(page, "HelpPPG");
 
     const HelpClicks& clicks = *static_cast<HelpClicks*>(page.data.front());
     if (clicks.documentation)
