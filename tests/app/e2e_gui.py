@@ -494,7 +494,7 @@ def s_big_copy(exe, work):
 
 HELP_DOCS = "file://" + os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                      "README.md"))
-HELP_VIDEO = "https://www.youtube.com/playlist?list=PLdpviewerHelp"
+HELP_VIDEO = "https://dpviewer.example.org/videos"
 HELP_SUPPORT = "support@dpviewer.example.org"
 TITLE_STRIP = (0xEB, 0xEE, 0xEF)
 
