@@ -27,13 +27,22 @@ struct FormPage
                 form.Draw(0, 0, false);
             });
     }
-    void Click(float x, float y, int button = 0)
+    // A frame with the button pressed at (x, y): the one frame in which items see the click.
+    void PressAt(float x, float y, int button = 0)
     {
         ui.MouseMove(x, y);
         ui.MouseDown(button);
         Frame();
+    }
+    void Release(int button = 0)
+    {
         ui.MouseUp(button);
         Frame();
+    }
+    void Click(float x, float y, int button = 0)
+    {
+        PressAt(x, y, button);
+        Release(button);
     }
     void Press(int key)
     {
