@@ -1,8 +1,4 @@
 // The file dialogs against a fake portal on a private session bus.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/Block_NFD.h"
+#include "support/FakePortal.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -71,80 +68,27 @@ TEST(FileDialogRequest, FileUris)
     }
 }
 
-// A private session bus with no activatable services, and the fake portal on it.
+// The fake portal on a private session bus.
 class PortalTest : public ::testing::Test
 {
 protected:
-    static inline pid_t busPid = 0;
-    static inline std::string busAddress;
-    static inline fs::path dir;
-    pid_t portalPid = 0;
+    static inline PrivateBus bus;
+    FakePortal portal;
     fs::path log;
     bool paused = false;
 
-    static void SetUpTestSuite()
-    {
-        dir = fs::temp_directory_path() / ("dpv_portal_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:dir="
-            << dir.string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        std::string cmd = "dbus-daemon --config-file=" + (dir / "bus.conf").string() +
-                          " --fork --print-address=1 --print-pid=1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(nullptr, p);
-        char line[512] = {};
-        if (fgets(line, sizeof line, p)) busAddress = line;
-        if (fgets(line, sizeof line, p)) busPid = atoi(line);
-        pclose(p);
-        while (!busAddress.empty() && busAddress.back() == '\n') busAddress.pop_back();
-        ASSERT_FALSE(busAddress.empty());
-        ASSERT_GT(busPid, 0);
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (busPid > 0) kill(busPid, SIGTERM);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    static void SetUpTestSuite() { bus.Start(); }
+    static void TearDownTestSuite() { bus.Stop(); }
 
     void SetUp() override
     {
-        setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
-        log = dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
+        bus.Use();
+        log =
+            bus.dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
     }
 
-    void TearDown() override { StopPortal(); }
-
-    void StartPortal(const std::string& mode)
-    {
-        fs::path ready = dir / "ready";
-        fs::remove(ready);
-        std::string script = std::string(DPV_TEST_DATA_DIR) + "/fake_portal.py";
-        portalPid = fork();
-        if (portalPid == 0)
-        {
-            execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(), log.c_str(), ready.c_str(),
-                  (char*)nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 1000 && !fs::exists(ready); i++) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(fs::exists(ready)) << "fake portal did not start";
-    }
-
-    void StopPortal()
-    {
-        if (portalPid <= 0) return;
-        kill(portalPid, SIGTERM);
-        waitpid(portalPid, nullptr, 0);
-        portalPid = 0;
-    }
+    void StartPortal(const std::string& mode) { portal.Start(bus, mode, log); }
+    void StopPortal() { portal.Stop(); }
 
     struct Run
     {
