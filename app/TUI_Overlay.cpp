@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/user_AppDataIO.h"
+#include "blocks/ModalPopUps.h"
 #include "blocks/PPGFrame.h"
 #include "uilib/UILibGeometry.h"
 #include "uilib/UILibPrimitives.h"
@@ -39,6 +40,7 @@ void Overlay::DrawUI()
     DrawMouseCursor();
     appData->ppgManager.ProcessQueuedMessages();
     Blocks::DrawPPGs(w, h);
+    Blocks::DrawModalPopUps(w, h);
     if (appData->focusManager.GetFocusType() == Blocks::FocusInput)
     {
         int kind = UILib::UILibCTX ? UILib::UILibCTX->InputKind : UILib::UIInputNone;

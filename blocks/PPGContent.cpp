@@ -7,10 +7,12 @@
 namespace Blocks
 {
 
-void DrawPPGForm(PropertyPage& page)
+void DrawPPGForm(PropertyPage& page) { DrawPPGForm(page, PageTitleStrip); }
+
+void DrawPPGForm(PropertyPage& page, float top)
 {
-    page.form->UpdateDim(page.size.x, page.size.y - PageTitleStrip);
-    page.form->Draw(page.pos.x, page.pos.y + PageTitleStrip, page.clickBlocked);
+    page.form->UpdateDim(page.size.x, page.size.y - top);
+    page.form->Draw(page.pos.x, page.pos.y + top, page.clickBlocked);
 }
 
 void SyncInputFocus(PropertyPage& page, const std::string& name)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "blocks/FocusManager.h"
 #include "blocks/HelpPPG.h"
 #include "support/AppFixture.h"
 #include "uilib/UIClipboard.h"
@@ -13,6 +14,7 @@
 #include "uilib/UILibForm.h"
 #include "uilib/UILibFormButtons.h"
 #include "uilib/UILibFormLabeled.h"
+#include "uilib/UILibStatus.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -163,4 +165,41 @@ TEST(PagesOverPanes, APressOnAPageNeverReachesBrowseFile)
     testing::internal::CaptureStdout();
     app.PageClick(browse);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Error"));
+}
+
+TEST(ContextMenu, TheOverlayDrawsItAboveThePagesAndItsEntriesAct)
+{
+    PageApp app;
+    app.Cover(ImRect(0, 0, 1280, 720));
+    auto open = [&](ImVec2 at)
+    {
+        UILib::UISetContextMenu("Example_RightClick", {"Open Underlay PPG", "-", "Close Underlay PPG"});
+        app.appData.focusManager.SetFocus(Blocks::FocusContextMenu, "Test");
+        app.PageFrame(at, false);
+    };
+    const ImVec2 at(300, 200);
+    open(at);
+    const ImRect menu = app.appData.contextMenuRect;
+    EXPECT_EQ(menu.Min.x, at.x + 15);
+    EXPECT_EQ(menu.Min.y, at.y);
+    EXPECT_EQ(menu.GetHeight(), 22 + 10 + 22);
+    const ImVec2 first(menu.Min.x + 30, menu.Min.y + 11);
+    app.PageFrame(first, false);
+    EXPECT_TRUE(DrawsColour("Overlay", 0xE6E8E7));  // the entry under the mouse
+
+    testing::internal::CaptureStdout();
+    app.PageClick(first);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Clicked on: Open Underlay PPG\n");
+    EXPECT_NE(app.appData.ppgManager.GetPpgIndex("Underlay PPG"), -1);
+    EXPECT_NE(app.appData.focusManager.GetFocusType(), Blocks::FocusContextMenu);
+
+    // A press outside closes the next one without an action.
+    open(at);
+    testing::internal::CaptureStdout();
+    app.PageClick(ImVec2(menu.Max.x + 50, menu.Max.y + 50));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(app.appData.focusManager.GetFocusType(), Blocks::FocusContextMenu);
+    EXPECT_EQ(app.appData.contextMenuRect.Min.x, FLT_MAX);
+    EXPECT_NE(app.appData.ppgManager.GetPpgIndex("Underlay PPG"), -1);
+    app.appData.ppgManager.CloseAllPPGs();
 }

@@ -1,15 +1,18 @@
 // Pages under a headless frame driver: a page manager over its own list, a focus manager, a
 // fake clock and recorded poll requests; each Frame() runs the frame start, draws every page
-// into a window over the whole display and applies the end-of-frame requests.
+// and then the pop-ups into a window over the whole display, as the overlay does, and applies
+// the end-of-frame requests.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "blocks/FocusManager.h"
+#include "blocks/ModalPopUps.h"
 #include "blocks/PPGFrame.h"
 #include "blocks/PPGManager.h"
 #include "support/UITestSupport.h"
@@ -22,9 +25,10 @@ struct PageFixture : testing::Test
     Blocks::FocusManager focus;
     Blocks::PPGManager m;
     int64_t clock = 1000000000000;
-    std::vector<std::pair<std::string, bool>> polls;  // SetPoll requests, in order
-    std::vector<AppCore::AppMessage> posted;          // messages to the frame loop
-    std::vector<std::string> log;                     // what the hooks saw
+    std::vector<std::pair<std::string, bool>> polls;                 // SetPoll requests, in order
+    std::vector<AppCore::AppMessage> posted;                         // messages to the frame loop
+    std::vector<std::string> log;                                    // what the hooks saw
+    ImRect menuRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);  // the open context menu's
 
     PageFixture()
     {
@@ -38,6 +42,7 @@ struct PageFixture : testing::Test
         focus.setPoll = [](const std::string&, bool) {};
         focus.avoidPPG = [this] { return !m.AvoidPPG(); };
         focus.mouseHitPPG = [this](int i) { return m.MouseHit(i); };
+        focus.contextMenuRect = &menuRect;
         Blocks::SetPPGMPTR(&m);
         ui.MouseMove(-500, -500);
     }
@@ -51,6 +56,7 @@ struct PageFixture : testing::Test
         focus.PreRenderSetup();
         if (during) during();
         Blocks::DrawPPGs(W, H);
+        Blocks::DrawModalPopUps(W, H);
         ui.EndFrame();
         m.PostRenderSetup();
         focus.PostRenderSetup();
