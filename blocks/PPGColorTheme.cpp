@@ -84,7 +84,6 @@ static void OpenChipPage(PropertyPage& page, ColorTemplateUI& t, float w, float 
     {
         if (!t.clickedChips[i]) continue;
         PropertyPage* sub = OpenSelectColorPPG(page, &t.theme[i], i, w, h, my);
-        sub->minSize = {270, 180};
         sub->nameSuffix = ": Color Theme Chip " + std::to_string(i);
         t.clickedChips[i] = false;
         return;

@@ -45,6 +45,7 @@ PropertyPage* OpenSelectColorPPG(PropertyPage& parent, int* colour, int tag, flo
     page->InitFunction = InitSelectColorPPG;
     page->ExitFunction = ExitSelectColorPPG;
     page->DrawFunction = DrawSelectColorPPG;
+    page->minSize = SelectColorSize;
     return page;
 }
 
