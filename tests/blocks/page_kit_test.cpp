@@ -328,6 +328,11 @@ TEST_F(PageKit, TextInputCommitsWhenEditingEnds)
     Retype(field, "ok");
     Key(UILib::KeyEnter);
     EXPECT_EQ(Events(), Lines{"input ok"});
+
+    k->input.TextFunc = nullptr;  // no validator: every text is accepted
+    Retype(field, "free text");
+    Key(UILib::KeyEnter);
+    EXPECT_EQ(Events(), Lines{"input free text"});
 }
 
 // Off: the binding reads 0, the sliders ignore the mouse, the chip loses its hover outline and
