@@ -121,6 +121,7 @@ void InitTestPPG(PropertyPage& page)
     AddTitleRow(form, *d);
     Divider(form);
     form->AddSpacer(kGap);
+    form->AddSpacer(kGap);
     AddCombo(form, *d);
     form->AddSpacer(kGap);
     Divider(form);
