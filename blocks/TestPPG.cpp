@@ -6,6 +6,8 @@
 #include "blocks/FontManager.h"
 #include "blocks/PPGContent.h"
 #include "blocks/PPGManager.h"
+#include "blocks/PageKit.h"
+#include "uilib/UILibColors.h"
 #include "uilib/UILibForm.h"
 #include "uilib/UILibFormDateInput.h"
 #include "uilib/UILibFormLabeled.h"
@@ -23,12 +25,15 @@ struct TestPPGData
 {
     bool check = false;
     bool lastCheck = false;
+    LabeledTextInput input;
     std::string text;
+    ColorChip chip;
     int colour = 0;
     std::vector<std::string> options = {"Option 1", "Option 2", "Option 3"};
     int* comboSelection = nullptr;
     int lastSelection = 0;
     bool* comboClicked = nullptr;
+    LabeledSliderSet sliders;
     float width = 100;
     float height = 100;
     std::string fromDate;
@@ -120,10 +125,14 @@ void InitTestPPG(PropertyPage& page)
     form->paddingLeft = form->paddingRight = form->paddingTop = form->paddingBottom = "10";
     AddTitleRow(form, *d);
     Divider(form);
+    d->input.MakeInput(form, d->text, "Enter Text: ", "");
     form->AddSpacer(kGap);
+    d->chip.MakeColorChip(form, &d->colour, "40", "22");
     form->AddSpacer(kGap);
     AddCombo(form, *d);
     form->AddSpacer(kGap);
+    d->sliders.MakeSlider(form, "Width", d->width, {0, 200}, "");
+    d->sliders.MakeSlider(form, "Height", d->height, {0, 200}, "");
     Divider(form);
     AddDateRow(form, *d);
     Divider(form);
@@ -136,13 +145,24 @@ static void Print(const std::string& line)
     fflush(stdout);
 }
 
-// The first event that applies is the frame's only one.
-static void HandleEvents(TestPPGData& d)
+// The first event that applies is the frame's only one. A check that opens a sub-page may move
+// the page in the page list, so nothing reads the page after a check has answered.
+static void HandleEvents(PropertyPage& page, TestPPGData& d)
 {
+    bool changed = false;
     if (d.check != d.lastCheck)
     {
         Print(std::string("Check box is: ") + (d.check ? "true" : "false"));
         d.lastCheck = d.check;
+    }
+    else if (d.input.CheckEvents(page, changed))
+    {
+        // While the field is edited nothing else is looked at.
+        if (changed) Print("TestPPG: Input exit focus change: " + d.text);
+    }
+    else if (d.chip.CheckEvents(page, changed, "Test Color Chip", 0))
+    {
+        if (changed) Print("TestPPG: Color chip change to " + UILib::IntToHexColor(d.colour));
     }
     else if (*d.comboSelection != d.lastSelection)
     {
@@ -151,6 +171,8 @@ static void HandleEvents(TestPPGData& d)
     }
     else if (*d.comboClicked)
         Print("TestPPG: Combo box was clicked");
+    else if (d.sliders.CheckEvents(page, changed, "", 0) && changed)
+        Print("TestPPG: Slider " + std::to_string(d.sliders.lastChanged) + " was changed");
 }
 
 void DrawTestPPG(PropertyPage& page, float, float)
@@ -158,7 +180,7 @@ void DrawTestPPG(PropertyPage& page, float, float)
     if (!page.form || page.data.empty()) return;
     DrawPPGForm(page, page.showTitle ? PageTitleStrip : 0);
     SyncInputFocus(page, "TestPPG_" + page.name);
-    HandleEvents(*static_cast<TestPPGData*>(page.data.front()));
+    HandleEvents(page, *static_cast<TestPPGData*>(page.data.front()));
 }
 
 void ExitTestPPG(PropertyPage& page)

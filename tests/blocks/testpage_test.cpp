@@ -3,10 +3,14 @@
 
 #include <string>
 
+#include "blocks/PPGSelectColor.h"
 #include "blocks/TestPPG.h"
 #include "support/ColorPageFixture.h"
 #include "uilib/UILibContext.h"
+#include "uilib/UILibFormButtons.h"
 #include "uilib/UILibFormCombo.h"
+#include "uilib/UILibFormInputs.h"
+#include "uilib/UILibFormSliders.h"
 #include "uilib/UILibFormToggles.h"
 
 namespace
@@ -44,7 +48,8 @@ struct TestPage : ColorPageFixture
         EXPECT_NE(item, nullptr) << type;
         return item;
     }
-    ImRect Rect(const UILib::UIFormItem* item) { return ColorPageFixture::Rect(name, item); }
+    using ColorPageFixture::Rect;
+    ImRect Rect(const UILib::UIFormItem* item) { return Rect(name, item); }
 
     // What the page printed while `act` ran.
     template <class F>
@@ -89,6 +94,96 @@ TEST_F(TestPage, ComboBoxPrintsItsClickAndTheChosenIndex)
     EXPECT_EQ(Console([&] { Click(ImVec2(list.GetCenter().x, list.Min.y + 2 * combo->rowHeight + 5)); }),
               "TestPPG: Combo box index changed to 2\n");
     EXPECT_EQ(combo->comboState.Selected, 2);
+}
+
+TEST_F(TestPage, TextInputPrintsAnEditThatChangedTheText)
+{
+    Open();
+    ImRect r = Rect(Item<UILib::UIFormTextInput>(UILib::UIFormItemType_TextInput));
+    EXPECT_EQ(Console([&] { Retype(r, "abc"); }), "");  // nothing else is reported while editing
+    EXPECT_EQ(focus.GetFocusType(), Blocks::FocusInput);
+    EXPECT_EQ(focus.GetFocusName(), "TestPPG_" + name);
+    EXPECT_EQ(Console([&] { Key(UILib::KeyEnter); }), "TestPPG: Input exit focus change: abc\n");
+    EXPECT_NE(focus.GetFocusType(), Blocks::FocusInput);
+    EXPECT_EQ(Console(
+                  [&]
+                  {
+                      Click(r.GetCenter());
+                      Key(UILib::KeyEnter);
+                  }),
+              "");
+}
+
+TEST_F(TestPage, ChipSetToRedThroughTheSelectColourPage)
+{
+    Open();
+    auto* chip = Item<UILib::UIFormButton>(UILib::UIFormItemType_Button);
+    EXPECT_EQ(Console([&] { Click(Rect(chip).GetCenter()); }), "");
+    const int sel = Index("Select Color");
+    ASSERT_GE(sel, 0);
+    EXPECT_EQ(pages[sel].nameSuffix, ": Test Color Chip");
+    Frame();
+    auto* s = static_cast<Blocks::SelectColorPPGData*>(pages[sel].data.back());
+    Retype(Rect("Select Color", s->codeInput), "ff0000");
+    EXPECT_EQ(Console(
+                  [&]
+                  {
+                      Key(UILib::KeyEnter);
+                      Frame();
+                  }),
+              "TestPPG: Color chip change to FF0000\n");
+    EXPECT_EQ(chip->normalFormat.fillColor, 0xFF0000);
+}
+
+TEST_F(TestPage, DraggingTheHeightSliderPrintsItOnEveryFrame)
+{
+    Open();
+    ImRect r = Rect(Item<UILib::UIFormLabeledSlider>(UILib::UIFormItemType_LabeledSlider, 1));
+    std::string out = Console(
+        [&]
+        {
+            Press(r.Min.x + 30, r.GetCenter().y);
+            for (int i = 1; i <= 3; i++)
+            {
+                ui.MouseMove(r.Min.x + 30 + 10 * i, r.GetCenter().y);
+                Frame();
+            }
+        });
+    std::string line = "TestPPG: Slider 1 was changed\n", all;
+    while (all.size() < out.size()) all += line;
+    EXPECT_EQ(out, all);
+    EXPECT_GE(out.size(), 3 * line.size());
+    EXPECT_EQ(Console([&] { Release(); }), "");
+}
+
+TEST_F(TestPage, SliderValueLabelOpensItsEditPage)
+{
+    Open();
+    for (int i : {0, 1})
+    {
+        ImRect r = Rect(Item<UILib::UIFormLabeledSlider>(UILib::UIFormItemType_LabeledSlider, i));
+        EXPECT_EQ(Console([&] { Click(ImVec2(r.Max.x - 4, r.GetCenter().y)); }), "");
+        Frame();
+        const int e = Index("Edit Slider");
+        ASSERT_GE(e, 0);
+        EXPECT_EQ(pages[e].nameSuffix, i == 0 ? ": Width" : ": Height");
+    }
+}
+
+// A sub-page edits the test page's own data: it never outlives the page.
+TEST_F(TestPage, SubPagesCloseWithThePage)
+{
+    Open();
+    Click(Rect(Item<UILib::UIFormButton>(UILib::UIFormItemType_Button)).GetCenter());
+    pages[Index("Select Color")].pinned = true;  // else the next sub-page closes it
+    ImRect r = Rect(Item<UILib::UIFormLabeledSlider>(UILib::UIFormItemType_LabeledSlider, 0));
+    Click(ImVec2(r.Max.x - 4, r.GetCenter().y));
+    Frame();
+    EXPECT_EQ(pages.size(), 3u) << Names();
+    const Blocks::PropertyPage& p = Page();
+    Click(ImVec2(p.pos.x + p.size.x - 10, p.pos.y + 10));  // its close icon
+    Frame();
+    EXPECT_TRUE(pages.empty()) << Names();
 }
 
 TEST_F(TestPage, UnderlayPageHasNoTitleStripAndItsFormStartsAtTheTop)
