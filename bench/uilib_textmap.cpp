@@ -169,8 +169,7 @@ void BM_SetListing(benchmark::State& state)
         seconds += (double)(std::clock() - t0) / CLOCKS_PER_SEC;
         benchmark::DoNotOptimize(listing.contentHeight);
     }
-    double bytes = (double)listing.text.capacity() + (double)listing.lineStarts.capacity() * sizeof(int64_t) +
-                   (double)listing.lineWidths.capacity() * sizeof(float);
+    double bytes = (double)listing.text.capacity() + (double)listing.lineStarts.capacity() * sizeof(int64_t);
     state.counters["chars"] = (double)text.size();
     state.counters["ns_per_char"] = seconds * 1e9 / ((double)text.size() * (double)state.iterations());
     state.counters["bytes_per_char"] = bytes / (double)text.size();

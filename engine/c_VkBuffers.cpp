@@ -100,44 +100,6 @@ void VkPipelineBase::DirectCopyDataToBuffer(size_t size, const void* data, ch_Bu
     device->unmapMemory(buffer.memory.get());
 }
 
-// Runs job(begin, end) over threadCount parts of [0, count) on the thread pool and waits for
-// all of them; with one thread (or no pool) it runs on the calling thread. Jobs already
-// pushed are waited for even when the pool refuses a later one, so the caller's mapping
-// outlives every job; the first error is rethrown afterwards.
-template <typename Job>
-static void RunSplit(size_t count, int threadCount, const Job& job)
-{
-    if (threadCount <= 1 || !TPOOL)
-    {
-        job(0, count);
-        return;
-    }
-    std::vector<uint64_t> bounds = Tools::SplitRange(0, count, (uint32_t)threadCount);
-    std::vector<std::future<void>> futures;
-    std::exception_ptr error;
-    try
-    {
-        for (size_t i = 0; i + 1 < bounds.size(); i++)
-            futures.push_back(TPOOL->PushJob([&job, b = bounds[i], e = bounds[i + 1]]() { job(b, e); }));
-    }
-    catch (...)
-    {
-        error = std::current_exception();
-    }
-    for (auto& f : futures)
-    {
-        try
-        {
-            f.get();
-        }
-        catch (...)
-        {
-            if (!error) error = std::current_exception();
-        }
-    }
-    if (error) std::rethrow_exception(error);
-}
-
 void VkPipelineBase::ThreadedCopyDataToBuffer(size_t size, const void* data, ch_Buffer& buffer, size_t offset,
                                               int threadCount) const
 {

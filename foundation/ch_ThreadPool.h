@@ -1,6 +1,6 @@
 #pragma once
 // The program's one thread pool: worker jobs with futures, an ordered job thread, main-thread jobs
-// drained by the frame loop, and the application message queue.
+// drained by the frame loop, the application message queue, and a range split over the workers.
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +16,8 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "foundation/ch_Tools.h"
 
 namespace AppCore
 {
@@ -126,3 +128,42 @@ private:
 
 extern ch_ThreadPool* TPOOL;
 void SetTPOOL(ch_ThreadPool* pool);
+
+// Runs job(begin, end) over `parts` parts of [0, count) on the pool's workers and returns when
+// all have run; with one part (or no pool) the calling thread runs it all. Jobs already pushed are
+// waited for even when the pool refuses a later one, so the caller's data outlives every job; the
+// first error is rethrown afterwards. Not for the pool's own jobs: workers waiting for parts that
+// only workers can run could wait for each other.
+template <typename Job>
+void RunSplit(uint64_t count, int parts, const Job& job)
+{
+    if (parts <= 1 || !TPOOL)
+    {
+        job(uint64_t(0), count);
+        return;
+    }
+    std::vector<uint64_t> bounds = AppCore::Tools::SplitRange(0, count, uint32_t(parts));
+    std::vector<std::future<void>> futures;
+    std::exception_ptr error;
+    try
+    {
+        for (size_t i = 0; i + 1 < bounds.size(); i++)
+            futures.push_back(TPOOL->PushJob([&job, b = bounds[i], e = bounds[i + 1]]() { job(b, e); }));
+    }
+    catch (...)
+    {
+        error = std::current_exception();
+    }
+    for (auto& f : futures)
+    {
+        try
+        {
+            f.get();
+        }
+        catch (...)
+        {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
+}

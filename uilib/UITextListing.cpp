@@ -6,14 +6,19 @@
 #include "uilib/UILibText.h"
 #include "uilib/UITextView.h"
 
+#include "foundation/ch_ThreadPool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace UILib
 {
 
 using namespace TextView;
+using namespace AppCore;
 
 UITextListing::UITextListing(const UITextFormat& f)
 {
@@ -42,39 +47,109 @@ static void NormaliseBreaks(std::string& text)
     text.resize(out);
 }
 
+// Long texts are scanned in parts on the thread pool; no part is shorter than this.
+static constexpr uint64_t kMinPartBytes = uint64_t(1) << 20;
+
+// One part per worker that is free now, as far as the text is long enough: a scan never waits
+// behind other work queued on the pool.
+static int ScanParts(uint64_t bytes)
+{
+    if (!TPOOL) return 1;
+    return int(std::min<uint64_t>(TPOOL->GetNbThreadsFree(), bytes / kMinPartBytes + 1));
+}
+
+static bool HasByte(const std::string& text, int byte)
+{
+    std::atomic<bool> found = false;
+    RunSplit(text.size(), ScanParts(text.size()),
+             [&](uint64_t b, uint64_t e)
+             {
+                 if (!found && memchr(text.data() + b, byte, e - b)) found = true;
+             });
+    return found;
+}
+
+// The first of the lines [0, count) with the largest key(line).
+template <class Key>
+static int64_t FirstLargest(int64_t count, int parts, const Key& key)
+{
+    std::mutex mutex;
+    int64_t best = count > 0 ? 0 : -1;
+    RunSplit(uint64_t(count), parts,
+             [&](uint64_t b, uint64_t e)
+             {
+                 if (b >= e) return;
+                 int64_t first = int64_t(b);
+                 auto largest = key(first);
+                 for (int64_t l = first + 1; l < int64_t(e); l++)
+                     if (auto k = key(l); k > largest)
+                     {
+                         first = l;
+                         largest = k;
+                     }
+                 std::lock_guard<std::mutex> lock(mutex);
+                 auto other = key(best);
+                 if (largest > other || (!(other > largest) && first < best)) best = first;
+             });
+    return best;
+}
+
 void UITextListing::Set(std::string newText)
 {
     text = std::move(newText);
-    NormaliseBreaks(text);
-    // Counted first, so that the line records take exactly their room.
-    auto eachBreak = [&](auto&& f)
-    {
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
-        {
-            f(nl - text.data());
-            p = nl + 1;
-        }
-    };
-    size_t breaks = 0;
-    eachBreak([&](int64_t) { breaks++; });
-    lineStarts.clear();
-    lineStarts.shrink_to_fit();
-    lineStarts.reserve(breaks + 2);
-    lineStarts.push_back(0);
-    eachBreak([&](int64_t at) { lineStarts.push_back(at + 1); });
-    lineStarts.push_back(int64_t(text.size()) + 1);
-    lineCount = int64_t(lineStarts.size()) - 1;
+    if (HasByte(text, '\r')) NormaliseBreaks(text);
+    IndexLines();
     maxI = int64_t(text.size());
     selections.clear();
     offsetX = offsetY = 0.0f;
     scrollFracX = scrollFracY = 0.0;
     scrollEventH = scrollEventV = 0;
     changed = 2;
-    lineWidths.clear();
-    lineWidths.shrink_to_fit();
     measurePending = !Measure();
+}
+
+// The breaks of every part of the text are counted first, so that the line records take exactly
+// their room; then every part writes its own records.
+void UITextListing::IndexLines()
+{
+    const int parts = ScanParts(text.size());
+    const std::vector<uint64_t> bounds = Tools::SplitRange(0, text.size(), uint32_t(parts));
+    auto eachBreak = [&](uint64_t part, auto&& f)
+    {
+        const char* p = text.data() + bounds[part];
+        const char* end = text.data() + bounds[part + 1];
+        while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
+        {
+            f(nl - text.data());
+            p = nl + 1;
+        }
+    };
+    std::vector<int64_t> firsts(size_t(parts) + 1, 0);  // each part's first record in lineStarts
+    RunSplit(uint64_t(parts), parts,
+             [&](uint64_t b, uint64_t e)
+             {
+                 for (uint64_t k = b; k < e; k++) eachBreak(k, [&](int64_t) { firsts[k + 1]++; });
+             });
+    firsts[0] = 1;
+    for (int k = 0; k < parts; k++) firsts[size_t(k) + 1] += firsts[size_t(k)];
+    lineStarts.clear();
+    lineStarts.shrink_to_fit();
+    lineStarts.resize(size_t(firsts.back()) + 1);
+    RunSplit(uint64_t(parts), parts,
+             [&](uint64_t b, uint64_t e)
+             {
+                 for (uint64_t k = b; k < e; k++)
+                 {
+                     int64_t* out = lineStarts.data() + firsts[k];
+                     eachBreak(k, [&](int64_t at) { *out++ = at + 1; });
+                 }
+             });
+    lineStarts.back() = int64_t(text.size()) + 1;
+    lineCount = int64_t(lineStarts.size()) - 1;
+    // A line is as wide as its records up to the next line's first, less the end-of-text terminator.
+    const int64_t size = int64_t(text.size());
+    longestLine =
+        FirstLargest(lineCount, parts, [&](int64_t l) { return std::min(LineEnd(l), size) - LineFirst(l); });
 }
 
 void UITextListing::UpdateFormat(const UITextFormat& f)
@@ -98,18 +173,7 @@ bool UITextListing::Measure()
     advances['\n'] = advances['a'];  // a line break is as wide as the letter a
     minLineHeight = maxLineHeight = font->FontSize * scale;
 
-    lineWidths.resize(size_t(lineCount));
-    contentWidth = 0.0f;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (int64_t l = 0; l < lineCount; l++)
-    {
-        // The terminator at the end of the last line is not part of its width.
-        const int64_t e = std::min(LineEnd(l), int64_t(text.size()));
-        float w = 0.0f;
-        for (int64_t k = LineFirst(l); k < e; k++) w += advances[bytes[k]];
-        lineWidths[size_t(l)] = w;
-        contentWidth = std::max(contentWidth, lineWidths[size_t(l)]);
-    }
+    contentWidth = WidestLine();
     contentHeight = float(double(lineCount) * minLineHeight);
     format.alignX = std::clamp(format.alignX, 0.0f, 1.0f);
     format.alignY = std::clamp(format.alignY, 0.0f, 1.0f);
@@ -123,6 +187,41 @@ bool UITextListing::Measure()
         SyncOffsetY();
     }
     return true;
+}
+
+// Summed the same way wherever a width is needed, so a line always measures the same.
+float UITextListing::LineWidth(int64_t l) const
+{
+    // The terminator at the end of the last line is not part of its width.
+    const int64_t e = std::min(LineEnd(l), int64_t(text.size()));
+    float w = 0.0f;
+    for (int64_t k = LineFirst(l); k < e; k++) w += advances[Byte(k)];
+    return w;
+}
+
+// Whether every byte of the text is as wide as the letter a; only a few bytes of a fixed-width
+// font (the tab) differ, and each is looked for at memory speed.
+bool UITextListing::SameWidths() const
+{
+    constexpr int kFewBytes = 4;
+    if (!(charWidth >= 0.0f)) return false;  // sums that shrink as lines grow
+    int others = 0;
+    for (int b = 0; b < 256; b++)
+    {
+        if (advances[b] == charWidth) continue;
+        if (++others > kFewBytes || HasByte(text, b)) return false;
+    }
+    return true;
+}
+
+float UITextListing::WidestLine() const
+{
+    if (lineCount == 0) return 0.0f;
+    // Sums of one positive width grow with their count: the line with the most records is the
+    // widest, and measuring it alone gives the width all lines would give.
+    if (SameWidths()) return LineWidth(longestLine);
+    return LineWidth(
+        FirstLargest(lineCount, ScanParts(text.size()), [&](int64_t l) { return LineWidth(l); }));
 }
 
 int64_t UITextListing::LineOf(int64_t i) const
@@ -146,7 +245,12 @@ void UITextListing::AppendText(std::string& out, int64_t from, int64_t to) const
 
 float UITextListing::TextTop() const { return TextView::TextTop(*this); }
 
-float UITextListing::LineLeft(int64_t line) const { return TextView::LineLeft(*this, line); }
+float UITextListing::LineLeft(int64_t line) const
+{
+    // Left-aligned lines need no width: the same sum with its zero term left out.
+    if (format.alignX == 0.0f) return box.Min.x + offsetX;
+    return TextView::LineLeft(*this, line);
+}
 
 float UITextListing::CharPosX(int64_t i) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 // UITextListing: a long read-only text (a file's record listing) shown, selected, scrolled and
 // copied exactly as a read-only UITextMap without wrapping shows it, but kept as the text plus
-// one small record per line. Glyph positions are worked out only for the lines that are drawn
-// or hit-tested, so a listing costs little more memory than its text.
+// one small record per line. Glyph positions and line widths are worked out only for the lines
+// that are drawn or hit-tested, so a listing costs little more memory and time than its text.
 #include "uilib/UITextMap.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ public:
     // end-of-text terminator.
     std::string text;
     std::vector<int64_t> lineStarts;  // first record of every line, then one past the terminator
-    std::vector<float> lineWidths;
+    int64_t longestLine = 0;          // the line with the most records (the first of equals)
     std::function<bool(char)> IsDelimiter;
     std::vector<SelectionData> selections;
     int64_t lineCount = 0;
@@ -55,7 +55,7 @@ public:
     int64_t LineOf(int64_t i) const;
     int64_t LineFirst(int64_t l) const { return lineStarts[size_t(l)]; }
     int64_t LineEnd(int64_t l) const { return lineStarts[size_t(l) + 1]; }
-    float LineWidth(int64_t l) const { return lineWidths.empty() ? 0.0f : lineWidths[size_t(l)]; }
+    float LineWidth(int64_t l) const;
     float LineY(int64_t l) const { return float(double(l) * minLineHeight); }
     float LineHeight(int64_t l) const { return l >= 0 && l < lineCount ? minLineHeight : 0.0f; }
     float RecordX(int64_t i) const;
@@ -79,7 +79,10 @@ public:
 private:
     float advances[256] = {};
 
+    void IndexLines();
     bool Measure();
+    bool SameWidths() const;
+    float WidestLine() const;
     void KeyInput();
     void DrawChars();
 };

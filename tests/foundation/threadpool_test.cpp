@@ -7,7 +7,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +279,49 @@ TEST(ThreadPool, DestructionWaitsForDetachedWorkers)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Detached Thread 0\n"), std::string::npos);
     EXPECT_EQ(out.find("Joined Thread 0"), std::string::npos);
+}
+
+TEST(ThreadPool, RunSplitCoversTheRangeOnceAndWaitsForEveryPart)
+{
+    testing::internal::CaptureStdout();
+    {
+        ch_ThreadPool pool(3);
+        const uint64_t count = 1001;
+        for (ch_ThreadPool* shared : {static_cast<ch_ThreadPool*>(nullptr), &pool})
+            for (int parts : {1, 2, 4, 9})
+            {
+                SetTPOOL(shared);
+                std::vector<std::atomic<int>> hits(count);
+                std::mutex mutex;
+                std::set<std::thread::id> threads;
+                RunSplit(count, parts,
+                         [&](uint64_t b, uint64_t e)
+                         {
+                             for (uint64_t i = b; i < e; i++) hits[i]++;
+                             std::lock_guard<std::mutex> lock(mutex);
+                             threads.insert(std::this_thread::get_id());
+                         });
+                for (uint64_t i = 0; i < count; i++)
+                    ASSERT_EQ(hits[i], 1) << i << " of " << parts << " parts";
+                // Parts go to the workers; the calling thread runs the range only when it is not split.
+                const bool caller = threads.count(std::this_thread::get_id()) > 0;
+                EXPECT_EQ(caller, !shared || parts == 1) << parts << " parts";
+            }
+
+        // A failing part is reported once every part has run; the others are not abandoned.
+        SetTPOOL(&pool);
+        std::atomic<int> ran = 0;
+        auto failing = [&](uint64_t b, uint64_t)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(b == 0 ? 50 : 0));
+            ran++;
+            if (b > 0) throw std::runtime_error("part failed");
+        };
+        EXPECT_THROW(RunSplit(400, 4, failing), std::runtime_error);
+        EXPECT_EQ(ran, 4);
+        SetTPOOL(nullptr);
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(ThreadPool, GlobalPointer)

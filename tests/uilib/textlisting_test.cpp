@@ -4,11 +4,13 @@
 #include "support/UITestSupport.h"
 #include "support/text_support.h"
 
+#include "foundation/ch_ThreadPool.h"
 #include "uilib/UITextListing.h"
 #include "uilib/UITextMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -264,4 +266,87 @@ TEST(TextListing, SetKeepsTheTextAndOneRecordPerLine)
     EXPECT_EQ(listing.lineCount, 4);
     EXPECT_FLOAT_EQ(listing.contentWidth, 3 * UITest::GlyphAdvance);  // two letters and the break
     EXPECT_FLOAT_EQ(listing.contentHeight, 4 * UITest::FontSize);
+}
+
+// The scroll range without measuring every line: with every byte as wide as the letter a the
+// line with the most records is the widest; a wider byte (the tab) makes every line count.
+TEST(TextListing, TheScrollWidthIsTheWidestLine)
+{
+    UITest::UIHeadless ui{2};
+    const float a = UITest::GlyphAdvance;
+    struct Case
+    {
+        std::string text;
+        float width;  // 0: only as the widest measured line
+    } cases[] = {
+        {"ab\nabcd\nabc", 5 * a},  // four letters and the break
+        {"abc\nab", 4 * a},
+        {"a\nabc", 3 * a},  // the last line has no break
+        {"\n\n", a},
+        {"", 0},
+        {"abcdef\n\t\tx\nab", 0},  // fewer records, but wider
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        UITextListing listing(UITest::TextFormat());
+        listing.Set(c.text);
+        float widest = 0;
+        for (int64_t l = 0; l < listing.lineCount; l++) widest = std::max(widest, listing.LineWidth(l));
+        EXPECT_EQ(listing.contentWidth, widest);
+        if (c.width > 0) EXPECT_FLOAT_EQ(listing.contentWidth, c.width);
+    }
+    UITextListing tabs(UITest::TextFormat());
+    tabs.Set("abcdef\n\t\tx\nab");
+    EXPECT_GT(tabs.contentWidth, 7 * a);
+    EXPECT_EQ(tabs.contentWidth, tabs.LineWidth(1));
+}
+
+// Long texts are scanned in parts on the thread pool: lines, the longest line and the scroll
+// width must come out as one thread finds them, wherever the parts happen to split.
+TEST(TextListing, TextsScannedInPartsGiveTheSameLines)
+{
+    UITest::UIHeadless ui{2};
+    std::string text;  // about 4 MB of lines of many lengths
+    for (int i = 0; i < 120000; i++) text += std::string(size_t(i * 7919 % 61), 'x') + "\n";
+    auto insertLine = [](std::string& s, size_t near, const std::string& line)
+    { s.insert(s.find('\n', near) + 1, line); };
+    const std::string longest = std::string(300, 'y') + "\n";
+    std::string tie = text;  // two longest lines far apart: the first one counts
+    insertLine(tie, tie.size() / 3, longest);
+    insertLine(tie, 2 * tie.size() / 3, std::string(300, 'z') + "\n");
+    std::string tabs = tie;  // fewer records, but the widest line
+    insertLine(tabs, tabs.size() / 2, std::string(80, '\t') + "\n");
+    std::string crlf;
+    for (char c : tie) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+    testing::internal::CaptureStdout();
+    ch_ThreadPool pool(3);
+    testing::internal::GetCapturedStdout();
+    for (const std::string* variant : {&tie, &tabs, &crlf})
+    {
+        SetTPOOL(nullptr);
+        UITextListing one(UITest::TextFormat());
+        one.Set(*variant);
+        SetTPOOL(&pool);
+        UITextListing parts(UITest::TextFormat());
+        parts.Set(*variant);
+        SetTPOOL(nullptr);
+
+        std::vector<int64_t> starts{0};
+        for (size_t i = 0; i < one.text.size(); i++)
+            if (one.text[i] == '\n') starts.push_back(int64_t(i) + 1);
+        starts.push_back(int64_t(one.text.size()) + 1);
+        EXPECT_EQ(one.lineStarts, starts);
+        EXPECT_EQ(one.text.find(longest), size_t(one.LineFirst(one.longestLine)));
+
+        EXPECT_EQ(parts.text, one.text);
+        EXPECT_EQ(parts.lineStarts, one.lineStarts);
+        EXPECT_EQ(parts.lineCount, one.lineCount);
+        EXPECT_EQ(parts.longestLine, one.longestLine);
+        EXPECT_EQ(parts.contentWidth, one.contentWidth);
+    }
+    UITextListing wide(UITest::TextFormat());
+    wide.Set(tabs);
+    EXPECT_EQ(wide.contentWidth, wide.LineWidth(wide.LineOf(int64_t(tabs.find('\t')))));
 }
