@@ -79,6 +79,8 @@ void LayoutManager::SetCurrentView(const std::string& paneName)
         paneTreeManager.viewMap["Viewer"] = paneName;
     SetCurrentLayout("WorkSpace");
     Relayout();
+    // Views switch while a frame draws: the next frame shows the new one without waiting for an event.
+    if (pipelineManager) pipelineManager->QueueForwardFrames(1);
 }
 
 void LayoutManager::UpdateCurrentDim() { Relayout(); }

@@ -92,6 +92,7 @@ public:
 
     static constexpr int kMessagesPerFrame = 6;
     uint64_t framesPresented = 0;
+    uint64_t framesQueued = 0;  // forward frames asked for
 
 protected:
     std::string title;

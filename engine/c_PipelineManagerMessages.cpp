@@ -87,7 +87,11 @@ void PipelineManager::SetTimedPoll(int seconds)
 
 void PipelineManager::QueueForwardFrames(int count)
 {
-    for (int i = 0; i < count; ++i) glfwPostEmptyEvent();
+    for (int i = 0; i < count; ++i)
+    {
+        ++framesQueued;
+        glfwPostEmptyEvent();
+    }
 }
 
 }  // namespace AppCore

@@ -219,3 +219,16 @@ TEST(LayoutManager, ViewSlotShowsTheChosenPane)
     lm.SetCurrentView("");
     EXPECT_EQ(lm.paneList[1], empty);
 }
+
+TEST(LayoutManager, ASwitchedViewIsDrawnByAFrameAskedForAtOnce)
+{
+    // Views switch while a frame draws (a dropped file, a tab click): the waiting loop is woken
+    // for the next frame rather than left until the next event or its 0.2 s timeout.
+    HeadlessApp app;
+    uint64_t before = app.pipelineManager.framesQueued;
+    app.layout.GetPTM()->AddTUI<TUI_PaneBase>("DP3");
+    app.layout.SetCurrentView("DP3");
+    EXPECT_EQ(app.pipelineManager.framesQueued, before + 1);
+    app.layout.SetCurrentView("");
+    EXPECT_EQ(app.pipelineManager.framesQueued, before + 2);
+}

@@ -1,4 +1,5 @@
-// Without a poll request the rendering loop waits for events: an idle window costs little CPU.
+// Without a poll request the rendering loop waits for events: an idle window costs little CPU,
+// and a frame that asks for another wakes it.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -85,5 +86,14 @@ TEST(FrameLoop, IdleWindowWaitsForEvents)
     EXPECT_LE(idleFrames, 3 * 6 + 2);  // woken at most every 0.2 s
     EXPECT_GT(pollFrames, idleFrames);
     EXPECT_LT(idle, 0.25);
+
+    // A frame that asks for the next one wakes the waiting loop at once: a view switched while
+    // drawing is shown without waiting for an event or the 0.2 s timeout.
+    pane->draw = [&pm](ImDrawList*, ImVec2) { pm.QueueForwardFrames(1); };
+    int queuedFrames = 0;
+    RunFor(window, pm, pool, 2.0, queuedFrames, layout);
+    printf("Each frame asking for the next: %d frames in 2 s\n", queuedFrames);
+    EXPECT_FALSE(pm.continuousPoll);
+    EXPECT_GT(queuedFrames, 3 * (2 * 5 + 2));
     SetTPOOL(nullptr);
 }
