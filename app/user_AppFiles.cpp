@@ -171,9 +171,12 @@ bool AppDataIO::OpenNewFile(const std::filesystem::path& p, FileRefusal& why)
 void AppDataIO::AddFilePanes(DPDetails& details)
 {
     // The table is looked for before the listing is printed: printing lets go of the file's
-    // pages as it goes, and looking for the table's keys would read them all back.
+    // pages as it goes, and looking for the table's keys would read them all back. A file
+    // without rows is told by one key; the rest of the table is read only when it has some.
+    int64_t rows = 0;
     MiniFrad probe;
-    const bool table = probe.Load(&details.container, true) && probe.NbRows > 0;
+    const bool table = details.container.GetInt64("NbRows", rows) && rows > 0 &&
+                       probe.Load(&details.container, true) && probe.NbRows > 0;
     LayoutManager* layout = GetAppLayout();
     if (layout)
         if (DPViewer* viewer = layout->GetPTM()->AddTUI<DPViewer>(PaneName("DP", details.id)))
