@@ -69,7 +69,7 @@ def _wait_client_message(d, source, atom, timeout, on_other=None):
                 return ev
             if on_other:
                 on_other(ev)
-        time.sleep(0.01)
+        time.sleep(0.001)  # short: a benchmark times the drop through these waits
     return None
 
 
