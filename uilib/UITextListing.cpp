@@ -128,7 +128,12 @@ void UITextListing::IndexLines()
     RunSplit(uint64_t(parts), parts,
              [&](uint64_t b, uint64_t e)
              {
-                 for (uint64_t k = b; k < e; k++) eachBreak(k, [&](int64_t) { firsts[k + 1]++; });
+                 for (uint64_t k = b; k < e; k++)
+                 {
+                     int64_t n = 0;  // counted apart: the parts' counts share a cache line
+                     eachBreak(k, [&](int64_t) { n++; });
+                     firsts[k + 1] = n;
+                 }
              });
     firsts[0] = 1;
     for (int k = 0; k < parts; k++) firsts[size_t(k) + 1] += firsts[size_t(k)];
