@@ -1,12 +1,14 @@
 // A whole file's record listing in one read-only text map, and in the read-only listing the
 // viewer uses: how long does taking the text take, how much memory is held per character, and
 // does one frame of drawing stay flat as the listing grows?
+#include "foundation/ch_ThreadPool.h"
 #include "uilib/UILib.h"
 #include "uilib/UITextListing.h"
 #include "uilib/UITextMap.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -155,26 +157,39 @@ void BM_DrawLongLineScrolled(benchmark::State& state)
 }
 BENCHMARK(BM_DrawLongLineScrolled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// The second argument 1: a thread pool as the viewer has one, for the scan in parts.
 void BM_SetListing(benchmark::State& state)
 {
     UI();
     const std::string text = Listing((int)state.range(0));
+    std::unique_ptr<ch_ThreadPool> pool;
+    if (state.range(1)) pool = std::make_unique<ch_ThreadPool>(ch_ThreadPool::DefaultWorkerCount());
+    SetTPOOL(pool.get());
     UITextListing listing(Format());
-    double seconds = 0.0;
+    double seconds = 0.0, wall = 0.0;  // CPU time of every thread, and time until the text is shown
     for (auto _ : state)
     {
         std::string copy = text;
         std::clock_t t0 = std::clock();
+        auto w0 = std::chrono::steady_clock::now();
         listing.Set(std::move(copy));
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         seconds += (double)(std::clock() - t0) / CLOCKS_PER_SEC;
         benchmark::DoNotOptimize(listing.contentHeight);
     }
     double bytes = (double)listing.text.capacity() + (double)listing.lineStarts.capacity() * sizeof(int64_t);
     state.counters["chars"] = (double)text.size();
     state.counters["ns_per_char"] = seconds * 1e9 / ((double)text.size() * (double)state.iterations());
+    state.counters["wall_ns_per_char"] = wall * 1e9 / ((double)text.size() * (double)state.iterations());
     state.counters["bytes_per_char"] = bytes / (double)text.size();
+    SetTPOOL(nullptr);
 }
-BENCHMARK(BM_SetListing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SetListing)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_DrawListingFrame(benchmark::State& state)
 {
