@@ -51,11 +51,13 @@ static void NormaliseBreaks(std::string& text)
 static constexpr uint64_t kMinPartBytes = uint64_t(1) << 20;
 
 // One part per worker that is free now, as far as the text is long enough: a scan never waits
-// behind other work queued on the pool.
+// behind other work queued on the pool. With none free the calling thread scans it all.
 static int ScanParts(uint64_t bytes)
 {
     if (!TPOOL) return 1;
-    return int(std::min<uint64_t>(TPOOL->GetNbThreadsFree(), bytes / kMinPartBytes + 1));
+    uint64_t free = TPOOL->GetNbThreadsFree();
+    if (free > TPOOL->GetNbThreads()) free = 0;  // the ordered thread's job took the count below zero
+    return int(std::clamp<uint64_t>(free, 1, bytes / kMinPartBytes + 1));
 }
 
 static bool HasByte(const std::string& text, int byte)

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace UILib;
@@ -346,6 +348,24 @@ TEST(TextListing, TextsScannedInPartsGiveTheSameLines)
         EXPECT_EQ(parts.longestLine, one.longestLine);
         EXPECT_EQ(parts.contentWidth, one.contentWidth);
     }
+    // With every worker busy the calling thread scans the text alone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<std::future<void>> busy;
+    for (int i = 0; i < pool.GetNbThreads(); i++)
+        busy.push_back(pool.PushJob([released] { released.wait(); }));
+    while (pool.GetNbThreadsFree() > 0) std::this_thread::yield();
+    SetTPOOL(&pool);
+    UITextListing alone(UITest::TextFormat());
+    alone.Set(tie);
+    SetTPOOL(nullptr);
+    release.set_value();
+    for (auto& f : busy) f.get();
+    UITextListing one(UITest::TextFormat());
+    one.Set(tie);
+    EXPECT_EQ(alone.lineStarts, one.lineStarts);
+    EXPECT_EQ(alone.longestLine, one.longestLine);
+
     UITextListing wide(UITest::TextFormat());
     wide.Set(tabs);
     EXPECT_EQ(wide.contentWidth, wide.LineWidth(wide.LineOf(int64_t(tabs.find('\t')))));
