@@ -6,7 +6,8 @@ Usage (under a display, e.g. scripts/with-xvfb.sh):
   bench/app_drop_first_frame.py <build dir> [records]     (default 1000000 records, about 100 MB)
 Writes the file with dpv_make_sample, starts dpviewer, waits for its first frame, drops the file on
 its window through XDND and polls the window's pixels until the first record lines appear in the
-text area. It does so twice, each time in a fresh program: right after the first frame, while the
+text area; the time runs from the drop message (the drag has entered the window and been accepted
+by then, as while a user still holds the button) to that frame. It does so twice, each time in a fresh program: right after the first frame, while the
 start-up timed poll still has every drawn frame presented, and once that poll is over, the state a
 window is in for the rest of its life. Then runs bench_app_open's printer benchmark on the same
 records."""

@@ -59,11 +59,14 @@ class Program:
         return time.monotonic() - t0
 
     def drop(self, path):
+        """Drops the file; returns the time the drop message was sent (the drag has entered the
+        window and been accepted by then), or None."""
         w, h = x11.window_size(self.win)
-        t0 = time.monotonic()
-        if not x11.xdnd_drop(self.d, self.win, path, w // 2, h // 2, timeout=600):
+        sent = []
+        if not x11.xdnd_drop(self.d, self.win, path, w // 2, h // 2, timeout=600,
+                             dropping=lambda: sent.append(time.monotonic())):
             return None
-        return t0
+        return sent[0]
 
     def records_shown(self):
         return dark(x11.pixels(self.d, self.win, 10, TEXT_TOP, 300, 14)) > 20

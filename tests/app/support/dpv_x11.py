@@ -73,8 +73,10 @@ def _wait_client_message(d, source, atom, timeout, on_other=None):
     return None
 
 
-def xdnd_drop(d, target, path, x, y, timeout=10.0):
-    """Drops `path` on `target` at window-local (x, y). True when the target finished the drop."""
+def xdnd_drop(d, target, path, x, y, timeout=10.0, dropping=None):
+    """Drops `path` on `target` at window-local (x, y). True when the target finished the drop.
+    `dropping`, when given, is called just before the drop message is sent: the moment a user
+    lets go of the button, after the drag has entered the window and been accepted."""
     root = d.screen().root
     source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
     uri_list = d.intern_atom("text/uri-list")
@@ -103,6 +105,8 @@ def xdnd_drop(d, target, path, x, y, timeout=10.0):
         source.destroy()
         d.flush()
         return False
+    if dropping:
+        dropping()
     _client_message(d, target, "XdndDrop", [sid, 0, X.CurrentTime, 0, 0])
     finished = _wait_client_message(d, source, "XdndFinished", timeout, serve)
     source.destroy()
