@@ -80,7 +80,7 @@ void LayoutManager::SetCurrentView(const std::string& paneName)
     SetCurrentLayout("WorkSpace");
     Relayout();
     // Views switch while a frame draws: the next frame shows the new one without waiting for an event.
-    if (pipelineManager) pipelineManager->QueueForwardFrames(1);
+    if (pipelineManager) pipelineManager->ViewSwitched();
 }
 
 void LayoutManager::UpdateCurrentDim() { Relayout(); }

@@ -191,6 +191,17 @@ bool PipelineManager::FrameForced() const
     return inputState.Refresh || swapchainRebuilt || TimedPollRemaining() > 0;
 }
 
+void PipelineManager::ViewSwitched()
+{
+    ++viewSwitches;
+    QueueForwardFrames(1);
+}
+
+bool PipelineManager::FrameSuperseded(uint64_t before) const
+{
+    return viewSwitches != before && !inputState.Refresh && !swapchainRebuilt;
+}
+
 void PipelineManager::FinishFrame(CurrentFrameData& frame)
 {
     vk::SwapchainKHR swapchain = GetSwapChain().handle.get();

@@ -70,6 +70,12 @@ public:
     // A frame must be presented even when its draw data equals the last presented one: the window
     // system asked for a repaint, the swapchain was rebuilt or resized, or a timed poll runs.
     bool FrameForced() const;
+    // The shown view switched: the frame being drawn is out of date before it is presented, and
+    // the next one follows at once.
+    void ViewSwitched();
+    // Whether the view switched since `before` (a count of switches) and nothing else asks for
+    // this frame to reach the screen: it is not presented, even while a timed poll runs.
+    bool FrameSuperseded(uint64_t before) const;
     void FramePresented() { swapchainRebuilt = false; }
     void FinishFrame(CurrentFrameData& frame);
     void OnWindowSizeChanged_Pre();
@@ -93,6 +99,7 @@ public:
     static constexpr int kMessagesPerFrame = 6;
     uint64_t framesPresented = 0;
     uint64_t framesQueued = 0;  // forward frames asked for
+    uint64_t viewSwitches = 0;
 
 protected:
     std::string title;

@@ -83,10 +83,13 @@ bool TUI_PipelineBase::PaneDrawData::operator==(const PaneDrawData& other) const
 void TUI_PipelineBase::Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,
                               std::vector<TUI_PaneInterface*> panes)
 {
+    const uint64_t switches = pipelineManager->viewSwitches;
     DrawPanes(panes);
-    // A frame that would show exactly what is on screen is neither recorded nor presented.
+    // A frame that would show exactly what is on screen is neither recorded nor presented, and
+    // neither is one whose view a pane switched while it drew.
     const bool unchanged = SameAsPresented() && !pipelineManager->FrameForced();
-    if (!unchanged && pipelineManager->AcquireImage(frame))
+    const bool superseded = pipelineManager->FrameSuperseded(switches);
+    if (!unchanged && !superseded && pipelineManager->AcquireImage(frame))
     {
         PresentPanes(frame, commandBuffer);
         presentedDraws.swap(paneDraws);

@@ -114,3 +114,35 @@ TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
     EXPECT_EQ(Frame(), 1u);
     EXPECT_EQ(Frame(), 0u);
 }
+
+// A view switched while a frame draws makes that frame out of date: it is not presented, even
+// while the timed poll runs, unless the window system or the swapchain asks for a picture.
+TEST_F(SkipFixture, AFrameWhoseViewSwitchedWhileItDrewIsNotPresented)
+{
+    pm.SetTimedPoll(60);
+    EXPECT_EQ(Frame(), 1u);
+    bool switchView = false;
+    layout.panes[0]->draw = [&](ImDrawList* dl, ImVec2)
+    {
+        dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), colour);
+        if (switchView) pm.ViewSwitched();
+        switchView = false;
+    };
+    const uint64_t queued = pm.framesQueued;
+    switchView = true;
+    colour = IM_COL32(200, 0, 0, 255);
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(pm.framesQueued, queued + 1);  // the loop is woken for the next frame
+    EXPECT_EQ(Frame(), 1u);
+
+    switchView = true;
+    pm.inputState.Refresh = true;
+    pm.RenderPipelines();
+    pm.inputState.Refresh = false;
+    EXPECT_EQ(pm.framesPresented, 3u);
+
+    pm.OnWindowSizeChanged();
+    switchView = true;
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 1u);  // the timed poll still presents every other frame
+}
