@@ -114,9 +114,20 @@ void ch_ThreadPool::RunQueue(std::deque<std::function<void()>>& queue, std::mute
     LoopEnded();
 }
 
-void ch_ThreadPool::RunThread() { RunQueue(jobs, jobMutex, jobCondition); }
+// Set on the pool's own threads: a split started there runs on that thread alone.
+static thread_local bool onPoolThread = false;
 
-void ch_ThreadPool::RunOrderedThread() { RunQueue(orderedJobs, orderedMutex, orderedCondition); }
+void ch_ThreadPool::RunThread()
+{
+    onPoolThread = true;
+    RunQueue(jobs, jobMutex, jobCondition);
+}
+
+void ch_ThreadPool::RunOrderedThread()
+{
+    onPoolThread = true;
+    RunQueue(orderedJobs, orderedMutex, orderedCondition);
+}
 
 void ch_ThreadPool::ExecMainQueue()
 {
@@ -205,4 +216,12 @@ uint8_t ch_ThreadPool::GetNbThreadsFree()
 {
     std::lock_guard<std::mutex> lock(countMutex);
     return nbThreadsFree;
+}
+
+int FreeWorkerParts(uint64_t count, uint64_t minPart)
+{
+    if (!TPOOL || onPoolThread || TPOOL->Stopped()) return 1;
+    uint64_t free = TPOOL->GetNbThreadsFree();
+    if (free > TPOOL->GetNbThreads()) free = 0;  // the ordered thread's job took the count below zero
+    return int(std::clamp<uint64_t>(free, 1, count / std::max<uint64_t>(minPart, 1) + 1));
 }

@@ -86,6 +86,7 @@ public:
     void AddThreads(uint8_t n);
     uint8_t GetNbThreads();
     uint8_t GetNbThreadsFree();
+    bool Stopped() const { return stop; }
 
 private:
     template <class F, class... Args>
@@ -167,3 +168,9 @@ void RunSplit(uint64_t count, int parts, const Job& job)
     }
     if (error) std::rethrow_exception(error);
 }
+
+// Parts for RunSplit over `count` items: one per worker that is free now, none of fewer than
+// `minPart` items, so that a split never waits behind other work queued on the pool. With none
+// free, no pool, a stopped one, or on one of the pool's own threads, 1: the calling thread runs
+// it all.
+int FreeWorkerParts(uint64_t count, uint64_t minPart);

@@ -324,6 +324,29 @@ TEST(ThreadPool, RunSplitCoversTheRangeOnceAndWaitsForEveryPart)
     testing::internal::GetCapturedStdout();
 }
 
+TEST(ThreadPool, FreeWorkerPartsNeverOutnumberFreeWorkersOrSmallParts)
+{
+    EXPECT_EQ(FreeWorkerParts(1000, 1), 1);  // no pool
+    testing::internal::CaptureStdout();
+    {
+        ch_ThreadPool pool(3);
+        SetTPOOL(&pool);
+        const int workers = int(ExpectedWorkers(3));
+        struct Case
+        {
+            uint64_t count, minPart;
+            int parts;
+        };
+        for (const Case& c : {Case{1000, 1, workers}, Case{1000, 400, std::min(workers, 3)}, Case{10, 100, 1},
+                              Case{0, 1, 1}, Case{1000, 0, workers}})
+            EXPECT_EQ(FreeWorkerParts(c.count, c.minPart), c.parts) << c.count << " / " << c.minPart;
+        // On a worker a split stays there: waiting for parts only workers could run might never end.
+        EXPECT_EQ(pool.PushJob([] { return FreeWorkerParts(1000, 1); }).get(), 1);
+        SetTPOOL(nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(ThreadPool, GlobalPointer)
 {
     testing::internal::CaptureStdout();
