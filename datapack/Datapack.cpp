@@ -1,6 +1,9 @@
 #include "datapack/Datapack.h"
 
+#include <atomic>
 #include <new>
+
+#include "foundation/ch_ThreadPool.h"
 
 Datapack::Datapack(bool viewRecords)
     : view(viewRecords), storageMode(viewRecords ? ViewRecords : OwnedRecords)
@@ -70,13 +73,33 @@ int64_t Datapack::LookUp(const std::string& key)
     if (keyIndexPending && scanLookupsLeft > 0)
     {
         scanLookupsLeft--;
-        for (size_t i = records.size(); i-- > 0;)
-            if (records[i].GetKey() == key) return (int64_t)i;
-        return -1;
+        return LastWithKey(key);
     }
     IndexKeys();
     auto it = keyIndex.find(key);
     return it == keyIndex.end() ? -1 : it->second;
+}
+
+// Parts of a long scan run on the pool's free workers; none is shorter than this many records.
+static constexpr uint64_t kScanPartRecords = 1 << 16;
+
+int64_t Datapack::LastWithKey(std::string_view key) const
+{
+    std::atomic<int64_t> last = -1;
+    RunSplit(records.size(), FreeWorkerParts(records.size(), kScanPartRecords),
+             [&](uint64_t b, uint64_t e)
+             {
+                 for (uint64_t i = e; i-- > b;)
+                     if (records[i].GetKey() == key)
+                     {
+                         int64_t seen = last;
+                         while (int64_t(i) > seen && !last.compare_exchange_weak(seen, int64_t(i)))
+                         {
+                         }
+                         return;
+                     }
+             });
+    return last;
 }
 
 DatapackBuffer* Datapack::FindRecord(const std::string& key)

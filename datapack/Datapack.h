@@ -199,6 +199,7 @@ private:
 
     void IndexKeys();
     int64_t LookUp(const std::string& key);
+    int64_t LastWithKey(std::string_view key) const;
     DatapackBuffer* FindRecord(const std::string& key);
     bool LoadImage(char* data, uint64_t length, bool asViews);
     void DropFileViews();

@@ -2,6 +2,8 @@
 
 #include "datapack/Datapack.h"
 
+#include "foundation/PrefaultPages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
     // Every record takes at least 9 bytes: a count that claims more reserves no more than that.
     uint64_t most = (length - at) / DatapackRecordHeader;
     records.reserve(n < most ? n : most);
+    AppCore::PrefaultPages(records.data(), records.capacity() * sizeof(DatapackBuffer));
     for (uint64_t i = 0; i < n; i++)
     {
         uint64_t p0 = DPReadU64(pos + 8 * i), p1 = DPReadU64(pos + 8 * i + 8);

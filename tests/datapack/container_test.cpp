@@ -1,6 +1,7 @@
 // Record buffers and the container's records, key index and copies.
 
 #include "support/DatapackTestUtil.h"
+#include "foundation/ch_ThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,35 @@ TEST(DatapackContainer, ScannedAndIndexedLookupsAgree)
         EXPECT_EQ(dp.GetRecordIndex("c"), -1);
         EXPECT_EQ(dp.GetRecord("a")->GetValueSize(), 1u);
     }
+}
+
+// A long scan runs in parts on the pool: a key stored in several parts is found at its last
+// record, in the last part or in an earlier one, and a missing key in none.
+TEST(DatapackContainer, ScansInPartsFindTheLastRecordOfAKey)
+{
+    const int n = 300000;  // several parts' worth of records
+    std::vector<Bytes> recs;
+    recs.reserve(n);
+    for (int i = 0; i < n; i++) recs.push_back(MakeRecord(dt_int8, "k" + std::to_string(i % 1000), {1}));
+    recs[10] = MakeRecord(dt_int8, "twice", {1});
+    recs[n / 2] = MakeRecord(dt_int8, "twice", {2});
+    recs[n - 1] = MakeRecord(dt_int8, "last", {3});
+    recs[20] = MakeRecord(dt_int8, "early", {4});
+    recs[n / 3] = MakeRecord(dt_int8, "early", {5});
+    Bytes img = MakeImage(recs);
+    testing::internal::CaptureStdout();
+    ch_ThreadPool pool(4);
+    testing::internal::GetCapturedStdout();
+    for (ch_ThreadPool* shared : {static_cast<ch_ThreadPool*>(nullptr), &pool})
+    {
+        SetTPOOL(shared);
+        Datapack dp(true);
+        ASSERT_TRUE(dp.LoadStream(img.data(), img.size()));
+        EXPECT_EQ(dp.GetRecordIndex("twice"), n / 2);
+        EXPECT_EQ(dp.GetRecordIndex("early"), n / 3);
+        EXPECT_EQ(dp.GetRecordIndex("last"), n - 1);
+        EXPECT_EQ(dp.GetRecordIndex("k999"), n - 1001);  // n - 1 holds "last"
+        EXPECT_EQ(dp.GetRecordIndex("missing"), -1);
+    }
+    SetTPOOL(nullptr);
 }
