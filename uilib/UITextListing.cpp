@@ -6,6 +6,7 @@
 #include "uilib/UILibText.h"
 #include "uilib/UITextView.h"
 
+#include "foundation/PrefaultPages.h"
 #include "foundation/ch_ThreadPool.h"
 
 #include <algorithm>
@@ -50,25 +51,37 @@ static void NormaliseBreaks(std::string& text)
 // Long texts are scanned in parts on the thread pool; no part is shorter than this.
 static constexpr uint64_t kMinPartBytes = uint64_t(1) << 20;
 
-// One part per worker that is free now, as far as the text is long enough: a scan never waits
-// behind other work queued on the pool. With none free the calling thread scans it all.
-static int ScanParts(uint64_t bytes)
-{
-    if (!TPOOL) return 1;
-    uint64_t free = TPOOL->GetNbThreadsFree();
-    if (free > TPOOL->GetNbThreads()) free = 0;  // the ordered thread's job took the count below zero
-    return int(std::clamp<uint64_t>(free, 1, bytes / kMinPartBytes + 1));
-}
+static int ScanParts(uint64_t bytes) { return FreeWorkerParts(bytes, kMinPartBytes); }
 
-static bool HasByte(const std::string& text, int byte)
+// Bytes are looked for a block at a time: a block read once stays in the cache for the others.
+static constexpr uint64_t kScanBlock = uint64_t(64) << 10;
+
+static bool HasAnyByte(const std::string& text, const uint8_t* bytes, int count)
 {
+    if (count == 0) return false;
     std::atomic<bool> found = false;
     RunSplit(text.size(), ScanParts(text.size()),
              [&](uint64_t b, uint64_t e)
              {
-                 if (!found && memchr(text.data() + b, byte, e - b)) found = true;
+                 for (uint64_t at = b; at < e && !found; at += kScanBlock)
+                 {
+                     const size_t n = size_t(std::min(kScanBlock, e - at));
+                     for (int i = 0; i < count && !found; i++)
+                         if (memchr(text.data() + at, bytes[i], n)) found = true;
+                 }
              });
     return found;
+}
+
+static int64_t CountBreaks(const char* p, const char* end)
+{
+    int64_t n = 0;
+    while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
+    {
+        n++;
+        p = nl + 1;
+    }
+    return n;
 }
 
 // The first of the lines [0, count) with the largest key(line).
@@ -99,8 +112,12 @@ static int64_t FirstLargest(int64_t count, int parts, const Key& key)
 void UITextListing::Set(std::string newText)
 {
     text = std::move(newText);
-    if (HasByte(text, '\r')) NormaliseBreaks(text);
-    IndexLines();
+    scanned = LoadAdvances() ? WidthOutliers() : OtherWidths();
+    if (!IndexLines())
+    {
+        NormaliseBreaks(text);
+        IndexLines();
+    }
     maxI = int64_t(text.size());
     selections.clear();
     offsetX = offsetY = 0.0f;
@@ -111,8 +128,10 @@ void UITextListing::Set(std::string newText)
 }
 
 // The breaks of every part of the text are counted first, so that the line records take exactly
-// their room; then every part writes its own records.
-void UITextListing::IndexLines()
+// their room; then every part writes its own records. The count looks for a CR and for the bytes
+// of other widths on the way: a text with a CR is left unindexed (false), to be indexed again once
+// its breaks are normalised.
+bool UITextListing::IndexLines()
 {
     const int parts = ScanParts(text.size());
     const std::vector<uint64_t> bounds = Tools::SplitRange(0, text.size(), uint32_t(parts));
@@ -127,20 +146,34 @@ void UITextListing::IndexLines()
         }
     };
     std::vector<int64_t> firsts(size_t(parts) + 1, 0);  // each part's first record in lineStarts
+    std::atomic<bool> hasCR = false, found = false;
     RunSplit(uint64_t(parts), parts,
              [&](uint64_t b, uint64_t e)
              {
                  for (uint64_t k = b; k < e; k++)
                  {
                      int64_t n = 0;  // counted apart: the parts' counts share a cache line
-                     eachBreak(k, [&](int64_t) { n++; });
+                     for (uint64_t at = bounds[k]; at < bounds[k + 1]; at += kScanBlock)
+                     {
+                         const char* block = text.data() + at;
+                         const size_t size = size_t(std::min(kScanBlock, bounds[k + 1] - at));
+                         if (!hasCR && memchr(block, '\r', size)) hasCR = true;
+                         for (int i = 0; i < scanned.count && !found; i++)
+                             if (memchr(block, scanned.bytes[i], size)) found = true;
+                         n += CountBreaks(block, block + size);
+                     }
                      firsts[k + 1] = n;
                  }
              });
+    if (hasCR) return false;
+    scanned.found = found;
     firsts[0] = 1;
     for (int k = 0; k < parts; k++) firsts[size_t(k) + 1] += firsts[size_t(k)];
     lineStarts.clear();
     lineStarts.shrink_to_fit();
+    // Their pages are taken on the pool first: zeroing them then costs no page fault.
+    lineStarts.reserve(size_t(firsts.back()) + 1);
+    PrefaultPages(lineStarts.data(), lineStarts.capacity() * sizeof(int64_t));
     lineStarts.resize(size_t(firsts.back()) + 1);
     RunSplit(uint64_t(parts), parts,
              [&](uint64_t b, uint64_t e)
@@ -157,6 +190,7 @@ void UITextListing::IndexLines()
     const int64_t size = int64_t(text.size());
     longestLine =
         FirstLargest(lineCount, parts, [&](int64_t l) { return std::min(LineEnd(l), size) - LineFirst(l); });
+    return true;
 }
 
 void UITextListing::UpdateFormat(const UITextFormat& f)
@@ -166,8 +200,8 @@ void UITextListing::UpdateFormat(const UITextFormat& f)
     measurePending = !Measure();
 }
 
-// Advances, line widths and heights for the base font slot; false while there are no fonts.
-bool UITextListing::Measure()
+// Advances and line heights for the base font slot; false while there are no fonts.
+bool UITextListing::LoadAdvances()
 {
     if (!ImGui::GetCurrentContext() || ImGui::GetIO().Fonts->Fonts.Size == 0) return false;
     const UIFontData& slot = format.fonts[0];
@@ -179,7 +213,13 @@ bool UITextListing::Measure()
     charWidth = advances['a'];
     advances['\n'] = advances['a'];  // a line break is as wide as the letter a
     minLineHeight = maxLineHeight = font->FontSize * scale;
+    return true;
+}
 
+// Advances, the widest line and the scroll position.
+bool UITextListing::Measure()
+{
+    if (!LoadAdvances()) return false;
     contentWidth = WidestLine();
     contentHeight = float(double(lineCount) * minLineHeight);
     format.alignX = std::clamp(format.alignX, 0.0f, 1.0f);
@@ -206,19 +246,31 @@ float UITextListing::LineWidth(int64_t l) const
     return w;
 }
 
-// Whether every byte of the text is as wide as the letter a; only a few bytes of a fixed-width
-// font (the tab) differ, and each is looked for at memory speed.
-bool UITextListing::SameWidths() const
+UITextListing::OtherWidths UITextListing::WidthOutliers() const
 {
-    constexpr int kFewBytes = 4;
-    if (!(charWidth >= 0.0f)) return false;  // sums that shrink as lines grow
-    int others = 0;
-    for (int b = 0; b < 256; b++)
+    OtherWidths w;
+    w.count = 0;
+    if (!(charWidth >= 0.0f)) w.count = kFewBytes + 1;  // sums that shrink as lines grow
+    for (int b = 0; b < 256 && w.count <= kFewBytes; b++)
     {
         if (advances[b] == charWidth) continue;
-        if (++others > kFewBytes || HasByte(text, b)) return false;
+        if (w.count < kFewBytes) w.bytes[w.count] = uint8_t(b);
+        w.count++;
     }
-    return true;
+    if (w.count > kFewBytes) w.count = -1;
+    return w;
+}
+
+// Whether every byte of the text is as wide as the letter a; only a few bytes of a fixed-width
+// font (the tab) differ, and all are looked for in one pass at memory speed, unless the count of
+// the line breaks already looked for the same ones.
+bool UITextListing::SameWidths() const
+{
+    const OtherWidths w = WidthOutliers();
+    if (w.count < 0) return false;
+    if (w.count == scanned.count && std::equal(w.bytes, w.bytes + w.count, scanned.bytes))
+        return !scanned.found;
+    return !HasAnyByte(text, w.bytes, w.count);
 }
 
 float UITextListing::WidestLine() const

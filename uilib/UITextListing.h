@@ -77,10 +77,22 @@ public:
     void ShiftOffsetToChar(int64_t i);
 
 private:
+    static constexpr int kFewBytes = 4;
+    // Bytes not as wide as the letter a, and whether the text holds any: looked for while the
+    // line breaks are counted, when the fonts are known by then.
+    struct OtherWidths
+    {
+        uint8_t bytes[kFewBytes] = {};
+        int count = -1;  // more than kFewBytes: too many to look for
+        bool found = false;
+    };
     float advances[256] = {};
+    OtherWidths scanned;
 
-    void IndexLines();
+    bool IndexLines();
+    bool LoadAdvances();
     bool Measure();
+    OtherWidths WidthOutliers() const;
     bool SameWidths() const;
     float WidestLine() const;
     void KeyInput();

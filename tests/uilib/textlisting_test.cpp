@@ -304,6 +304,32 @@ TEST(TextListing, TheScrollWidthIsTheWidestLine)
     EXPECT_EQ(tabs.contentWidth, tabs.LineWidth(1));
 }
 
+// Bytes of other widths are looked for as each text is taken: one listing given texts in turn
+// measures each as a new listing would, and so it does after its font changes.
+TEST(TextListing, EachTextIsMeasuredAnew)
+{
+    UITest::UIHeadless ui{2};
+    UITextListing reused(UITest::TextFormat());
+    for (const char* text :
+         {"abcdef\n\t\tx\nab", "abcdef\nab", "\t\t\t\r\nab", "ab\r\nabcdef\r\n", "abcdef\n\t\tx"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        reused.Set(text);
+        UITextListing fresh(UITest::TextFormat());
+        fresh.Set(text);
+        EXPECT_EQ(reused.contentWidth, fresh.contentWidth);
+        float widest = 0;
+        for (int64_t l = 0; l < fresh.lineCount; l++) widest = std::max(widest, fresh.LineWidth(l));
+        EXPECT_EQ(fresh.contentWidth, widest);
+    }
+    UITextFormat larger = UITest::TextFormat();
+    larger.fonts[0].scale *= 2.0f;
+    reused.UpdateFormat(larger);
+    float widest = 0;
+    for (int64_t l = 0; l < reused.lineCount; l++) widest = std::max(widest, reused.LineWidth(l));
+    EXPECT_EQ(reused.contentWidth, widest);
+}
+
 // Long texts are scanned in parts on the thread pool: lines, the longest line and the scroll
 // width must come out as one thread finds them, wherever the parts happen to split.
 TEST(TextListing, TextsScannedInPartsGiveTheSameLines)
