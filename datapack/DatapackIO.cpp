@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,11 @@ bool Datapack::LoadStream(char* data, uint64_t length)
     return LoadImage(data, length, view);
 }
 
+// The record list's pages are taken on the pool ahead of the records, as far again as the records
+// already fill and at least this far: a count that claims many more records than the file holds
+// reserves room that is never touched.
+static constexpr uint64_t kPrefaultAhead = uint64_t(1) << 20;
+
 // Records are read one after another from the end of the position table; the positions only
 // give each record's size. A record too short for its own header and key is skipped.
 bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
@@ -41,7 +47,9 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
     // Every record takes at least 9 bytes: a count that claims more reserves no more than that.
     uint64_t most = (length - at) / DatapackRecordHeader;
     records.reserve(n < most ? n : most);
-    AppCore::PrefaultPages(records.data(), records.capacity() * sizeof(DatapackBuffer));
+    char* room = reinterpret_cast<char*>(records.data());
+    const uint64_t roomBytes = records.capacity() * sizeof(DatapackBuffer);
+    uint64_t prefaulted = 0;
     for (uint64_t i = 0; i < n; i++)
     {
         uint64_t p0 = DPReadU64(pos + 8 * i), p1 = DPReadU64(pos + 8 * i + 8);
@@ -70,6 +78,12 @@ bool Datapack::LoadImage(char* data, uint64_t length, bool asViews)
             memcpy(record.data, bytes, s);
         }
         imageSize += s + 8;
+        if ((records.size() + 1) * sizeof(DatapackBuffer) > prefaulted && prefaulted < roomBytes)
+        {
+            const uint64_t next = std::min(prefaulted + std::max(prefaulted, kPrefaultAhead), roomBytes);
+            AppCore::PrefaultPages(room + prefaulted, next - prefaulted);
+            prefaulted = next;
+        }
         records.push_back(std::move(record));
     }
     keyIndexPending = !records.empty();

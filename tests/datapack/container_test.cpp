@@ -3,6 +3,11 @@
 #include "support/DatapackTestUtil.h"
 #include "foundation/ch_ThreadPool.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 TEST(DatapackBuffer, ViewsNeverResizeOrFree)
@@ -237,4 +242,28 @@ TEST(DatapackContainer, ScansInPartsFindTheLastRecordOfAKey)
         EXPECT_EQ(dp.GetRecordIndex("missing"), -1);
     }
     SetTPOOL(nullptr);
+}
+
+// The record list's room is reserved from the count the file claims, and its pages are taken
+// only ahead of the records read: a file of a million records that are all skipped leaves the
+// room untouched.
+TEST(DatapackContainer, RoomForSkippedRecordsIsNotTouched)
+{
+    const uint64_t n = 1000000, first = 8 * n + 16;
+    Bytes img(size_t(first + 9 * n), 0xFF);  // each 9-byte record claims a key longer than itself
+    auto put = [&](uint64_t at, uint64_t v) { memcpy(img.data() + at, &v, 8); };
+    put(0, n);
+    for (uint64_t i = 0; i <= n; i++) put(8 + 8 * i, first + 9 * i);
+    Datapack dp(true);
+    ASSERT_TRUE(dp.LoadStream(img.data(), img.size()));
+    EXPECT_EQ(dp.records.size(), 0u);
+    ASSERT_GE(dp.records.capacity(), n);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = uintptr_t(dp.records.data()) & ~(page - 1);
+    const uintptr_t end = uintptr_t(dp.records.data() + dp.records.capacity());
+    std::vector<unsigned char> in((end - begin + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) GTEST_SKIP() << "no mincore";
+    size_t resident = 0;
+    for (unsigned char c : in) resident += c & 1;
+    EXPECT_LT(resident, in.size() / 8);
 }
