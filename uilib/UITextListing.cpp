@@ -9,6 +9,10 @@
 #include "foundation/PrefaultPages.h"
 #include "foundation/ch_ThreadPool.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -73,14 +77,31 @@ static bool HasAnyByte(const std::string& text, const uint8_t* bytes, int count)
     return found;
 }
 
+// f(position) for every line feed in [p, end), in order. Lines are short: sixteen bytes are
+// compared at once where the processor can, rather than one search per line.
+template <class F>
+static void EachBreak(const char* p, const char* end, const F& f)
+{
+#ifdef __SSE2__
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16)
+    {
+        unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), feed)));
+        for (; hits; hits &= hits - 1) f(p + __builtin_ctz(hits));
+    }
+#endif
+    while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
+    {
+        f(nl);
+        p = nl + 1;
+    }
+}
+
 static int64_t CountBreaks(const char* p, const char* end)
 {
     int64_t n = 0;
-    while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
-    {
-        n++;
-        p = nl + 1;
-    }
+    EachBreak(p, end, [&](const char*) { n++; });
     return n;
 }
 
@@ -135,16 +156,6 @@ bool UITextListing::IndexLines()
 {
     const int parts = ScanParts(text.size());
     const std::vector<uint64_t> bounds = Tools::SplitRange(0, text.size(), uint32_t(parts));
-    auto eachBreak = [&](uint64_t part, auto&& f)
-    {
-        const char* p = text.data() + bounds[part];
-        const char* end = text.data() + bounds[part + 1];
-        while (const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))
-        {
-            f(nl - text.data());
-            p = nl + 1;
-        }
-    };
     std::vector<int64_t> firsts(size_t(parts) + 1, 0);  // each part's first record in lineStarts
     std::atomic<bool> hasCR = false, found = false;
     RunSplit(uint64_t(parts), parts,
@@ -181,7 +192,8 @@ bool UITextListing::IndexLines()
                  for (uint64_t k = b; k < e; k++)
                  {
                      int64_t* out = lineStarts.data() + firsts[k];
-                     eachBreak(k, [&](int64_t at) { *out++ = at + 1; });
+                     EachBreak(text.data() + bounds[k], text.data() + bounds[k + 1],
+                               [&](const char* nl) { *out++ = nl - text.data() + 1; });
                  }
              });
     lineStarts.back() = int64_t(text.size()) + 1;
