@@ -58,6 +58,14 @@ static bool MouseIn(const ImRect& r)
     return VecInBBClip({m.x, m.y}, r);
 }
 
+// The list may hang outside the form's box, which clips the combo while it draws: only the
+// list's own rectangle counts.
+static bool OverList(const ImRect& list)
+{
+    const ImVec2 m = GetGlobalMousePos();
+    return VecInBB({m.x, m.y}, list);
+}
+
 static void DrawBox(const ImRect& r, const UIFormItem::BoxFormat& f)
 {
     if (f.fillColor >= 0) UIDrawAlphaBB(r, f.fillColor, f.fillAlpha);
@@ -106,7 +114,7 @@ void UIFormComboBox::Draw(float ox, float oy, bool hoverBlocked)
                 }
             }
         }
-        else if (focused && !MouseIn(ListRect(content)) && !focusLocked)
+        else if (focused && !OverList(ListRect(content)) && !focusLocked)
             SetFocus(false, UIFocusForward, false);
     }
 

@@ -2,6 +2,7 @@
 #include "support/form_page.h"
 
 #include "uilib/UILibFormCombo.h"
+#include "uilib/UILibFormLabeled.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,103 @@ struct ComboPage : FormPage
     ImRect List() const { return UILibCTX->DropDownRect; }
 };
 
+// The centre of the last item of a chain of nested items, each placed in the one before it,
+// the first at the page's origin.
+ImVec2 Centre(std::vector<UIFormItem*> chain)
+{
+    glm::vec2 at = {0, 0};
+    for (UIFormItem* i : chain) at += i->pos;
+    return ImVec2(at.x + chain.back()->dim.x / 2, at.y + chain.back()->dim.y / 2);
+}
+
 }  // namespace
+
+// Where the list hangs outside the combo's form, a press on its rows still picks them: a
+// labeled combo in a row form 20 high, and a combo at the bottom of its form.
+TEST(UIFormComboBox, PicksRowsOutsideTheFormsBox)
+{
+    for (bool inRow : {true, false})
+    {
+        for (int pick : {1, 2})
+        {
+            ComboPage p(3);
+            std::vector<UIFormItem*> chain;
+            if (inRow)
+            {
+                UIForm* row = p.form.AddForm(UIFormFlow_LeftRight);
+                row->height = "20";
+                UIFormLabeledComboBox* labeled = row->AddLabeledComboBox("", p.options, "Font");
+                chain = {row, labeled, &labeled->control};
+            }
+            else
+            {
+                p.form.AddSpacer(170);
+                chain = {p.Add()};
+            }
+            UIFormComboBox* combo = static_cast<UIFormComboBox*>(chain.back());
+            p.Frame();
+            const ImVec2 box = Centre(chain);
+            p.Click(box.x, box.y);
+            ASSERT_TRUE(combo->OwnsDropDown()) << inRow;
+            ASSERT_GE(p.List().Min.y + pick * combo->rowHeight, inRow ? 20 : 200);  // outside the box
+            p.Click(p.List().Min.x + 10, p.List().Min.y + pick * combo->rowHeight + 10);
+            EXPECT_EQ(combo->comboState.Selected, pick) << (inRow ? "row form" : "bottom");
+            EXPECT_FALSE(combo->comboState.IsOpen) << (inRow ? "row form" : "bottom");
+            EXPECT_EQ(UILibCTX->DropDownKind, UIDropDown_None);
+        }
+    }
+}
+
+// Arrow keys keep the highlighted row of a scrolling list in view.
+TEST(UIFormComboBox, HighlightScrollsIntoView)
+{
+    ComboPage p(10);  // 200 of rows in a list of 150: overflow 50
+    UIFormComboBox* combo = p.Add();
+    p.Frame();
+    p.Click(50, 10);
+    struct Step
+    {
+        int key, presses;
+        int hovered;
+        float scroll;
+    } steps[] = {
+        {KeyDown, 7, 6, 0},     // 120..140 is in view
+        {KeyDown, 1, 7, 0.2f},  // 140..160: its bottom on the list's
+        {KeyDown, 5, 9, 1},     // the last row
+        {KeyUp, 2, 7, 1},       // 140..160 shows at 90..110
+        {KeyUp, 5, 2, 0.8f},    // 40..60: its top on the list's
+        {KeyUp, 3, 0, 0},       // the first row
+    };
+    for (const Step& s : steps)
+    {
+        for (int i = 0; i < s.presses; i++) p.Press(s.key);
+        EXPECT_EQ(combo->hoveredIndex, s.hovered);
+        EXPECT_FLOAT_EQ(UILibCTX->DropDownScroll, s.scroll) << "row " << s.hovered;
+    }
+}
+
+// No options: a list 0 high that shows nothing, arrows that move only within -1..0.
+TEST(UIFormComboBox, NoOptions)
+{
+    ComboPage p(0);
+    UIFormComboBox* combo = p.Add();
+    p.Frame();
+    EXPECT_EQ(UITest::DrawnText(p.ui, 0), "");
+    combo->ArrowKeyFocus(KeyDown);
+    EXPECT_EQ(combo->comboState.Selected, -1);
+    combo->ArrowKeyFocus(KeyUp);
+    EXPECT_EQ(combo->comboState.Selected, 0);
+
+    p.Click(50, 10);
+    ASSERT_TRUE(combo->OwnsDropDown());
+    EXPECT_EQ(p.List().GetHeight(), 0);
+    p.Press(KeyDown);  // the highlight: 0, though there is no row 0
+    EXPECT_EQ(combo->hoveredIndex, 0);
+    EXPECT_EQ(UITest::DrawnText(p.ui, 0), "");
+    p.Press(KeyEnter);
+    EXPECT_EQ(combo->comboState.Selected, 0);
+    EXPECT_EQ(UITest::DrawnText(p.ui, 0), "");
+}
 
 TEST(UIFormComboBox, ListHeightsAndVisibleRows)
 {
