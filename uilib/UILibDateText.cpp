@@ -7,11 +7,13 @@
 namespace UILib
 {
 
+// Tokens may be any length: the text is sized to what the conversion asks for.
 static std::string Padded(int value, int digits)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%0*d", digits, value);
-    return buffer;
+    const int n = std::snprintf(nullptr, 0, "%0*d", digits, value);
+    std::string s(n, '\0');
+    std::snprintf(s.data(), n + 1, "%0*d", digits, value);
+    return s;
 }
 
 static int TwelveHour(int hour)

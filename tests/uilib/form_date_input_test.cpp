@@ -16,8 +16,8 @@ TEST(UIDateText, FormatTokens)
     struct Case
     {
         int year, month, day, hour, minute;
-        const char* format;
-        const char* expected;
+        std::string format;
+        std::string expected;
     } cases[] = {
         {2024, 3, 5, 14, 7, "m/d/yyyy", "3/5/2024"},
         {2024, 3, 5, 14, 7, "mm/dd/yyyy hh:MM a", " 3/05/2024 02:07 pm"},
@@ -36,6 +36,9 @@ TEST(UIDateText, FormatTokens)
         {2024, 1, 1, 12, 0, "AA", "PMPM"},
         {2024, 1, 1, 12, 0, "Tue x", "Tue x"},
         {2024, 1, 1, 12, 0, "", ""},
+        {2024, 3, 5, 14, 7, std::string(40, 'd'), std::string(39, '0') + "5"},
+        {2024, 3, 5, 14, 7, std::string(32, 'H') + ":" + std::string(64, 'M'),
+         std::string(30, '0') + "14:" + std::string(63, '0') + "7"},
     };
     for (const Case& c : cases)
     {
