@@ -3,6 +3,7 @@
 #include "uilib/UILibShapes.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace UILib
 {
@@ -55,14 +56,19 @@ void UIFormCollapser::SyncState()
     if (open != appliedOpen) SetState(open, true);
 }
 
-void UIFormCollapser::RemoveItem(UIFormItem* item)
+void UIFormCollapser::RemoveItems(const std::vector<UIFormItem*>& removed)
 {
-    for (size_t i = controlledItems.size(); i-- > 0;)
+    size_t kept = 0;
+    for (size_t i = 0; i < controlledItems.size(); i++)
     {
-        if (controlledItems[i] != item) continue;
-        controlledItems.erase(controlledItems.begin() + i);
-        savedCollapsed.erase(savedCollapsed.begin() + i);
+        if (std::binary_search(removed.begin(), removed.end(), controlledItems[i], std::less<UIFormItem*>()))
+            continue;
+        controlledItems[kept] = controlledItems[i];
+        savedCollapsed[kept] = savedCollapsed[i];
+        kept++;
     }
+    controlledItems.resize(kept);
+    savedCollapsed.resize(kept);
 }
 
 UIFormCollapserButton::UIFormCollapserButton(float triangleWidth, float triangleHeight, bool& changeFlag)

@@ -27,8 +27,8 @@ public:
     // Hides or brings back the items without changing open (the collapser itself hidden or shown).
     void SetItemsCollapse(bool collapse);
     void SyncState();
-    // An item that leaves the form leaves the collapser too.
-    void RemoveItem(UIFormItem* item);
+    // Items that leave the form leave the collapser too (removed sorted by std::less).
+    void RemoveItems(const std::vector<UIFormItem*>& removed);
 
 protected:
     // A hidden collapser hides its items; shown again, it brings them back only when open.
@@ -55,7 +55,7 @@ public:
     void Draw(float ox, float oy, bool hoverBlocked) override;
     glm::vec2 GetAutoDim() override;
     void SetCollapse(bool collapse) override;
-    void DetachItem(UIFormItem* item) override { RemoveItem(item); }
+    void DetachItems(const std::vector<UIFormItem*>& removed) override { RemoveItems(removed); }
 };
 
 class UIFormCollapserCheckBox : public UIFormCheckBox, public UIFormCollapser
@@ -66,7 +66,7 @@ public:
     UIFormCollapserCheckBox(bool& value, bool& changeFlag);
     void Draw(float ox, float oy, bool hoverBlocked) override;
     void SetCollapse(bool collapse) override;
-    void DetachItem(UIFormItem* item) override { RemoveItem(item); }
+    void DetachItems(const std::vector<UIFormItem*>& removed) override { RemoveItems(removed); }
 };
 
 }  // namespace UILib

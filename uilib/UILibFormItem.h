@@ -157,9 +157,9 @@ public:
     virtual void DrawOverlay(float ox, float oy) {}
     virtual void SetCollapse(bool collapse) { collapsed = collapse; }
     virtual bool ScrollChange(float ox, float oy, float delta) { return false; }
-    // Another item of the same form is being removed: an item that keeps pointers to its
-    // neighbours (a collapser) lets go of it.
-    virtual void DetachItem(UIFormItem* item) {}
+    // Items of the same form are being removed (removed is sorted by std::less): an item that
+    // keeps pointers to its neighbours (a collapser) lets go of them.
+    virtual void DetachItems(const std::vector<UIFormItem*>& removed) {}
 
     // value must not be empty: callers apply their own rule for an unset value.
     static float DecodeValue(const LayoutValue& value, float reference);

@@ -62,7 +62,7 @@ public:
     {
         return child->ScrollChange(ox + pos.x, oy + pos.y, delta);
     }
-    void DetachItem(UIFormItem* item) override { child->DetachItem(item); }
+    void DetachItems(const std::vector<UIFormItem*>& removed) override { child->DetachItems(removed); }
 
 private:
     bool Vertical() const { return (labelFlow & 1) == 0; }

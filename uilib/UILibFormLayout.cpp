@@ -3,6 +3,7 @@
 #include "uilib/UILibFormFlow.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 namespace UILib
@@ -79,8 +80,10 @@ void UIForm::RemoveItems(int start, int end)
 void UIForm::EraseItems(int start, int end, bool log)
 {
     if (focusIndex >= start && focusIndex < end) items[focusIndex]->SetFocus(false, UIFocusForward, false);
-    for (int i = start; i < end; i++)
-        for (UIFormItem* other : items) other->DetachItem(items[i]);
+    // One pass over the form for the whole range: removing half of a long form stays linear.
+    std::vector<UIFormItem*> removed(items.begin() + start, items.begin() + end);
+    std::sort(removed.begin(), removed.end(), std::less<UIFormItem*>());
+    for (UIFormItem* other : items) other->DetachItems(removed);
     for (int i = end; i < (int)items.size(); i++) items[i]->index -= end - start;
     for (int i = start; i < end; i++)
     {
