@@ -253,6 +253,7 @@ private:
     ImRect ScrollBarRect(const ImRect& box) const;
     UIFormFocusChain Chain() { return {items, focusIndex, prevFocusIndex}; }
     void HandleFocusKey(bool keep);
+    void ReleaseCollapsedFocus();
 
     int AdoptItem(UIFormItem* item, bool wheel);
     UIFormItem* AppendItem(std::unique_ptr<UIFormItem> item, bool wheel);

@@ -22,6 +22,8 @@ void UIFormCollapser::ApplyCollapse(bool collapse)
             continue;
         }
         if (!wasCollapsed) savedCollapsed[i] = controlledItems[i]->collapsed;
+        // A hidden item takes no keys, however deep in a nested form it sits.
+        if (controlledItems[i]->GetFocus()) controlledItems[i]->SetFocus(false, UIFocusForward, false);
         controlledItems[i]->SetCollapse(true);
     }
 }

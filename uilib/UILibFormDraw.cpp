@@ -29,6 +29,8 @@ struct DrawSides
     float crossLead(const UIFormSides& s) const { return vertical() ? s.left : s.top; }
 };
 
+constexpr float ViewSliver = 0.5f;
+
 glm::vec2 UIForm::ScrollOffset() const
 {
     if (!ShowsScrollBar()) return {0.0f, 0.0f};
@@ -59,8 +61,15 @@ void UIForm::KeepOverlays(bool (UIFormItem::*keep)())
     }
 }
 
+// A hidden child takes no keys: whoever collapsed it, it gives the focus up.
+void UIForm::ReleaseCollapsedFocus()
+{
+    if (ValidChild(focusIndex) && items[focusIndex]->collapsed) SetFocus(false, UIFocusForward, false);
+}
+
 void UIForm::Draw(float ox, float oy, bool hoverBlocked)
 {
+    ReleaseCollapsedFocus();
     if (active)
     {
         ProcessKeyEvents();
@@ -115,6 +124,7 @@ void UIForm::DrawChildren(const ImRect& box, glm::vec2 origin, bool itemBlocked)
         UIFormItem& c = *items[i];
         if (c.collapsed)
         {
+            ReleaseCollapsedFocus();
             c.ResetDraw();
             continue;
         }
@@ -174,10 +184,11 @@ void UIForm::ScrollToFocused()
     const float viewNear = vertical ? view.Min.y : view.Min.x, viewFar = vertical ? view.Max.y : view.Max.x;
     const float near = vertical ? r.Min.y : r.Min.x, far = vertical ? r.Max.y : r.Max.x;
     float offset = vertical ? current.y : current.x;
-    // Touching an edge is out of view, as for IsVisible.
-    if (far <= viewNear)
+    // Touching an edge is out of view, as for IsVisible; so is a sliver thinner than
+    // ViewSliver, which is all that float noise of the mirrored modes leaves showing.
+    if (far <= viewNear + ViewSliver)
         offset += viewNear - near;
-    else if (near >= viewFar)
+    else if (near >= viewFar - ViewSliver)
         offset += viewFar - far;
     else
         return;

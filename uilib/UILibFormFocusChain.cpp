@@ -46,19 +46,22 @@ bool UIFormFocusChain::SetNextFocus(int direction, bool wrap)
     return MoveFrom(i, direction, wrap);
 }
 
-// Each child is visited at most once; a walk that finds no taker drops the focus.
+// Every other child is offered the focus once; wrapping, so is the child the walk started
+// from, entered from its other end, so that a grid or nested form alone in its form starts
+// over at its first stop. A walk that finds no taker drops the focus.
 bool UIFormFocusChain::MoveFrom(int i, int direction, bool wrap)
 {
     const int n = (int)items.size();
     const int step = direction == UIFocusForward ? 1 : -1;
-    for (int visited = 1;; visited++)
+    const int offers = wrap ? n : n - 1;
+    for (int offered = 0;; offered++)
     {
         if (items[i]->SetNextFocus(direction, false))
         {
             focusIndex = i;
             return true;
         }
-        if (visited == n) break;
+        if (offered == offers) break;
         i += step;
         if (i < 0 || i >= n)
         {

@@ -245,6 +245,43 @@ TEST(UIFormCollapsers, RemovedItemsAreDetached)
     EXPECT_FALSE(kept->collapsed);
 }
 
+// A focused item that gets collapsed gives the focus up at once and takes no further keys,
+// whoever collapsed it and however deep it sits.
+TEST(UIFormCollapsers, CollapsedItemGivesTheFocusUp)
+{
+    enum How
+    {
+        ByItsCollapser,
+        ByTheProgram,
+        InANestedForm,
+    };
+    for (How how : {ByItsCollapser, ByTheProgram, InANestedForm})
+    {
+        UITest::UIHeadless ui;
+        UIForm form("page", UIFormFlow_TopDown, 0);
+        UIForm& owner = how == InANestedForm ? *form.AddForm(UIFormFlow_TopDown) : form;
+        UIFormCollapserButton* button = owner.AddCollapserButton(10, 6);
+        Leaf* leaf = UITest::AddFocusable(owner);
+        leaf->eatsKeys = true;
+        button->AddItem(leaf);
+        auto frame = [&] { ui.Frame([&] { form.UpdateDim(200, 100), form.Draw(0, 0, false); }); };
+        form.SetFocus(true, UIFocusForward, false);
+        frame();
+        ASSERT_TRUE(leaf->focused) << how;
+
+        if (how == ByTheProgram)
+            leaf->collapsed = true;
+        else
+            button->SetState(false, false);
+        ui.KeyPress(KeyA);
+        frame();
+        EXPECT_EQ(leaf->keysTaken, 0) << how;
+        EXPECT_FALSE(leaf->focused) << how;
+        EXPECT_FALSE(form.GetFocus()) << how;
+        EXPECT_EQ(owner.focusIndex, -1) << how;
+    }
+}
+
 TEST(UIFormCollapsers, BuildersPickTheChangeFlag)
 {
     UITest::UIHeadless ui;

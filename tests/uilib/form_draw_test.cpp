@@ -2,6 +2,7 @@
 #include "support/form_support.h"
 
 #include "uilib/UILibForm.h"
+#include "uilib/UILibFormGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,94 @@ TEST(UIFormDraw, TabScrollsTheFocusedChildIntoView)
     EXPECT_FLOAT_EQ(p.form.scroll, 0.2f);  // partly visible (20..40 at 0..20)
     p.Press(KeyTab, true);
     EXPECT_FLOAT_EQ(p.form.scroll, 0);
+}
+
+// Tab and Shift+Tab through ten children of 20 in a box of 100: every flow mode scrolls each
+// focused child wholly into view.
+TEST(UIFormDraw, TabScrollsTheFocusedChildIntoViewInEveryMode)
+{
+    struct Case
+    {
+        int mode;
+        float startScroll;  // showing the first child
+    } cases[] = {
+        {UIFormFlow_TopDown, 0},
+        {UIFormFlow_LeftRight, 0},
+        {UIFormFlow_BottomUp, 1},
+        {UIFormFlow_RightLeft, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Page p;
+        p.form.flowMode = c.mode;
+        p.form.scroll = c.startScroll;
+        std::vector<Leaf*> leaves = AddLeaves(p.form, 10, true);
+        p.form.SetFocus(true, UIFocusForward, false);
+        const bool vertical = (c.mode & 1) == 0;
+        auto expectInView = [&](int i, const char* way)
+        {
+            leaves[i]->drawnAt = ImRect(-1, -1, -1, -1);  // not drawn: out of view
+            p.Frame();
+            const ImRect r = leaves[i]->drawnAt;
+            const float near = vertical ? r.Min.y : r.Min.x, far = vertical ? r.Max.y : r.Max.x;
+            EXPECT_TRUE(near > -0.01f && far < 100.01f)  // float noise aside
+                << "mode " << c.mode << " " << way << " child " << i << " at " << near << ".." << far;
+        };
+        for (int i = 1; i < 10; i++)
+        {
+            p.Press(KeyTab);
+            ASSERT_EQ(p.form.focusIndex, i);
+            expectInView(i, "tab to");
+        }
+        for (int i = 8; i >= 0; i--)
+        {
+            p.Press(KeyTab, true);
+            ASSERT_EQ(p.form.focusIndex, i);
+            expectInView(i, "shift+tab to");
+        }
+    }
+}
+
+// A grid or nested form alone in its form: Tab past its last item wraps to its first, Shift+Tab
+// before its first to its last.
+TEST(UIFormDraw, TabWrapsInsideALoneContainer)
+{
+    for (bool grid : {true, false})
+    {
+        Page p;
+        std::vector<Leaf*> leaves;
+        UIFormItem* container;
+        if (grid)
+        {
+            UIFormGrid* g = p.form.AddGrid(1, 3);
+            for (int i = 0; i < 3; i++)
+            {
+                leaves.push_back(new Leaf({20, 20}, true));
+                g->AddItem(leaves.back());
+            }
+            container = g;
+        }
+        else
+        {
+            UIForm* nested = p.form.AddForm(UIFormFlow_TopDown);
+            leaves = AddLeaves(*nested, 3, true);
+            container = nested;
+        }
+        p.form.SetFocus(true, UIFocusForward, false);
+        struct Step
+        {
+            bool shift;
+            int focused;
+        } steps[] = {{false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1}};
+        for (const Step& s : steps)
+        {
+            p.Press(KeyTab, s.shift);
+            EXPECT_EQ(p.form.focusIndex, 0) << (grid ? "grid" : "form");
+            EXPECT_TRUE(container->GetFocus()) << (grid ? "grid" : "form");
+            for (int i = 0; i < 3; i++)
+                EXPECT_EQ(leaves[i]->focused, i == s.focused) << (grid ? "grid" : "form") << " leaf " << i;
+        }
+    }
 }
 
 TEST(UIFormDraw, NestedFormsHandFocusOver)

@@ -27,6 +27,7 @@ struct Leaf : UILib::UIFormItem
     bool takesWheel = false;
     bool grabsFocus = false;  // takes the focus in its next Draw, as a click would
     int draws = 0, overlayDraws = 0, wheelSteps = 0;
+    int keysTaken = 0;  // keys eaten while focused
     ImRect drawnAt;
     bool drawnBlocked = false;
     int* deletions = nullptr;
@@ -52,7 +53,11 @@ struct Leaf : UILib::UIFormItem
     bool GetFocus() override { return focused; }
     int32_t GetFocusType() override { return itemType; }
     bool EscKeyFocus() override { return focused = focused && keepOnEscape; }
-    bool ProcessKeyDown(int) override { return eatsKeys; }
+    bool ProcessKeyDown(int) override
+    {
+        keysTaken += focused && eatsKeys;
+        return eatsKeys;
+    }
     bool GetOverlayState() override { return overlayOpen; }
     std::vector<ImRect> GetOverlayRects() override
     {
