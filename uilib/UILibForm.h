@@ -250,6 +250,8 @@ private:
     void DeleteItems();
     void KeepOverlays(bool (UIFormItem::*keep)());
     void DrawChildren(const ImRect& box, glm::vec2 origin, bool itemBlocked);
+    void LayoutChildren();
+    bool NaturalLengthMoved(const std::vector<float>& acrossBefore);
     ImRect ScrollBarRect(const ImRect& box) const;
     UIFormFocusChain Chain() { return {items, focusIndex, prevFocusIndex}; }
     void HandleFocusKey(bool keep);

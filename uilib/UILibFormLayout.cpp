@@ -134,6 +134,19 @@ void UIForm::UpdateDim(float w, float h)
     if (dim.x == 0 || dim.y == 0) return;
 
     glm::vec2 oldContent = contentDim;
+    const UIFormFlowView f{Vertical()};
+    std::vector<float> acrossBefore(items.size());
+    for (size_t i = 0; i < items.size(); i++) acrossBefore[i] = f.across(items[i]->dim);
+    LayoutChildren();
+    // A child whose natural length follows the width it is given (a wrapped text) was measured
+    // against its old width, on the first pass against none at all: measure it once more.
+    if (NaturalLengthMoved(acrossBefore)) LayoutChildren();
+    dirty = false;
+    ResizeScrollAdjust(oldContent);
+}
+
+void UIForm::LayoutChildren()
+{
     contentDim = {0.0f, 0.0f};
     const UIFormFlowView f{Vertical()};
     glm::vec2 inner = {dim.x - padding.left - padding.right, dim.y - padding.top - padding.bottom};
@@ -159,8 +172,20 @@ void UIForm::UpdateDim(float w, float h)
         start = i;
     }
     if (start < n) closeRun(n, f.along(inner) - offset, f.along(inner));
-    dirty = false;
-    ResizeScrollAdjust(oldContent);
+}
+
+// Only children sized by their natural length whose cross size just changed are asked again.
+bool UIForm::NaturalLengthMoved(const std::vector<float>& acrossBefore)
+{
+    const UIFormFlowView f{Vertical()};
+    for (size_t i = 0; i < items.size(); i++)
+    {
+        UIFormItem& c = *items[i];
+        if (c.collapsed || !f.size(c).empty() || c.stretch > 0 || f.across(c.dim) == acrossBefore[i])
+            continue;
+        if (f.along(c.ClampDim(c.GetAutoDim())) != f.along(c.dim)) return true;
+    }
+    return false;
 }
 
 glm::vec2 UIForm::UpdateSubsetDim(int start, int end, float length)

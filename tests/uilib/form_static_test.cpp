@@ -155,6 +155,23 @@ TEST(UIFormStatic, NaturalSizes)
     EXPECT_EQ(spacer.GetAutoDim(), glm::vec2(0, 0));
 }
 
+// A wrapped text's height follows the width its form gives it, from the very first layout on,
+// and the items after it make room.
+TEST(UIFormStatic, WrappedTextIsLaidOutAtItsWidthFirstTime)
+{
+    UITest::UIHeadless ui;
+    UIForm form("page", UIFormFlow_TopDown, 0);
+    UIFormText* text = form.AddText("ABCDEFGHIJKLMNOP");  // 16 glyphs: two lines at 95 pixels
+    text->wrap = true;
+    UIFormText* after = form.AddText("A");
+    form.UpdateDim(100, 200);
+    EXPECT_EQ(text->dim, glm::vec2(100, 2 * FontSize));
+    EXPECT_EQ(after->dim.y, FontSize);
+
+    form.UpdateDim(200, 200);  // one line at 195 pixels
+    EXPECT_EQ(text->dim, glm::vec2(200, FontSize));
+}
+
 TEST(UIFormStatic, TwoStateTextFollowsTheBool)
 {
     Stage s;
