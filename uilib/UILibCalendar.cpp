@@ -1,11 +1,13 @@
 #include "uilib/UILibCalendar.h"
 
+#include "uilib/UIClipboard.h"
 #include "uilib/UILibCombo.h"
 #include "uilib/UILibContext.h"
 
 #include "tables/IO_Datetimes.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace UILib
 {
@@ -30,28 +32,20 @@ int HourFromIndices(int hourIndex, int periodIndex)
 
 int32_t WeekdayFromDays(int32_t z) { return z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6; }
 
-IO_Datetimes::DateTime LocalNow()
+// The UI clock, so that a frozen clock also freezes the date a new calendar starts on.
+std::tm LocalNow()
 {
-    IO_Datetimes::DateTime now;
-    return now.Now();
+    const std::time_t t = UIClock::to_time_t(UINow());
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
 }
 
 std::string NextName() { return "_UIDataCalendar" + std::to_string(UIDataCalendar::calIndex++); }
 
 }  // namespace
 
-UIDataCalendar::UIDataCalendar() : Name(NextName())
-{
-    const IO_Datetimes::DateTime now = LocalNow();
-    Year = now.year;
-    Month = now.month;
-    Day = now.day;
-    Hour = now.hour;
-    Minute = now.minute;
-    Second = now.second;
-    SetView(Year, Month);
-    SyncToCombo();
-}
+UIDataCalendar::UIDataCalendar() : Name(NextName()) { SetToday(); }
 
 UIDataCalendar::UIDataCalendar(int year, int month, int day, int hour, int minute)
     : Year(year), Month(month), Day(day), Hour(hour), Minute(minute), Second(0), Name(NextName())
@@ -91,8 +85,8 @@ void UIDataCalendar::SetDate(int year, int month, int day, int hour, int minute,
 
 void UIDataCalendar::SetToday()
 {
-    const IO_Datetimes::DateTime now = LocalNow();
-    SetDate(now.year, now.month, now.day, now.hour, now.minute, now.second);
+    const std::tm now = LocalNow();
+    SetDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
 void UIDataCalendar::SyncToCombo()

@@ -65,7 +65,7 @@ struct UIDataCalendar
 
     static uint64_t calIndex;  // numbers the calendars' names
 
-    UIDataCalendar();  // now, in the local zone
+    UIDataCalendar();  // now by the UI clock (UINow), in the local zone
     UIDataCalendar(int year, int month, int day, int hour, int minute);
     ~UIDataCalendar();
     // The time combo boxes are registered under this calendar's name: a copy would remove

@@ -137,6 +137,10 @@ void RecalibrateSel(TextMap& map);
 int LineOfCell(const TextMap& map, int i);
 // Caret position for x (relative to the box) in a line range.
 int ColumnSearch(const TextMap& map, std::pair<int32_t, int32_t> line, float x);
+// A CR LF pair is one line break laid out as two cells: position k splits it when it stands
+// between them. OutOfCrLf moves such a position back before the CR.
+bool SplitsCrLf(const TextMap& map, int k);
+int OutOfCrLf(const TextMap& map, int k);
 
 // Keyboard
 void UIKeyInputSS(TextMap& map, std::string& text, int newlineType, std::string& insertText);

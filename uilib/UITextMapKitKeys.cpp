@@ -80,9 +80,13 @@ void MoveHomeEnd(TextMap& map, UITextSelection& s, bool home, bool shift)
     if (map.lines.empty()) return;
     int line = LineOfCell(map, s.caret);
     if (line < 0) line = (int)map.lines.size() - 1;
-    const int k = home ? map.lines[line].first : map.lines[line].second;
+    const int k = home ? map.lines[line].first : OutOfCrLf(map, map.lines[line].second);
     shift ? ExtendSel(s, k) : CollapseSel(s, k);
 }
+
+// One position right or left, over a CR LF pair as over one byte.
+int StepRight(const TextMap& map, int k) { return SplitsCrLf(map, k + 1) ? k + 2 : k + 1; }
+int StepLeft(const TextMap& map, int k) { return OutOfCrLf(map, k - 1); }
 
 void Move(TextMap& map, int e, bool shift)
 {
@@ -92,12 +96,12 @@ void Move(TextMap& map, int e, bool shift)
         switch (e)
         {
             case KeyRight:
-                if (shift && s.caret < n - 1) ExtendSel(s, s.caret + 1);
-                if (!shift && s.start < n - 1) CollapseSel(s, s.start + 1);
+                if (shift && s.caret < n - 1) ExtendSel(s, StepRight(map, s.caret));
+                if (!shift && s.start < n - 1) CollapseSel(s, StepRight(map, s.start));
                 break;
             case KeyLeft:
-                if (shift && s.caret > 0) ExtendSel(s, s.caret - 1);
-                if (!shift && s.start > 0) CollapseSel(s, s.start - 1);
+                if (shift && s.caret > 0) ExtendSel(s, StepLeft(map, s.caret));
+                if (!shift && s.start > 0) CollapseSel(s, StepLeft(map, s.start));
                 break;
             case KeyDown:
             case KeyUp:
@@ -196,11 +200,10 @@ void Backspace(TextMap& map, std::string& insertText)
     map.caretAdvance = map.selections.size() > 1 || only.start != 0 || only.end != 0 ? 1 : 0;
     for (UITextSelection& s : map.selections)
     {
-        const int start = s.start;
-        const bool bare = s.start == s.end;
-        MarkDelete(map, s.start, s.end);
-        if (start > 0 && bare) MarkDelete(map, start - 1, start);
-        CollapseSel(s, start > 0 && bare ? start - 2 : start - 1);
+        // A bare caret takes the byte before it, or the whole CR LF pair before it.
+        const int from = s.start > 0 && s.start == s.end ? StepLeft(map, s.start) : s.start;
+        MarkDelete(map, from, s.end);
+        CollapseSel(s, from - 1);
     }
 }
 
@@ -208,7 +211,7 @@ void Delete(TextMap& map)
 {
     for (UITextSelection& s : map.selections)
     {
-        MarkDelete(map, s.start, s.start == s.end ? s.start + 1 : s.end);
+        MarkDelete(map, s.start, s.start == s.end ? StepRight(map, s.start) : s.end);
         CollapseSel(s, s.start - 1);
     }
     map.caretAdvance = 1;
@@ -331,6 +334,14 @@ void UIKeyInputSS(TextMap& map, std::string&, int newlineType, std::string& inse
     map.caretAdvance = 0;
     insertText.clear();
     if (map.cells.empty()) map.selections.clear();
+    // A caret the caller placed inside a CR LF pair would let the edit split it.
+    for (UITextSelection& s : map.selections)
+    {
+        s.anchor = OutOfCrLf(map, s.anchor);
+        s.caret = OutOfCrLf(map, s.caret);
+        s.start = OutOfCrLf(map, s.start);
+        s.end = OutOfCrLf(map, s.end);
+    }
     if (UILibIS->Ctrl)
         CtrlKey(map, e, newlineType, insertText);
     else

@@ -275,10 +275,18 @@ int ColumnSearch(const TextMap& map, std::pair<int32_t, int32_t> line, float x)
     auto boundary = [&](int i) { return cellAt(i).x - 0.5f * cellAt(std::max(i - 1, 0)).width; };
     if (x < cellAt(first).x) return first;
     const int e = std::clamp(last, 0, n - 1);
-    if (x > cellAt(e).x - 0.5f * cellAt(last - 1).width) return last;
+    if (x > cellAt(e).x - 0.5f * cellAt(last - 1).width) return OutOfCrLf(map, last);
     for (int i = first; i <= e; i++)
-        if (x < boundary(i)) return i - 1;
-    return last;  // x on the last boundary exactly: stay on this line
+        if (x < boundary(i)) return OutOfCrLf(map, i - 1);
+    return OutOfCrLf(map, last);  // x on the last boundary exactly: stay on this line
 }
+
+bool SplitsCrLf(const TextMap& map, int k)
+{
+    return k > 0 && k < (int)map.cells.size() && map.cells[k].kind == CellLineBreak &&
+           map.cells[k - 1].kind == CellByte && map.cells[k - 1].ch == '\r';
+}
+
+int OutOfCrLf(const TextMap& map, int k) { return SplitsCrLf(map, k) ? k - 1 : k; }
 
 }  // namespace UILib

@@ -88,9 +88,9 @@ int BoundaryBefore(const TextMap& map, std::pair<int32_t, int32_t> line, float x
 int ColumnCaret(const TextMap& map, std::pair<int32_t, int32_t> line, float x)
 {
     auto [f, l] = line;
-    if (x > Boundary(map, l)) return l;
+    if (x > Boundary(map, l)) return OutOfCrLf(map, l);
     const int i = BoundaryBefore(map, line, x);
-    return std::max(i < 0 ? f : std::max(i, f), 0);
+    return OutOfCrLf(map, std::max(i < 0 ? f : std::max(i, f), 0));
 }
 
 bool ColumnSelection(const TextMap& map, std::pair<int32_t, int32_t> line, float s, float x,
@@ -112,8 +112,8 @@ bool ColumnSelection(const TextMap& map, std::pair<int32_t, int32_t> line, float
     }
     else if (ds < 0)
         return false;
-    ds = std::max(ds, f);
-    dc = std::max({dc, f, 0});
+    ds = OutOfCrLf(map, std::max(ds, f));
+    dc = OutOfCrLf(map, std::max({dc, f, 0}));
     out = UITextSelection{ds, dc, std::min(ds, dc), std::max(ds, dc), 0, ds < dc};
     return true;
 }

@@ -212,8 +212,10 @@ std::string GetPythonIndent(int pos, TextMap& map, int& key)
     key = pos;
     const auto [first, last] = map.lines[l];
     if (first == last || pos == first) return "";
+    // The CR of a CR LF pair is part of the break, not the line's last byte.
+    const int stop = OutOfCrLf(map, pos);
     std::string indent, rest;
-    for (int i = first; i < pos && i < (int)map.cells.size(); i++)
+    for (int i = first; i < stop && i < (int)map.cells.size(); i++)
     {
         const char c = map.cells[i].ch;
         if (rest.empty() && IsBlank(c))

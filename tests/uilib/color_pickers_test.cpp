@@ -143,3 +143,33 @@ TEST(UIColorPickers, BlockedStopsNewDragsOnly)
     EXPECT_EQ(p.event, UIPickerDragEnded);
     EXPECT_FALSE(p.dragging);
 }
+
+// The ramp runs red, yellow, green, cyan, blue, magenta and back to red: stop k lies at the
+// k-th sixth of the strip, along x for the horizontal strip and along y for the vertical one.
+TEST(UIColorPickers, HueStripsRunThroughTheStopsInOrder)
+{
+    const unsigned stops[7] = {0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFF0000};
+    for (bool horizontal : {true, false})
+    {
+        Picker p;
+        p.ui.BeginFrame();
+        const int first = p.ui.VtxCount();
+        if (horizontal)
+            UIColorHuePickerV(10, 10, W, H, p.hue, p.dragging, p.blocked, p.event);
+        else
+            UIColorHuePicker(10, 10, W, H, p.hue, p.dragging, p.blocked, p.event);
+        for (int k = 0; k < 7; k++)
+        {
+            const float at = horizontal ? X0 + k * W / 6 : Y0 + k * H / 6;
+            int matching = 0, other = 0;
+            for (int i = first; i < p.ui.VtxCount(); i++)
+            {
+                const ImDrawVert& v = p.ui.Vtx(i);
+                if ((horizontal ? v.pos.x : v.pos.y) == at) (v.col == Cl(stops[k]) ? matching : other)++;
+            }
+            EXPECT_GT(matching, 0) << horizontal << " stop " << k;
+            EXPECT_EQ(other, 0) << horizontal << " stop " << k;
+        }
+        p.ui.EndFrame();
+    }
+}

@@ -161,6 +161,36 @@ TEST(UIFormButtons, NullButtonIsDrawnByItsOwner)
     EXPECT_TRUE(s.drawn.empty());
 }
 
+// A text button fills its whole item box, paddings included; the selectable one only its
+// content rectangle.
+TEST(UIFormButtons, TextButtonFillCoversItsPadding)
+{
+    UITest::ItemStage s;
+    ImGui::GetStyle().AntiAliasedFill = false;
+    bool clicked = false;
+    UIFormTextButton plain(clicked, "OK");
+    UIFormSelTextButton selectable(clicked, "OK");
+    struct Case
+    {
+        UIFormTextButton* button;
+        ImRect fill;
+    } cases[] = {{&plain, ImRect(10, 10, 110, 40)}, {&selectable, ImRect(15, 15, 105, 35)}};
+    for (const Case& c : cases)
+    {
+        UIFormTextButton& b = *c.button;
+        b.paddingLeft = b.paddingTop = b.paddingRight = b.paddingBottom = "5";
+        b.normalFormat.fillColor = 0xFF0000;
+        b.normalFormat.outlineWidth = 0;
+        s.Mouse(300, 300, false);
+        s.Draw(b, ImRect(10, 10, 110, 40));
+        ImRect fill(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        for (const ImDrawVert& v : s.drawn)
+            if (v.col == Cl(0xFF0000)) fill.Add(v.pos);
+        EXPECT_EQ(fill.Min, c.fill.Min) << b.itemType;
+        EXPECT_EQ(fill.Max, c.fill.Max) << b.itemType;
+    }
+}
+
 // The help page's links: blue text underlined only under the mouse, one line plus 2 high.
 TEST(UIFormButtons, LinkButton)
 {

@@ -1,4 +1,5 @@
 #include "support/form_page.h"
+#include "support/text_support.h"
 
 #include "uilib/UILibDateText.h"
 #include "uilib/UILibFormDateInput.h"
@@ -107,11 +108,17 @@ struct DatePage : FormPage
 
 TEST(UIFormDateInput, AnEmptyStringBecomesToday)
 {
+    // The UI clock stands at noon of 5 March 2024, local time: no midnight can pass meanwhile.
+    UITest::FakeClock clock;
+    std::tm noon{};
+    noon.tm_year = 2024 - 1900;
+    noon.tm_mon = 2;
+    noon.tm_mday = 5;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    clock.Now = UIClock::from_time_t(std::mktime(&noon));
     DatePage p;
-    std::time_t now = std::time(nullptr);
-    std::tm local = *std::localtime(&now);
-    EXPECT_EQ(p.text, std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
-                          std::to_string(local.tm_year + 1900));
+    EXPECT_EQ(p.text, "3/5/2024");
     EXPECT_EQ(p.input->textMap.GetText(), p.text);
 }
 

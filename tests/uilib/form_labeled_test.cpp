@@ -125,6 +125,63 @@ TEST(UIFormBuilders, LabeledItemsTagsSizesAndWheelReceivers)
     EXPECT_TRUE(form.dirty);
 }
 
+// The other overloads of the labeled image, image-button and collapser builders: each child
+// is built from the builder's own arguments and bound to the caller's variables.
+TEST(UIFormBuilders, LabeledImageAndCollapserOverloads)
+{
+    UITest::UIHeadless ui;
+    UIForm form("", UIFormFlow_LeftRight, 0);
+    bool clicked = false, changed = false;
+    UIFormLabeledImage* image = form.AddLabeledImage(3, {64, 32}, {16, 0, 16, 16}, "image");
+    UIFormLabeledImageButton* button =
+        form.AddLabeledImageButton(clicked, "icon", {8, 8}, {0, 0, 0, 0}, "button");
+    UIFormLabeledSelImageButton* sel = form.AddLabeledSelImageButton(clicked, 5, {8, 8}, {0, 0, 0, 0}, "sel");
+    UIFormLabeledCollapserButton* collapser = form.AddLabeledCollapserButton(10, 6, changed, "collapser");
+    struct Case
+    {
+        UIFormLabeledItem* pair;
+        UIFormItem* control;
+        int32_t tag, childTag;
+        const char* label;
+        const UIFormImage* image;
+        int32_t imageIndex;
+        const char* imageName;
+    } cases[] = {
+        {image, &image->control, UIFormItemType_LabeledImage, UIFormItemType_Image, "image", &image->control,
+         3, ""},
+        {button, &button->control, UIFormItemType_LabeledImageButton, UIFormItemType_ImageButton, "button",
+         &button->control.image, -1, "icon"},
+        {sel, &sel->control, UIFormItemType_LabeledSelImageButton, UIFormItemType_SelImageButton, "sel",
+         &sel->control.image, 5, ""},
+        {collapser, &collapser->control, UIFormItemType_LabeledCollapserButton,
+         UIFormItemType_CollapserButton, "collapser", nullptr, 0, ""},
+    };
+    for (int i = 0; i < (int)std::size(cases); i++)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.pair->itemType, c.tag);
+        EXPECT_EQ(c.pair->child, c.control);
+        EXPECT_EQ(c.control->itemType, c.childTag);
+        EXPECT_EQ(c.pair->index, i);
+        EXPECT_EQ(c.pair->label.text, c.label);
+        if (!c.image) continue;
+        EXPECT_EQ(c.image->imageIndex, c.imageIndex);
+        EXPECT_EQ(c.image->imageName, c.imageName);
+    }
+    EXPECT_EQ(image->control.sourceSize, glm::vec2(16, 16));
+    EXPECT_EQ(image->control.uvMin, glm::vec2(0.25f, 0));
+    EXPECT_EQ(button->control.clicked, &clicked);
+    EXPECT_EQ(sel->control.clicked, &clicked);
+    EXPECT_TRUE(form.wheelReceivers.empty());
+
+    // The collapser reports its changes to the caller's bool, not to the form's dirty flag.
+    form.dirty = false;
+    collapser->control.ToggleState();
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(form.dirty);
+}
+
 TEST(UIFormBuilders, CustomLabeledItemsStayTheirCreators)
 {
     int deletions = 0;

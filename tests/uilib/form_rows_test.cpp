@@ -2,12 +2,14 @@
 #include "support/form_stage.h"
 #include "support/form_support.h"
 
+#include "uilib/UILibColors.h"
 #include "uilib/UILibForm.h"
 #include "uilib/UILibFormButtonRows.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <cmath>
 
@@ -81,12 +83,29 @@ TEST(UIFormRows, ButtonsThatFitSpreadOverTheRow)
 TEST(UIFormRows, RowThatOverflowsScrollsSideways)
 {
     RowPage p(150);
+    ImGui::GetStyle().AntiAliasedFill = false;
     p.Frame(400, false);
     EXPECT_FLOAT_EQ(p.row->gap, 0);
     EXPECT_FLOAT_EQ(p.row->contentWidth, 180);
     EXPECT_FLOAT_EQ(p.buttons[2]->pos.x, 110);
 
-    // The bar covers the row's lowest 10 pixels.
+    // The bar covers the row's lowest 10 pixels, across the whole row; its thumb is
+    // 150 x 150 / 180 = 125 long and 2 pixels inside the track, at the start for scroll 0.
+    auto bounds = [&](unsigned colour)
+    {
+        ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        for (int i = 0; i < p.ui.VtxCount(); i++)
+            if (p.ui.Vtx(i).col == Cl(colour)) r.Add(p.ui.Vtx(i).pos);
+        return r;
+    };
+    const UIFormatScroller& bar = p.ui.ctx->DefaultScroller;
+    const glm::vec2 rowMin = p.row->pos, rowMax = p.row->pos + p.row->dim;
+    const ImRect track = bounds(bar.TrackColor), thumb = bounds(bar.ThumbColor);
+    EXPECT_EQ(glm::vec4(track.Min.x, track.Min.y, track.Max.x, track.Max.y),
+              glm::vec4(rowMin.x, rowMax.y - 10, rowMax.x, rowMax.y));
+    EXPECT_EQ(glm::vec4(thumb.Min.x, thumb.Min.y, thumb.Max.x, thumb.Max.y),
+              glm::vec4(rowMin.x, rowMax.y - 8, rowMin.x + 125, rowMax.y - 2));
+
     const int before = p.ui.VtxCount();
     p.row->scrollable = false;
     p.Frame(400, false);
@@ -101,6 +120,9 @@ TEST(UIFormRows, RowThatOverflowsScrollsSideways)
     p.Frame(25, false, -1, true);  // 30 pixels of wheel over 30 of overflow
     EXPECT_EQ(p.row->scroll, 1);
     EXPECT_EQ(UILibIS->Scroll, 0);
+    p.Frame(400, false);
+    const ImRect moved = bounds(bar.ThumbColor);
+    EXPECT_EQ(glm::vec2(moved.Min.x, moved.Max.x), glm::vec2(rowMax.x - 125, rowMax.x));
     p.Frame(25, true);  // shifted 30 to the left: the second button (20..80)
     EXPECT_EQ(p.Clicked(), 1);
     p.Frame(25, false, 0.5f, true);
@@ -181,11 +203,14 @@ TEST(UIFormRows, RadioGridCells)
     }
     b[0]->width.clear();
     b[0]->stretch = 0.5f;  // half a cell
+    b[1]->width = "50%";   // of the grid's inner width, not of a cell
     s.Mouse(500, 500, false);
     s.Draw(grid, ImRect(0, 0, 300, 100));
     EXPECT_EQ(grid.cellWidth, 100);
     EXPECT_EQ(grid.cellHeight, 50);
     EXPECT_EQ(b[0]->dim.x, 50);
+    EXPECT_EQ(b[1]->dim.x, 150);
+    EXPECT_EQ(b[1]->pos.x, 100 - 25);  // centred in its cell, overhanging it
     EXPECT_EQ(grid.GetRowCol(4), std::make_pair(1, 1));
     EXPECT_EQ(b[4]->pos, glm::vec2(100 + 40, 50 + 20));
 
@@ -197,6 +222,35 @@ TEST(UIFormRows, RadioGridCells)
     grid.columnGap = 6;
     // The gaps only enlarge the natural size; a stretched entry counts with its natural size.
     EXPECT_EQ(grid.GetAutoDim(), glm::vec2(3 * 20 + 2 * 6, 2 * 10 + 4));
+}
+
+// A container the form skips in a frame (hidden or scrolled out) reports no click in it.
+TEST(UIFormRows, ContainerNotDrawnReportsNoClick)
+{
+    int selected = -1;
+    UIFormButtonRow row;
+    UIFormSelButtonRow radio(selected);
+    UIFormSelButtonGrid grid(selected, 1, 1);
+    struct Case
+    {
+        UIFormItem* container;
+        UIFormButton* button;
+    } cases[] = {
+        {&row, row.AddTextButton("A")},
+        {&radio, radio.AddSelTextButton("A")},
+        {&grid, grid.AddSelTextButton("A")},
+    };
+    for (const Case& c : cases)
+    {
+        UITest::ItemStage s;
+        c.button->width = "20";
+        s.Mouse(5, 5, true);
+        s.Draw(*c.container, ImRect(0, 0, 20, 20));
+        ASSERT_TRUE(*c.button->clicked) << c.container->itemType;
+        c.container->ResetDraw();
+        EXPECT_FALSE(*c.button->clicked) << c.container->itemType;
+        EXPECT_EQ(c.button->state, UIFormButton_Idle) << c.container->itemType;
+    }
 }
 
 // Rows or columns below 1 count as 1: nothing divides by zero.

@@ -151,3 +151,39 @@ TEST(UIFormToggles, CheckBoxTakesTabThenEnter)
     EXPECT_EQ(form.focusIndex, -1);
     EXPECT_FALSE(value);
 }
+
+// Only the strip's outer ends are rounded: the first segment on its left, the last on its right.
+TEST(UIFormToggles, StripRoundsOnlyItsOuterEnds)
+{
+    UITest::ItemStage s;
+    ImGui::GetStyle().AntiAliasedFill = false;
+    int selected = 0;
+    bool changed = false;
+    UIFormToggleButtons strip(selected, changed, {"A", "B", "C"});
+    strip.format.fillColor = 0xFF0000;
+    struct Case
+    {
+        int selected;
+        bool roundLeft, roundRight;
+    } cases[] = {{0, true, false}, {1, false, false}, {2, false, true}};
+    s.Mouse(500, 500, false);
+    for (const Case& c : cases)
+    {
+        selected = c.selected;
+        s.Draw(strip, ImRect(10, 10, 200, 30));
+        ImRect fill(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        for (const ImDrawVert& v : s.drawn)
+            if (v.col == Cl(0xFF0000)) fill.Add(v.pos);
+        auto square = [&](float x, float y)
+        {
+            for (const ImDrawVert& v : s.drawn)
+                if (v.col == Cl(0xFF0000) && v.pos.x == x && v.pos.y == y) return true;
+            return false;
+        };
+        SCOPED_TRACE(c.selected);
+        EXPECT_EQ(square(fill.Min.x, fill.Min.y), !c.roundLeft);
+        EXPECT_EQ(square(fill.Min.x, fill.Max.y), !c.roundLeft);
+        EXPECT_EQ(square(fill.Max.x, fill.Min.y), !c.roundRight);
+        EXPECT_EQ(square(fill.Max.x, fill.Max.y), !c.roundRight);
+    }
+}

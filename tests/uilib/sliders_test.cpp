@@ -129,6 +129,42 @@ TEST(UISliders, ToggleRowTextTable)
     EXPECT_EQ(ui.VtxCount(), 0);
 }
 
+// The first button is rounded on its left corners, the last on its right ones; the fill of the
+// selected button shows which.
+TEST(UISliders, ToggleRowRoundsItsOuterEnds)
+{
+    UITest::UIHeadless ui;
+    ImGui::GetStyle().AntiAliasedFill = false;
+    // "Text" fills 0..48, "Table" 47..102, both 20 high.
+    struct Case
+    {
+        int selected;
+        float left, right;
+        bool roundLeft, roundRight;
+    } cases[] = {{0, 0, 48, true, false}, {1, 47, 102, false, true}};
+    for (const Case& c : cases)
+    {
+        int selected = c.selected;
+        bool square[4] = {};
+        ui.Frame(
+            [&]
+            {
+                const int first = ui.VtxCount();
+                UIToggleButtons(0, 0, 20, 0xFF0000, 4, {"Text", "Table"}, &selected, 10, 0);
+                const ImVec2 corners[4] = {{c.left, 0}, {c.left, 20}, {c.right, 0}, {c.right, 20}};
+                for (int i = first; i < ui.VtxCount(); i++)
+                    for (int k = 0; k < 4; k++)
+                        square[k] |= ui.Vtx(i).col == Cl(0xFF0000) && ui.Vtx(i).pos.x == corners[k].x &&
+                                     ui.Vtx(i).pos.y == corners[k].y;
+            });
+        SCOPED_TRACE(c.selected);
+        EXPECT_EQ(square[0], !c.roundLeft);
+        EXPECT_EQ(square[1], !c.roundLeft);
+        EXPECT_EQ(square[2], !c.roundRight);
+        EXPECT_EQ(square[3], !c.roundRight);
+    }
+}
+
 TEST(UISliders, Tabs)
 {
     UITest::UIHeadless ui;

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/vec4.hpp>
+
+#include <cmath>
+
 using namespace UILib;
 using UITest::KitGlyph;
 using UITest::KitLayout;
+using UITest::KitLine;
 
 struct TextMapKitDraw : ::testing::Test
 {
@@ -36,6 +41,15 @@ struct TextMapKitDraw : ::testing::Test
         return out;
     }
     uint32_t Editor(int entry) { return Cl(ui.ctx->EditorInfo[entry].color); }
+    // Whether a vertex of the colour lies within `reach` of a point given relative to the box.
+    bool DrawnNear(const std::vector<ImDrawVert>& v, uint32_t colour, ImVec2 p, float reach)
+    {
+        for (const ImDrawVert& d : v)
+            if (d.col == colour && std::fabs(d.pos.x - box.Min.x - p.x) <= reach &&
+                std::fabs(d.pos.y - box.Min.y - p.y) <= reach)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(TextMapKitDraw, SyntaxPainterDrawsTokenClassesInTheSchemeColours)
@@ -153,10 +167,21 @@ TEST_F(TextMapKitDraw, HighlightOccurrencesOfTheOneSelection)
 {
     TextMap m = Make("ab ab\nab  x");
     m.selections = {UITextSelection{0, 2, 0, 2, 0, true}};
-    const size_t one = Draw([&] { UIHighlightOccurrences(m); }).size();
+    std::vector<ImDrawVert> v = Draw([&] { UIHighlightOccurrences(m); });
+    const size_t one = v.size();
     EXPECT_GT(one, 0u);
     m.selections = {UITextSelection{3, 5, 3, 5, 0, true}};
-    EXPECT_EQ(Draw([&] { UIHighlightOccurrences(m); }).size(), one);  // the other two places
+    std::vector<ImDrawVert> w = Draw([&] { UIHighlightOccurrences(m); });
+    EXPECT_EQ(w.size(), one);  // the other two places
+    // Outlines as wide as the selection at the other places, never around the selection itself.
+    const ImVec2 places[3] = {{0, 0}, {3 * KitGlyph, 0}, {0, KitLine}};
+    const bool atFirst[3] = {false, true, true}, atSecond[3] = {true, false, true};
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(DrawnNear(v, Editor(4), places[i], 1.6f), atFirst[i]) << i;
+        EXPECT_EQ(DrawnNear(w, Editor(4), places[i], 1.6f), atSecond[i]) << i;
+    }
+    EXPECT_TRUE(DrawnNear(v, Editor(4), ImVec2(5 * KitGlyph, KitLine), 1.6f));  // the far corner
 
     const std::vector<std::vector<UITextSelection>> nothing = {
         {UITextSelection{0, 2, 0, 2, 0, true}, UITextSelection{3, 5, 3, 5, 0, true}},
@@ -174,5 +199,35 @@ TEST_F(TextMapKitDraw, HighlightOccurrencesOfTheOneSelection)
 TEST_F(TextMapKitDraw, DebugOverlayLabelsEveryCell)
 {
     TextMap m = Make("a\n");
-    EXPECT_GT(Draw([&] { UIDebugTextMap(m); }).size(), 3u * 8u);
+    const std::vector<ImDrawVert> v = Draw([&] { UIDebugTextMap(m); });
+    EXPECT_GT(v.size(), 3u * 8u);
+    // Byte, line break and end cell: each filled in its kind's colour over its own rectangle,
+    // outlined in that colour, with its index in black inside.
+    struct Case
+    {
+        ImRect cell;
+        uint32_t fill, outline;
+    } cases[] = {
+        {ImRect(0, 0, KitGlyph, KitLine), ClWithAlpha(0x00AAFF, 0.03f), Cl(0x00AAFF)},
+        {ImRect(KitGlyph, 0, 2 * KitGlyph, KitLine), ClWithAlpha(0x0000FF, 0.2f), Cl(0x0000FF)},
+        {ImRect(0, KitLine, KitGlyph, 2 * KitLine), ClWithAlpha(0x0000FF, 0.5f), Cl(0x0000FF)},
+    };
+    for (int i = 0; i < 3; i++)
+    {
+        const ImRect cell(box.Min.x + cases[i].cell.Min.x, box.Min.y + cases[i].cell.Min.y,
+                          box.Min.x + cases[i].cell.Max.x, box.Min.y + cases[i].cell.Max.y);
+        ImRect fill(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        bool label = false;
+        for (const ImDrawVert& d : v)
+        {
+            if (d.col == cases[i].fill) fill.Add(d.pos);
+            label |= d.col == Cl(0x000000) && cell.Contains(d.pos);
+        }
+        EXPECT_EQ(glm::vec4(fill.Min.x, fill.Min.y, fill.Max.x, fill.Max.y),
+                  glm::vec4(cell.Min.x, cell.Min.y, cell.Max.x, cell.Max.y))
+            << i;
+        EXPECT_TRUE(DrawnNear(v, cases[i].outline, cases[i].cell.Min, 2.1f)) << i;
+        EXPECT_TRUE(DrawnNear(v, cases[i].outline, cases[i].cell.Max, 2.1f)) << i;
+        EXPECT_TRUE(label) << i;
+    }
 }

@@ -32,7 +32,29 @@ struct TextMapKitEdit : ::testing::Test
     UITest::UIHeadless ui{1};
     UITest::FakeClock clock;
     UITest::MemoryClipboard clipboard;
+
+    // A click right of the end of a line, then the release.
+    void ClickRightOf(KitEditor& ed, int line)
+    {
+        ui.MouseMove(ed.box.Max.x - 1, ed.box.Min.y + ed.map.textTop + (line + 0.5f) * ed.map.lineHeight);
+        ui.MouseDown(MouseLeft);
+        ui.Frame([&] { UIMouseInputTM(ed.map); });
+        ui.MouseUp(MouseLeft);
+        ui.Frame([&] { UIMouseInputTM(ed.map); });
+    }
 };
+
+namespace
+{
+
+std::string ToCrLf(const std::string& lf)
+{
+    std::string out;
+    for (char c : lf) c == '\n' ? out += "\r\n" : out += c;
+    return out;
+}
+
+}  // namespace
 
 TEST_F(TextMapKitEdit, TypingBackspaceAndDelete)
 {
@@ -186,6 +208,82 @@ TEST_F(TextMapKitEdit, CrLfTextKeepsItsForm)
     lone.Key('X');
     EXPECT_EQ(lone.text, "a\r\nbx");
     EXPECT_EQ(lone.CaretAt(), 5);
+}
+
+// A CR LF pair is one line break: End, or a click right of the line, stops before the CR, and
+// an edit there gives the LF text's result with every pair kept.
+TEST_F(TextMapKitEdit, EditsAtTheEndOfACrLfLine)
+{
+    struct Case
+    {
+        const char* text;  // in LF form
+        int editMode;
+        int key, mods;
+        const char* result;  // in LF form
+        int resultCaret;     // in the LF result
+    };
+    const Case cases[] = {
+        {"ab\ncd", EditPlain, 'X', 0, "abx\ncd", 3},
+        {"ab\ncd", EditPlain, Del, 0, "abcd", 2},
+        {"ab\ncd", EditPlain, Bksp, 0, "a\ncd", 1},
+        {"ab\ncd", EditPlain, KeyEnter, 0, "ab\ncd", 2},
+        {"ab\ncd", EditPlain, KeyEnter, KitAlt, "ab\n\ncd", 3},
+        {"    if x:\nfoo", EditCode, KeyEnter, KitAlt, "    if x:\n    \t\nfoo", 15},
+    };
+    for (const Case& c : cases)
+        for (int newlineType : {NewlineLF, NewlineCRLF})
+            for (bool click : {false, true})
+            {
+                const bool crlf = newlineType == NewlineCRLF;
+                SCOPED_TRACE(::testing::Message() << c.text << " key " << c.key << (crlf ? " CR LF" : " LF")
+                                                  << (click ? " click" : " End"));
+                KitEditor ed(crlf ? ToCrLf(c.text) : c.text, c.editMode, newlineType);
+                ed.Caret(0);
+                click ? ClickRightOf(ed, 0) : ed.Key(KeyEnd);
+                EXPECT_EQ(ed.CaretAt(), (int)std::string(c.text).find('\n'));
+                ed.Key(c.key, c.mods);
+                const std::string result = c.result, before = result.substr(0, c.resultCaret);
+                EXPECT_EQ(ed.text, crlf ? ToCrLf(result) : result);
+                EXPECT_EQ(ed.CaretAt(), crlf ? (int)ToCrLf(before).size() : c.resultCaret);
+            }
+}
+
+// Arrows step over a CR LF pair as over one byte, and no edit leaves half of it, also from a
+// caret the caller placed between its CR and LF.
+TEST_F(TextMapKitEdit, CrLfPairIsOnePosition)
+{
+    struct Case
+    {
+        int anchor, caret;
+        int key, mods;
+        const char* result;
+        int resultAnchor, resultCaret;
+    };
+    const Case cases[] = {
+        {2, 2, KeyRight, 0, "ab\r\ncd", 4, 4},
+        {4, 4, KeyLeft, 0, "ab\r\ncd", 2, 2},
+        {2, 2, KeyRight, KitShift, "ab\r\ncd", 2, 4},
+        {4, 4, KeyLeft, KitShift, "ab\r\ncd", 4, 2},
+        {4, 4, Bksp, 0, "abcd", 2, 2},
+        {3, 3, Del, 0, "abcd", 2, 2},
+        {3, 3, 'X', 0, "abx\r\ncd", 3, 3},
+        {3, 5, 'X', 0, "abxd", 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        KitEditor ed("ab\r\ncd", EditPlain, NewlineCRLF);
+        ed.Select(c.anchor, c.caret);
+        ed.Key(c.key, c.mods);
+        SCOPED_TRACE(::testing::Message() << c.anchor << "-" << c.caret << " key " << c.key);
+        EXPECT_EQ(ed.text, c.result);
+        ASSERT_EQ(ed.map.selections.size(), 1u);
+        EXPECT_EQ(ed.map.selections[0].anchor, c.resultAnchor);
+        EXPECT_EQ(ed.map.selections[0].caret, c.resultCaret);
+    }
+    // The indentation after a break looks past the CR, wherever the caret stands.
+    KitEditor code("if x:\r\n", EditCode, NewlineCRLF);
+    int key = -1;
+    EXPECT_EQ(GetPythonIndent(6, code.map, key), "\t");
 }
 
 TEST_F(TextMapKitEdit, EndCellZeroByteIsNeverWritten)

@@ -123,6 +123,22 @@ TEST_F(TextMapKitMouse, ColumnDrag)
     Release(ed.map, q, MouseMiddle);
 }
 
+// A CR LF pair is one line break: column carets and selections end before its CR.
+TEST_F(TextMapKitMouse, ColumnDragStopsBeforeACrLfPair)
+{
+    KitEditor ed("abcd\r\nab\r\nabcd", EditPlain, NewlineCRLF);
+    const ImVec2 shortEnd = At(ed.map, 9, 0.5f), lastEnd = At(ed.map, 14, 0.5f);
+    Frame(ed.map, ImVec2(shortEnd.x + 70, shortEnd.y), MouseMiddle);
+    Frame(ed.map, ImVec2(lastEnd.x + 100, lastEnd.y));
+    EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{8, 8}, {14, 14}}));
+    Release(ed.map, lastEnd, MouseMiddle);
+
+    Frame(ed.map, At(ed.map, 1, 0.3f), MouseMiddle);
+    Frame(ed.map, ImVec2(shortEnd.x + 100, shortEnd.y));
+    EXPECT_EQ(Spans(ed.map), (std::vector<std::pair<int, int>>{{1, 4}, {7, 8}}));
+    Release(ed.map, shortEnd, MouseMiddle);
+}
+
 TEST_F(TextMapKitMouse, DoubleClickSelectsTheWord)
 {
     struct Case
