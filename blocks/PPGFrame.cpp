@@ -253,12 +253,15 @@ static void Handles(PPGManager& m, PropertyPage& p, int i, const bool on[HandleC
 bool DrawBasePPG(PropertyPage& page, int i, bool drawTitle)
 {
     PPGManager& m = *PPGMPTR;
-    if (page.frameCount == 0)
+    const bool first = page.frameCount == 0;
+    if (first)
     {
-        page.InitFunction(page);
-        page.UpdateBaseDim();
+        // Called on a copy: pages the hook adds may move this page, its hook with it.
+        const std::function<void(PropertyPage&)> init = page.InitFunction;
+        init(page);
     }
-    PropertyPage& p = m.Page(i);  // the init hook may have added pages
+    PropertyPage& p = m.Page(i);  // the init hook may have added pages, moving this one
+    if (first) p.UpdateBaseDim();
     bool handles[HandleCount];
     std::fill(handles, handles + HandleCount, true);
     bool shadow = p.dropShadow, docked = false;

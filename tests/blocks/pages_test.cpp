@@ -302,3 +302,19 @@ TEST_F(Frame, FitAndCloseFloatingPages)
     EXPECT_EQ(Names(), "B");
     EXPECT_FALSE(m.closeFloatingRequest);
 }
+
+// An init hook may open pages of its own, which moves the page list while the hook runs.
+TEST_F(Frame, AnInitHookThatAddsPagesLeavesItsPageWhole)
+{
+    Add("A", true, {100, 100}, {200, 150})->InitFunction = [this](Blocks::PropertyPage&)
+    {
+        for (int k = 0; k < 8; k++) Add("S" + std::to_string(k), true, {400, 100 + 20.0f * k}, {100, 60});
+        log.push_back("init done");
+    };
+    PageFixture::Frame();
+    ASSERT_EQ(pages.size(), 9u);
+    EXPECT_EQ(Count("init done"), 1);
+    EXPECT_EQ(pages[0].baseSize, glm::vec2(200, 150));
+    EXPECT_EQ(Count("draw S7"), 1);  // drawn in the same pass
+    EXPECT_TRUE(IndicesMatch());
+}
