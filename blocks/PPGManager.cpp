@@ -225,8 +225,10 @@ void PPGManager::PreRenderSetup()
 
 void PPGManager::PostRenderSetup()
 {
-    if (Count() == 0) return;
+    // Outside the frame even with no page: a page added and closed before the next frame
+    // must have its close request carried into that frame.
     inFrame = false;
+    if (Count() == 0) return;
     if (closeAllRequest)
     {
         CloseAllPPGs();
