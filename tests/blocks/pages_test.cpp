@@ -318,3 +318,44 @@ TEST_F(Frame, AnInitHookThatAddsPagesLeavesItsPageWhole)
     EXPECT_EQ(Count("draw S7"), 1);  // drawn in the same pass
     EXPECT_TRUE(IndicesMatch());
 }
+
+// A page narrowed for a small window gets its own width back as the window grows, also after
+// it was moved while narrow; a width set by resizing it while narrow is its own from then on.
+TEST_F(Frame, ANarrowedPageGetsItsOwnWidthBackWhenThereIsRoom)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Frame&)> whileNarrow;
+        float at800, atFull;
+    } cases[] = {
+        {"window grows", [](Frame&) {}, 800, 900},
+        {"moved while narrow",
+         [](Frame& f) {
+             f.DragAlong({300, 110}, {{250, 160}});
+         },
+         800, 900},
+        {"resized while narrow",
+         [](Frame& f) {
+             f.DragAlong({603, 200}, {{503, 200}});
+         },
+         500, 500},
+    };
+    for (const Case& c : cases)
+    {
+        pages.clear();
+        display = ImVec2(W, H);
+        Add("A", true, {100, 100}, {900, 150});
+        PageFixture::Frame();
+        display = ImVec2(600, 400);
+        PageFixture::Frame();
+        EXPECT_EQ(Rect(), glm::vec4(0, 100, 600, 150)) << c.what;
+        c.whileNarrow(*this);
+        display = ImVec2(800, 400);
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].size.x, c.at800) << c.what;
+        display = ImVec2(W, H);
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].size.x, c.atFull) << c.what;
+    }
+}
