@@ -146,6 +146,14 @@ int PPGManager::GetPpgIndex(const std::string& name) const
     return -1;
 }
 
+std::vector<int> PPGManager::GetPpgIndexes(const std::string& name) const
+{
+    std::vector<int> found;
+    for (int i = 0; i < Count(); i++)
+        if ((*pages)[i].name == name) found.push_back(i);
+    return found;
+}
+
 void PPGManager::FitPPGs()
 {
     const ImVec2 d = Display();

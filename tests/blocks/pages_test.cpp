@@ -359,3 +359,22 @@ TEST_F(Frame, ANarrowedPageGetsItsOwnWidthBackWhenThereIsRoom)
         EXPECT_EQ(pages[0].size.x, c.atFull) << c.what;
     }
 }
+
+// Pages are found by name: the first one, or every one in list order.
+TEST_F(Frame, PagesByName)
+{
+    Add("A", true);
+    Add("B", true);
+    Add("A", true);
+    struct
+    {
+        const char* name;
+        int first;
+        std::vector<int> all;
+    } cases[] = {{"A", 0, {0, 2}}, {"B", 1, {1}}, {"C", -1, {}}};
+    for (auto& c : cases)
+    {
+        EXPECT_EQ(m.GetPpgIndex(c.name), c.first) << c.name;
+        EXPECT_EQ(m.GetPpgIndexes(c.name), c.all) << c.name;
+    }
+}
