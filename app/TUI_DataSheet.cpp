@@ -474,7 +474,7 @@ void DataSheet::DrawSelection()
         if (verticalOverflow) hit.Max.x -= scrollBarSize;
         if (horizontalOverflow) hit.Max.y -= scrollBarSize;
         if (rowCount > 0 && columnCount > 0 && UILib::VecInBB(glm::vec2(mousePos.x, mousePos.y), hit) &&
-            SD_SelectionOK() && UILib::DragStart() && Focus()->GetMFocusType() != 22)
+            SD_SelectionOK() && UILib::DragStart() && Focus()->GetMFocusType() != Blocks::FocusHoverScrollbar)
         {
             if (UILib::UILibIS->Shift)
                 SD_ShiftClickSel();

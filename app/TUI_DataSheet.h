@@ -51,6 +51,7 @@ public:
     ~DataSheet() override = default;
 
     void InitPane() override {}
+    void DrawBackground() {}
     void DrawPane() override;
     int ListenForMessage(std::string message, std::vector<std::string> args) override { return 0; }
     void UpdateDimensions(float x, float y, float w, float h) override;

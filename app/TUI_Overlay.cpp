@@ -49,7 +49,7 @@ void Overlay::DrawUI()
         else if (kind == UILib::UIInputPassword)
             UILib::UIDrawPasswordInput();
     }
-    appData->tipManager.Draw();
+    DrawToolTips();
     DrawComboList();
     DrawStatusMessage();
 }
@@ -105,6 +105,8 @@ void Overlay::DrawMouseCursor()
     CursorChoice c = ChooseCursor(appData->focusManager);
     UILib::UISetCursor(c.type, c.name);
 }
+
+void Overlay::DrawToolTips() { appData->tipManager.Draw(); }
 
 void Overlay::DrawComboList()
 {

@@ -22,6 +22,7 @@ public:
     void DrawUI();
     void FileDrop();
     void DrawMouseCursor();
+    void DrawToolTips();
     void DrawComboList();
     void DrawStatusMessage();
 };

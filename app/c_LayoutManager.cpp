@@ -24,6 +24,13 @@ LayoutManager::LayoutManager(PipelineManager* manager)
 {
 }
 
+// The pages still open draw with the UI context that goes with this layout: their exit hooks
+// run first, while it lives.
+LayoutManager::~LayoutManager()
+{
+    if (appData) appData->ppgManager.CloseAllPPGs();
+}
+
 void LayoutManager::Init(size_t frameCount)
 {
     InitStyles();

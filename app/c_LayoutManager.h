@@ -24,7 +24,7 @@ public:
     PaneTreeManager paneTreeManager;
 
     explicit LayoutManager(PipelineManager* manager);
-    ~LayoutManager() override = default;
+    ~LayoutManager() override;
 
     void Init(size_t frameCount) override;
     void InitStyles();

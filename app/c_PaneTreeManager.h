@@ -97,6 +97,7 @@ public:
     void AddPaneTree(const std::string& name, bool flag, const std::vector<PaneLayoutRow>& rows);
     PaneTree* GetPaneTree(const std::string& name);
     PaneTree* GetPaneTree(int position) { return trees[size_t(position)].get(); }
+    std::vector<std::unique_ptr<PaneTree>>* GetAllPaneTrees() { return &trees; }
     static std::string FilterByMap(const std::string& name, const std::map<std::string, std::string>* map);
 
     std::vector<TUI_PaneBase*> GetTUIVector(PaneTree* tree);

@@ -44,8 +44,8 @@ bool ParseSliderNumber(const std::string& text, float& out)
 static void CloseEditPages(const std::string& titleSuffix)
 {
     PPGManager& m = *PPGMPTR;
-    for (int i = 0; i < m.Count(); i++)
-        if (m.Page(i).name == "Edit Slider" && m.Page(i).nameSuffix == titleSuffix) m.RemovePPG(i);
+    for (int i : m.GetPpgIndexes("Edit Slider"))
+        if (m.Page(i).nameSuffix == titleSuffix) m.RemovePPG(i);
 }
 
 static void OpenEditPage(PropertyPage& parent, std::string titleSuffix, int tag, float w, float h,

@@ -124,7 +124,14 @@ static void ApplyFrameAction(PPGManager& m, PropertyPage& p, ImVec2 display)
 static void KeepTitleInside(PropertyPage& p, ImVec2 display)
 {
     if (display.x <= 0 || display.y <= 0) return;
-    if (p.size.x > display.x) p.size.x = std::max(display.x, p.minSize.x);
+    if (p.fitWidth > 0 && p.size.x == p.fitWidth) p.size.x = p.ownWidth;
+    p.fitWidth = 0;
+    const float fit = std::max(display.x, p.minSize.x);
+    if (p.size.x > fit)
+    {
+        p.ownWidth = p.size.x;
+        p.size.x = p.fitWidth = fit;
+    }
     p.pos.x = std::max(0.0f, std::min(p.pos.x, display.x - p.size.x));
     p.pos.y = std::max(0.0f, std::min(p.pos.y, display.y - kTitleHeight));
 }
@@ -253,12 +260,15 @@ static void Handles(PPGManager& m, PropertyPage& p, int i, const bool on[HandleC
 bool DrawBasePPG(PropertyPage& page, int i, bool drawTitle)
 {
     PPGManager& m = *PPGMPTR;
-    if (page.frameCount == 0)
+    const bool first = page.frameCount == 0;
+    if (first)
     {
-        page.InitFunction(page);
-        page.UpdateBaseDim();
+        // Called on a copy: pages the hook adds may move this page, its hook with it.
+        const std::function<void(PropertyPage&)> init = page.InitFunction;
+        init(page);
     }
-    PropertyPage& p = m.Page(i);  // the init hook may have added pages
+    PropertyPage& p = m.Page(i);  // the init hook may have added pages, moving this one
+    if (first) p.UpdateBaseDim();
     bool handles[HandleCount];
     std::fill(handles, handles + HandleCount, true);
     bool shadow = p.dropShadow, docked = false;

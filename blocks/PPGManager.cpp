@@ -146,6 +146,14 @@ int PPGManager::GetPpgIndex(const std::string& name) const
     return -1;
 }
 
+std::vector<int> PPGManager::GetPpgIndexes(const std::string& name) const
+{
+    std::vector<int> found;
+    for (int i = 0; i < Count(); i++)
+        if ((*pages)[i].name == name) found.push_back(i);
+    return found;
+}
+
 void PPGManager::FitPPGs()
 {
     const ImVec2 d = Display();
@@ -225,8 +233,10 @@ void PPGManager::PreRenderSetup()
 
 void PPGManager::PostRenderSetup()
 {
-    if (Count() == 0) return;
+    // Outside the frame even with no page: a page added and closed before the next frame
+    // must have its close request carried into that frame.
     inFrame = false;
+    if (Count() == 0) return;
     if (closeAllRequest)
     {
         CloseAllPPGs();

@@ -88,7 +88,8 @@ public:
     int DragFromPPGIndex() const { return dragPage; }
     bool InOpenListList(int i) const;
     bool InDeleteList(int i);
-    int GetPpgIndex(const std::string& name) const;  // -1 when no page has the name
+    int GetPpgIndex(const std::string& name) const;                 // -1 when no page has the name
+    std::vector<int> GetPpgIndexes(const std::string& name) const;  // every page with the name
     void FitPPGs();
     void BuildHitRects();
     void PreRenderSetup();

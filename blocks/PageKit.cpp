@@ -205,6 +205,8 @@ bool LabeledTextInput::CheckEvents(PropertyPage& page, bool& changed)
     if (now == lastEditing) return now;
     lastEditing = now;
     std::string& text = *item->control.value;
+    // The owner may have changed the text since the last edit.
+    if (now) saved = text;
     if (now || text == saved) return false;
     if (!TextFunc || TextFunc(saved, text))
     {

@@ -98,7 +98,7 @@ struct LabeledTextInput
     bool* editing = nullptr;  // the input's own editing flag
     bool lastEditing = false;
     UILib::UIFormLabeledTextInput* item = nullptr;
-    std::string saved;  // the accepted text
+    std::string saved;  // the text when editing began, or the last accepted edit
     // (old text, new text): false undoes the edit. Empty accepts every text.
     std::function<bool(std::string&, std::string&)> TextFunc = [](std::string&, std::string&)
     { return true; };

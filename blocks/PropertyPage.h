@@ -84,6 +84,10 @@ public:
     double autoHideOffset = 0;  // seconds
     int32_t autoHideState = AutoShown;
     int32_t mode = PageFloating;
+    // A floating page wider than the window is narrowed to fit it: its own width, and the width
+    // it was given, so that it gets its own back once the window has room, unless it was resized.
+    float ownWidth = 0;
+    float fitWidth = 0;
 
     PropertyPage();
 

@@ -35,6 +35,10 @@ void UIDestroyContext(UILibContext* ctx)
         UILibDS = nullptr;
         UILibIS = nullptr;
     }
+    // Its records may have been installed while another context was current: that one goes
+    // back to its own.
+    if (UILibDS == &ctx->DefaultDisplayState) UILibDS = UILibCTX ? &UILibCTX->DefaultDisplayState : nullptr;
+    if (UILibIS == &ctx->DefaultInputState) UILibIS = UILibCTX ? &UILibCTX->DefaultInputState : nullptr;
     ImGui::DestroyContext(ctx->GuiContext);
     for (UIComboBox* combo : ctx->ComboBoxes) delete combo;
     ctx->ComboBoxes.clear();

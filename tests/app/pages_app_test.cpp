@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "blocks/FocusManager.h"
 #include "blocks/HelpPPG.h"
+#include "blocks/PPGFrame.h"
 #include "support/AppFixture.h"
 #include "uilib/UIClipboard.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibContext.h"
 #include "uilib/UILibForm.h"
 #include "uilib/UILibFormButtons.h"
 #include "uilib/UILibFormLabeled.h"
@@ -202,4 +206,33 @@ TEST(ContextMenu, TheOverlayDrawsItAboveThePagesAndItsEntriesAct)
     EXPECT_EQ(app.appData.contextMenuRect.Min.x, FLT_MAX);
     EXPECT_NE(app.appData.ppgManager.GetPpgIndex("Underlay PPG"), -1);
     app.appData.ppgManager.CloseAllPPGs();
+}
+
+// Pages still open when the application ends run their exit hooks, children first, while the
+// UI context they drew with is still the current one; the Info page frees its form there.
+TEST(PagesAtExit, OpenPagesRunTheirExitHooksWhileTheUIContextLives)
+{
+    std::vector<std::string> exits;
+    auto app = std::make_unique<PageApp>();
+    const UILib::UILibContext* ui = app->layout.GetTUIPipeline()->uiContext;
+    auto record = [&](Blocks::PropertyPage& p, std::function<void(Blocks::PropertyPage&)> exit)
+    {
+        p.ExitFunction = [&exits, ui, exit](Blocks::PropertyPage& q)
+        {
+            exits.push_back(q.name + (UILib::UILibCTX == ui ? "" : " without its context"));
+            if (exit) exit(q);
+        };
+    };
+    app->PageClick(app->helpButton);
+    ASSERT_EQ(app->appData.pages.size(), 1u);
+    ASSERT_NE(app->appData.pages[0].form, nullptr);
+    record(app->appData.pages[0], app->appData.pages[0].ExitFunction);
+    Blocks::PropertyPage* sub =
+        Blocks::OpenSubPPG(app->appData.pages[0], "Sub", {100, 50}, 0, 1280, 720, {0, 0});
+    record(*sub, nullptr);
+    app->Cover(ImRect(0, 600, 100, 700));  // never drawn
+    record(app->appData.pages.back(), nullptr);
+
+    app.reset();
+    EXPECT_EQ(exits, (std::vector<std::string>{"Sub", "Info", "Cover"}));
 }

@@ -482,3 +482,41 @@ TEST(PageKitDrawing, NullHighlightButton)
     EXPECT_FALSE(covered(ImVec2(r.GetCenter().x, r.Min.y + 5)));  // off the lines
     for (const ImDrawVert& v : dl.VtxBuffer) EXPECT_EQ(v.col & 0x00FFFFFF, Rgb(0xB5B6B7) & 0x00FFFFFF);
 }
+
+// The owner may change the bound text between edits: the text at the start of an edit is the
+// one an unchanged edit keeps and a refused edit goes back to.
+TEST_F(PageKit, TextInputTakesTheOwnersTextWhenEditingBegins)
+{
+    struct Case
+    {
+        const char* what;
+        const char* typed;  // null: the edit changes nothing
+        bool accept;
+        Lines events;
+        const char* text;
+    } cases[] = {
+        {"unchanged", nullptr, true, {}, "newer"},
+        {"accepted", "typed", true, {"input typed"}, "typed"},
+        {"refused", "typed", false, {"input undone newer"}, "newer"},
+    };
+    ImRect field = Item(&k->input.item->control);
+    for (const Case& c : cases)
+    {
+        k->text = "newer";
+        Lines before;
+        k->input.TextFunc = [&](std::string& old, std::string&)
+        {
+            before.push_back(old);
+            return c.accept;
+        };
+        if (c.typed)
+            Retype(field, c.typed);
+        else
+            Click(field.GetCenter());
+        Key(UILib::KeyEnter);
+        EXPECT_EQ(Events(), c.events) << c.what;
+        EXPECT_EQ(k->text, c.text) << c.what;
+        EXPECT_EQ(k->input.saved, c.text) << c.what;
+        EXPECT_EQ(before, c.typed ? Lines{"newer"} : Lines{}) << c.what;
+    }
+}

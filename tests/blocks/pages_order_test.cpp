@@ -230,3 +230,15 @@ TEST_F(Order, ClosingAParentClosesItsSubPagesFirst)
         EXPECT_TRUE(IndicesMatch());
     }
 }
+
+// A frame with no page still ends the frame: a page added and closed before the next frame
+// closes at that frame's end instead of staying queued for ever.
+TEST_F(Order, ACloseBetweenFramesAfterAFrameWithoutPages)
+{
+    Frame();
+    Add("A", true);
+    m.RemovePPG(0);
+    Frame();
+    EXPECT_EQ(Names(), "");
+    EXPECT_EQ(Count("exit A"), 1);
+}

@@ -302,3 +302,79 @@ TEST_F(Frame, FitAndCloseFloatingPages)
     EXPECT_EQ(Names(), "B");
     EXPECT_FALSE(m.closeFloatingRequest);
 }
+
+// An init hook may open pages of its own, which moves the page list while the hook runs.
+TEST_F(Frame, AnInitHookThatAddsPagesLeavesItsPageWhole)
+{
+    Add("A", true, {100, 100}, {200, 150})->InitFunction = [this](Blocks::PropertyPage&)
+    {
+        for (int k = 0; k < 8; k++) Add("S" + std::to_string(k), true, {400, 100 + 20.0f * k}, {100, 60});
+        log.push_back("init done");
+    };
+    PageFixture::Frame();
+    ASSERT_EQ(pages.size(), 9u);
+    EXPECT_EQ(Count("init done"), 1);
+    EXPECT_EQ(pages[0].baseSize, glm::vec2(200, 150));
+    EXPECT_EQ(Count("draw S7"), 1);  // drawn in the same pass
+    EXPECT_TRUE(IndicesMatch());
+}
+
+// A page narrowed for a small window gets its own width back as the window grows, also after
+// it was moved while narrow; a width set by resizing it while narrow is its own from then on.
+TEST_F(Frame, ANarrowedPageGetsItsOwnWidthBackWhenThereIsRoom)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Frame&)> whileNarrow;
+        float at800, atFull;
+    } cases[] = {
+        {"window grows", [](Frame&) {}, 800, 900},
+        {"moved while narrow",
+         [](Frame& f) {
+             f.DragAlong({300, 110}, {{250, 160}});
+         },
+         800, 900},
+        {"resized while narrow",
+         [](Frame& f) {
+             f.DragAlong({603, 200}, {{503, 200}});
+         },
+         500, 500},
+    };
+    for (const Case& c : cases)
+    {
+        pages.clear();
+        display = ImVec2(W, H);
+        Add("A", true, {100, 100}, {900, 150});
+        PageFixture::Frame();
+        display = ImVec2(600, 400);
+        PageFixture::Frame();
+        EXPECT_EQ(Rect(), glm::vec4(0, 100, 600, 150)) << c.what;
+        c.whileNarrow(*this);
+        display = ImVec2(800, 400);
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].size.x, c.at800) << c.what;
+        display = ImVec2(W, H);
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].size.x, c.atFull) << c.what;
+    }
+}
+
+// Pages are found by name: the first one, or every one in list order.
+TEST_F(Frame, PagesByName)
+{
+    Add("A", true);
+    Add("B", true);
+    Add("A", true);
+    struct
+    {
+        const char* name;
+        int first;
+        std::vector<int> all;
+    } cases[] = {{"A", 0, {0, 2}}, {"B", 1, {1}}, {"C", -1, {}}};
+    for (auto& c : cases)
+    {
+        EXPECT_EQ(m.GetPpgIndex(c.name), c.first) << c.name;
+        EXPECT_EQ(m.GetPpgIndexes(c.name), c.all) << c.name;
+    }
+}

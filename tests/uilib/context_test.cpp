@@ -138,3 +138,57 @@ TEST(UIContext, SupportFontsHaveKnownAdvance)
     EXPECT_EQ(f->FontSize, UITest::FontSize);
     EXPECT_EQ(f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, "Text").x, 4 * UITest::GlyphAdvance);
 }
+
+// Destroying a context leaves no global pointing into it: whichever context stays current
+// reads its own records again, and records that belong to no context stay installed.
+TEST(UIContext, DestroyingAContextClearsWhatPointsToIt)
+{
+    enum Records
+    {
+        None,
+        Own,     // the destroyed context's own
+        Window,  // a window's, of no context
+        Keeper,  // the context's that stays
+    };
+    struct Case
+    {
+        const char* what;
+        bool destroyCurrent;
+        Records installed, expected;
+    } cases[] = {
+        {"current, its own records", true, Own, None},
+        {"current, a window's records", true, Window, None},
+        {"not current, its own records", false, Own, Keeper},
+        {"not current, a window's records", false, Window, Window},
+    };
+    for (const Case& c : cases)
+    {
+        DisplayStateData windowDisplay;
+        InputStateData windowInput;
+        UILibContext* keeper = UICreateContext();
+        UILibContext* gone = UICreateContext();
+        if (c.destroyCurrent) UISetCurrentContext(gone);
+        if (c.installed == Own)
+        {
+            UISetDisplayStatePointer(&gone->DefaultDisplayState);
+            UISetInputStatePointer(&gone->DefaultInputState);
+        }
+        else
+        {
+            UISetDisplayStatePointer(&windowDisplay);
+            UISetInputStatePointer(&windowInput);
+        }
+        UIDestroyContext(gone);
+        EXPECT_EQ(UILibCTX, c.destroyCurrent ? nullptr : keeper) << c.what;
+        DisplayStateData* ds = c.expected == Keeper   ? &keeper->DefaultDisplayState
+                               : c.expected == Window ? &windowDisplay
+                                                      : nullptr;
+        InputStateData* is = c.expected == Keeper   ? &keeper->DefaultInputState
+                             : c.expected == Window ? &windowInput
+                                                    : nullptr;
+        EXPECT_EQ(UILibDS, ds) << c.what;
+        EXPECT_EQ(UILibIS, is) << c.what;
+        UISetCurrentContext(keeper);
+        UIDestroyContext(keeper);
+    }
+}
