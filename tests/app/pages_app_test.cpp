@@ -109,6 +109,32 @@ TEST(HelpPage, HelpButtonOpensInfoCentredOnceAndAltXClosesIt)
     EXPECT_TRUE(app.appData.pages.empty());
 }
 
+// Centred in the window, but never nearer than 50 px to its top or left edge.
+TEST(HelpPage, OpensCentredAndAtLeast50FromTheTopLeft)
+{
+    PageApp app;
+    const struct
+    {
+        ImVec2 display;
+        glm::vec2 pos;
+    } cases[] = {
+        {{1280, 800}, {450, 245}},
+        {{400, 300}, {50, 50}},
+        {{1280, 300}, {450, 50}},
+        {{400, 800}, {50, 245}},
+    };
+    for (const auto& c : cases)
+    {
+        app.appData.displaySize = c.display;
+        Blocks::OpenHelpPPG();
+        ASSERT_EQ(app.appData.pages.size(), 1u);
+        EXPECT_EQ(app.appData.pages[0].pos, c.pos) << c.display.x << "x" << c.display.y;
+        app.appData.ppgManager.CloseAllPPGs();
+        app.PageFrame(ImVec2(0, 0), false);
+        ASSERT_TRUE(app.appData.pages.empty());
+    }
+}
+
 TEST(HelpPage, SupportLinkPutsTheAddressOnTheClipboardOnce)
 {
     PageApp app;

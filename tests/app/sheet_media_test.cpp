@@ -9,10 +9,12 @@
 
 #include "app/TUI_DataSheet.h"
 #include "blocks/FontManager.h"
+#include "blocks/SpriteSheet.h"
 #include "foundation/StringLib.h"
 #include "foundation/ch_ThreadPool.h"
 #include "support/AppFixture.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibImages.h"
 
 #include <stb_image_write.h>
 
@@ -29,6 +31,24 @@ std::string ImageCode(const std::string& path)
     std::string out(Blocks::ImageCodeHeaderSize + path.size() + 1, ' ');
     EXPECT_TRUE(d.WriteMetadata(out.data()) && d.WritePath(out.data()));
     return out;
+}
+
+void WritePng(const std::string& path, int w, int h)
+{
+    std::vector<uint32_t> px(size_t(w * h), 0xFF0000FF);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4));
+}
+
+// The rectangle of centre c and size (w, h) matches r to a thousandth of a pixel.
+::testing::AssertionResult Centred(const ImRect& r, ImVec2 c, float w, float h)
+{
+    const ImVec2 rc = r.GetCenter();
+    if (std::fabs(rc.x - c.x) < 1e-3f && std::fabs(rc.y - c.y) < 1e-3f &&
+        std::fabs(r.GetWidth() - w) < 1e-3f && std::fabs(r.GetHeight() - h) < 1e-3f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << r.Min.x << ", " << r.Min.y << ")-(" << r.Max.x << ", " << r.Max.y << "), want centre ("
+           << c.x << ", " << c.y << ") size " << w << " x " << h;
 }
 
 struct MediaApp : DrawApp
@@ -61,7 +81,42 @@ struct MediaApp : DrawApp
     }
     ImVec2 CellAt(int col, int row)
     {
-        return ImVec2(35 + 150.0f * col + 75, 25 + 30 + 26 + 60.0f * row + 30);
+        const float h = float(sheet->rowHeight);
+        return ImVec2(35 + 150.0f * col + 75, 25 + 30 + 26 + h * row + h / 2);
+    }
+    // The quads drawn this frame with an image index, the first corner at texture coordinate uv.
+    std::vector<ImRect> Quads(int32_t index, ImVec2 uv)
+    {
+        std::vector<ImRect> out;
+        const ImVector<ImDrawVert>& v = ImGui::FindWindowByName("DF1")->DrawList->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; i++)
+            if (v[i].col == 0 && v[i].imageIndex == index && v[i].uv.x == uv.x && v[i].uv.y == uv.y)
+                out.push_back(ImRect(v[i].pos, v[i + 2].pos));
+        return out;
+    }
+    std::vector<ImRect> SpriteQuads(const Blocks::SpriteRect& r)
+    {
+        const ImVec2 sheetSize = appData.spriteSheetSize;
+        ImRect uv = UILib::GetUV(r.x, r.y, r.w, r.h, glm::vec2(sheetSize.x, sheetSize.y));
+        return Quads(appData.spriteImage, uv.Min);
+    }
+    std::vector<ImRect> ImageQuads(const std::string& path)
+    {
+        const UILib::UILibContext* ctx = UILib::UIGetCurrentContext();
+        for (size_t i = 0; i < ctx->FrameImages.size(); i++)
+            if (ctx->FrameImages[i] == path) return Quads(ctx->FirstImageIndex + int32_t(i), ImVec2(0, 0));
+        return {};
+    }
+    // The shape filled in colour rgb: the anti-aliased fill puts its opaque vertices half a
+    // pixel inside it.
+    ImRect ColourBox(unsigned int rgb)
+    {
+        ImRect box(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
+        for (const ImDrawVert& v : ImGui::FindWindowByName("DF1")->DrawList->VtxBuffer)
+            if (v.col == want) box.Add(v.pos);
+        box.Expand(0.5f);
+        return box;
     }
     int Images(const std::string& path)
     {
@@ -126,9 +181,32 @@ TEST(SheetMedia, ExtensionsComeFromTheFileName)
         const char* extension;
         int colour;
     } cases[] = {
-        {"report.pdf", "pdf", 0xF11921},       {"data.Json", "Json", 0x019E5C},
-        {"dir.v2/README", "README", 0x565656}, {"/a/b.c/clip.MOV", "MOV", 0x0051CD},
-        {"noext", "noext", 0x565656},          {"x.", "", 0x565656},
+        {"report.pdf", "pdf", 0xF11921},
+        {"data.Json", "Json", 0x019E5C},
+        {"dir.v2/README", "README", 0x565656},
+        {"/a/b.c/clip.MOV", "MOV", 0x0051CD},
+        {"noext", "noext", 0x565656},
+        {"x.", "", 0x565656},
+        {"a.doc", "doc", 0x0974B4},
+        {"a.DOCX", "DOCX", 0x0974B4},
+        {"a.dwg", "dwg", 0x0E7875},
+        {"a.dxf", "dxf", 0x0E7875},
+        {"a.glb", "glb", 0x000000},
+        {"a.gltf", "gltf", 0x000000},
+        {"a.obj", "obj", 0x000000},
+        {"a.ai", "ai", 0xF11921},
+        {"a.svg", "svg", 0xF11921},
+        {"a.csv", "csv", 0x019E5C},
+        {"a.sql", "sql", 0x019E5C},
+        {"a.xls", "xls", 0x019E5C},
+        {"a.xml", "xml", 0x019E5C},
+        {"a.xlsx", "xlsx", 0x019E5C},
+        {"a.avi", "avi", 0x0051CD},
+        {"a.mpg", "mpg", 0x0051CD},
+        {"a.m4v", "m4v", 0x0051CD},
+        {"a.mp4", "mp4", 0x0051CD},
+        {"a.wmv", "wmv", 0x0051CD},
+        {"a.docm", "docm", 0x565656},
     };
     for (const Case& c : cases)
     {
@@ -165,4 +243,78 @@ TEST(SheetMedia, ScrollingALongImageColumnKeepsTheImagesBounded)
         most = std::max(most, app.sheet->thumbnails.EntryCount());
     }
     EXPECT_LE(most, 16u + 12u);  // the cap, plus what one frame shows
+}
+
+// Pictures are fitted into the cell, 1.5 px inside it on every side and centred; a 3-D object
+// with a picture shows it, one without shows the icon; a file with a thumbnail shows only that.
+TEST(SheetMedia, PicturesIconsAndBadgesTakeTheirPlaceInTheCell)
+{
+    TempDir files;
+    const std::string wide = files.File("wide.png"), tall = files.File("tall.png"),
+                      thumb = files.File("t.png");
+    WritePng(wide, 16, 2);
+    WritePng(tall, 2, 16);
+    WritePng(thumb, 4, 4);
+    const std::string withThumb = "/d/report.pdf|T:0000010.00000.00001.00001.0000000004000004|P:" + thumb;
+    MediaApp app({{ImageCode(wide), withThumb, Blocks::MakeObjCode("a", "b", ImageCode(tall)), "a"},
+                  {"", "/d/plan.doc", Blocks::MakeObjCode("a", "b", ""), "b"}});
+    app.Settle();
+    ASSERT_EQ(app.ImageQuads(wide).size(), 1u);
+    EXPECT_TRUE(Centred(app.ImageQuads(wide)[0], app.CellAt(0, 0), 150 - 3, 150 / 8.0f - 3));
+    ASSERT_EQ(app.ImageQuads(tall).size(), 1u);
+    EXPECT_TRUE(Centred(app.ImageQuads(tall)[0], app.CellAt(2, 0), 60 / 8.0f - 3, 60 - 3));
+    ASSERT_EQ(app.ImageQuads(thumb).size(), 1u);
+    EXPECT_TRUE(Centred(app.ImageQuads(thumb)[0], app.CellAt(1, 0), 60 - 3, 60 - 3));
+    EXPECT_FALSE(app.DrawsColour(0xF11921));  // no PDF badge beside the thumbnail
+
+    // The 3-D icon: 73 px at half scale, shrunk to the cell's side in a low cell.
+    ASSERT_EQ(app.SpriteQuads(Blocks::Sprite3DObject).size(), 1u);
+    EXPECT_TRUE(Centred(app.SpriteQuads(Blocks::Sprite3DObject)[0], app.CellAt(2, 1), 36.5f, 36.5f));
+
+    // The file icon, scaled to fit the 150 x 60 cell less 10 px, and its badge.
+    const float f = 50 / 77.0f, s = 0.5f * f, iw = 73.53f * f, ih = 77 * f;
+    ImVec2 c = app.CellAt(1, 1);
+    ASSERT_EQ(app.SpriteQuads(Blocks::SpriteFile).size(), 1u);
+    EXPECT_TRUE(
+        Centred(app.SpriteQuads(Blocks::SpriteFile)[0], ImVec2(c.x + 0.11f * iw, c.y), 114 * s, 154 * s));
+    ImRect badge = app.ColourBox(0x0974B4);
+    EXPECT_NEAR(badge.GetCenter().x, c.x - 0.5f * iw + 0.5f * 122 * s, 1e-3);
+    EXPECT_NEAR(badge.Min.y, c.y - 0.12f * ih, 1e-3);
+    EXPECT_NEAR(badge.GetHeight(), 55.5f * s, 1e-3);
+
+    // Rows tall enough for the whole icon draw it at half scale.
+    app.sheet->rowHeight = 100;
+    app.Frame();
+    c = app.CellAt(1, 1);
+    ASSERT_EQ(app.SpriteQuads(Blocks::SpriteFile).size(), 1u);
+    EXPECT_TRUE(Centred(app.SpriteQuads(Blocks::SpriteFile)[0], ImVec2(c.x + 0.11f * 73.53f, c.y), 57, 77));
+    badge = app.ColourBox(0x0974B4);
+    EXPECT_NEAR(badge.GetCenter().x, c.x - 0.5f * 73.53f + 30.5f, 1e-3);
+    EXPECT_NEAR(badge.Min.y, c.y - 0.12f * 77, 1e-3);
+    EXPECT_NEAR(badge.GetHeight(), 27.75f, 1e-3);
+    app.sheet->rowHeight = 20;
+    app.Frame();
+    ASSERT_EQ(app.SpriteQuads(Blocks::Sprite3DObject).size(), 1u);
+    EXPECT_TRUE(Centred(app.SpriteQuads(Blocks::Sprite3DObject)[0], app.CellAt(2, 1), 20, 20));
+}
+
+// A double-click over an image cell is the cell's: nothing else sees it.
+TEST(SheetMedia, ImageCellsConsumeTheDoubleClick)
+{
+    TempDir files;
+    MediaApp app({{ImageCode(files.File("missing.png")), "", "", "a"}, {"", "", "", "b"}});
+    UILib::InputStateData& in = *app.pipelineManager.GetInputState();
+    const struct
+    {
+        int col, row;
+        bool consumed;
+    } cases[] = {{0, 0, true}, {0, 1, false}, {3, 1, false}};
+    for (const auto& c : cases)
+    {
+        app.Frame(app.CellAt(c.col, c.row));
+        in.DoubleClick = true;
+        app.Frame(app.CellAt(c.col, c.row));
+        EXPECT_EQ(in.DoubleClick, !c.consumed) << c.col << "," << c.row;
+        in.DoubleClick = false;
+    }
 }

@@ -1,5 +1,7 @@
 // Colour ramps of a theme: the linear ramp, the Lab curve, their blend, steps and the cached blender.
 #include "blocks/ColorThemeBlend.h"
+#include "foundation/Beziers.h"
+#include "foundation/ColorSpace.h"
 #include "support/UITestSupport.h"
 #include "uilib/UILibColors.h"
 
@@ -63,6 +65,59 @@ TEST(ColorBlend, LabCurveOnStraightLine)
             EXPECT_GT(Chan(colours[i], 8), Chan(colours[i - 1], 8)) << i;
         }
     }
+}
+
+// The interior knots move from the fitted points (short fits) to the theme's own points (from
+// ratio 2.5) and on to the midpoints of their neighbours (from ratio 8); the ends stay.
+TEST(ColorBlend, SmoothedKnots)
+{
+    const std::vector<glm::vec3> P = {{10, 20, 30}, {40, -10, 5}, {70, 15, -25}, {90, 0, 10}};
+    const std::vector<glm::vec3> F = {P[0], {30, 30, 30}, {60, -30, 0}, P[3]};
+    struct Case
+    {
+        float ratio;
+        glm::vec3 k1, k2;
+    };
+    for (const Case& c : {
+             Case{0.5f, F[1], F[2]},
+             Case{1, F[1], F[2]},
+             Case{1.75f, {35, 10, 17.5f}, {65, -7.5f, -12.5f}},  // halfway to the theme's points
+             Case{2, {36.666667f, 3.333333f, 13.333333f}, {66.666667f, 0, -16.666667f}},  // A = 2/3
+             Case{2.5f, {40, -7.708333f, 4.791667f}, {69.583333f, 13.333333f, -22.291667f}},
+             Case{5, {40, 3.75f, 3.75f}, {67.5f, 5, -8.75f}},  // halfway to the midpoints
+             Case{8, {40, 17.5f, 2.5f}, {65, -5, 7.5f}},
+             Case{20, {40, 17.5f, 2.5f}, {65, -5, 7.5f}},
+         })
+    {
+        std::vector<glm::vec3> k = SmoothBezierKnots(c.ratio, P, F);
+        ASSERT_EQ(k.size(), 4u);
+        EXPECT_EQ(k[0], P[0]) << c.ratio;
+        EXPECT_EQ(k[3], P[3]) << c.ratio;
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_NEAR(k[1][i], c.k1[i], 1e-4) << c.ratio << " " << i;
+            EXPECT_NEAR(k[2][i], c.k2[i], 1e-4) << c.ratio << " " << i;
+        }
+    }
+}
+
+// A colourful theme whose ends nearly meet: its fit is long, so the Lab curve runs through the
+// midpoints of the theme's neighbours, and halfway along it lies (5 P0 + 3 P1 + 3 P2 + 5 P3) / 16.
+TEST(ColorBlend, LabCurveOfALoopingTheme)
+{
+    const std::vector<int> loop = {0x808080, 0xFF0000, 0x0000FF, 0x838383};
+    std::vector<glm::vec3> P = ThemeToLabPnts(loop);
+    float ratio = 0, unused = 0;
+    BezierFitMinimized(P, ratio, unused);
+    ASSERT_GE(ratio, 8);
+    const glm::vec3 half = (5.0f * P[0] + 3.0f * P[1] + 3.0f * P[2] + 5.0f * P[3]) / 16.0f;
+    const int want = (int)UILib::RGBtoInt(
+        UILib::HexToRGBVec((int32_t)UILib::LabtoInt(ColorSpace::Lab(half.x, half.y, half.z))));
+    EXPECT_TRUE(Near(GetColorFromTheme(loop, 1, 0.5f), want)) << std::hex << want;
+    EXPECT_EQ(ColorThemeBlender(loop, 1).GetColorFromWeight(0.5f), GetColorFromTheme(loop, 1, 0.5f));
+    // Weight 0 and 1 are the theme's ends.
+    EXPECT_TRUE(Near(GetColorFromTheme(loop, 1, 0), loop[0]));
+    EXPECT_TRUE(Near(GetColorFromTheme(loop, 1, 1), loop[3]));
 }
 
 TEST(ColorBlend, StepCounts)

@@ -1,5 +1,6 @@
 // The select-colour, colour-theme and theme-presets pages under the page frame driver.
 #include "blocks/ColorPresets.h"
+#include "blocks/ColorThemeBlend.h"
 #include "blocks/PPGColorTheme.h"
 #include "blocks/PPGSelectColor.h"
 #include "blocks/PPGThemePresets.h"
@@ -120,6 +121,27 @@ TEST_F(SelectColor, DragChangeCodes)
     EXPECT_EQ(focus.GetFocusType(), FocusNone);
 }
 
+// The picker button hands the dropper to the page and says so on the console.
+TEST_F(SelectColor, PickerButtonTakesTheDropper)
+{
+    const Blocks::PropertyPage& page = pages[Index("Select Color")];
+    const std::string line = "Clicked Picker Button" + page.name + page.nameSuffix + "\n";
+    auto* row = static_cast<UILib::UIForm*>(page.form->items[1]);
+    ImRect button = Rect("Select Color", row->items.back());
+    // The page list is reordered at the end of the frame: look at the pointer in it.
+    bool lastPage = false;
+    d->NoChangeFunction = [&] { lastPage = lastPage || (pickPage && pickPage == &pages.back()); };
+    testing::internal::CaptureStdout();
+    Click(button.GetCenter());
+    Frame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    EXPECT_EQ(focus.GetFocusType(), FocusDropper);
+    EXPECT_EQ(focus.GetFocusName(), "ColorPicker");
+    EXPECT_EQ(pickOwner, "PPG");
+    EXPECT_TRUE(lastPage);
+    EXPECT_EQ(colour, 0x123456);
+}
+
 namespace
 {
 
@@ -170,6 +192,20 @@ TEST_F(ColorTheme, FlipPushesTheThemeInTheSameFrame)
     EXPECT_EQ(pages[0].UpdateFunction(pages[0], "UpdateColorTheme", {"ColorThemePPG"}), 0);
     EXPECT_EQ(d->templateUI.theme, themeColors);
     EXPECT_EQ(d->templateUI.blend, 0.7f);
+}
+
+TEST_F(ColorTheme, BlendPushesTheBlendedThemeInTheSameFrame)
+{
+    std::vector<int> blended = themeColors;
+    AutoBlendColorTheme(blended);
+    ASSERT_NE(blended, themeColors);
+    Press(Button(2).x, Button(2).y);
+    EXPECT_EQ(d->templateUI.theme, blended);
+    EXPECT_EQ(themeColors, blended);
+    EXPECT_EQ(sent,
+              (std::vector<std::vector<std::string>>{{"TUI", "UpdateColorTheme", "ColorThemePPG", "0"}}));
+    Release();
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(ColorTheme, PresetGroupsAndChoice)

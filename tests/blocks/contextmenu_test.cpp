@@ -2,6 +2,7 @@
 // the three ways it closes, and the demonstration menu's actions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -197,16 +198,37 @@ TEST_F(MenuTest, EscapeClosesItAndNothingIsDrawnInItsFrame)
     EXPECT_EQ(focus.GetFocusType(), Blocks::FocusNone);
 }
 
-// The only test of this program that adds floating pages: their numbers count from 1.
+// The floating pages' numbers run on through the process: the first opened is #1.
+TEST_F(MenuTest, FloatingPageNumbersCountFromOne)
+{
+    // A fresh process, whatever this one has opened before.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int n = 0; n < 3; n++)
+            {
+                Choose("Add Floating PPG");
+                Frame();
+            }
+            std::exit(Names() == "Floating PPG #1Floating PPG #2Floating PPG #3" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(MenuTest, ExampleEntriesOpenAndCloseTestPages)
 {
+    int first = 0;
     for (int n = 1; n <= 3; n++)
     {
-        std::string name = "Floating PPG #" + std::to_string(n);
         EXPECT_EQ(Choose("Add Floating PPG"), "Clicked on: Add Floating PPG\n");
         Frame();
         ASSERT_EQ(pages.size(), size_t(n));
-        EXPECT_EQ(pages.back().name, name);
+        const std::string prefix = "Floating PPG #";
+        ASSERT_EQ(pages.back().name.rfind(prefix, 0), 0u) << pages.back().name;
+        if (n == 1) first = std::stoi(pages.back().name.substr(prefix.size()));
+        EXPECT_EQ(pages.back().name, prefix + std::to_string(first + n - 1));  // one up each time
         EXPECT_EQ(pages.back().mode, Blocks::PageFloating);
         EXPECT_TRUE(pages.back().pinned);
         EXPECT_EQ(pages.back().pos, glm::vec2((W - 400) / 2, (H - 500) / 2));
@@ -234,7 +256,8 @@ TEST_F(MenuTest, ExampleEntriesOpenAndCloseTestPages)
     EXPECT_EQ(m.GetPpgIndex("Underlay PPG"), -1);
     EXPECT_EQ(Choose("Close Underlay PPG"), "Clicked on: Close Underlay PPG\n");  // not open: nothing
     Frame();
-    EXPECT_EQ(Names(), "Floating PPG #1Floating PPG #2Floating PPG #3");
+    EXPECT_EQ(Names(), "Floating PPG #" + std::to_string(first) + "Floating PPG #" +
+                           std::to_string(first + 1) + "Floating PPG #" + std::to_string(first + 2));
     EXPECT_TRUE(IndicesMatch());
     m.CloseAllPPGs();
 }

@@ -90,6 +90,21 @@ TEST_F(EditSlider, OnePagePerSuffix)
     EXPECT_EQ(e.openerTag, 7);
     EXPECT_EQ(e.openerName, "Parent");
     EXPECT_EQ(e.minSize, glm::vec2(100, 50));
+
+    // A pinned page survives the closing of unpinned pages: the opening itself replaces it.
+    pages[Index("Edit Slider")].pinned = true;
+    Open();
+    Frame();
+    EXPECT_EQ(Names(), "Edit SliderParent");
+    EXPECT_FALSE(pages[Index("Edit Slider")].pinned);
+    // A page for another slider stays.
+    pages[Index("Edit Slider")].pinned = true;
+    Frame([&] { OpenEditSliderPPG(": Other", Index("Parent"), 8, W, H, &value, &lo, &hi, &changed, &id); });
+    Frame();
+    std::vector<std::string> suffixes;
+    for (const PropertyPage& p : pages)
+        if (p.name == "Edit Slider") suffixes.push_back(p.nameSuffix);
+    EXPECT_EQ(suffixes, (std::vector<std::string>{": Test", ": Other"}));
 }
 
 TEST(EditSliderNumbers, Parse)

@@ -34,6 +34,27 @@ struct Frame : PageFixture
     {
         return {pages[i].pos.x, pages[i].pos.y, pages[i].size.x, pages[i].size.y};
     }
+    // The frame action a press at p starts on the page, "" for none; the button is released.
+    std::string PressAction(ImVec2 p)
+    {
+        ui.MouseMove(p.x, p.y);
+        PageFixture::Frame();
+        ui.MouseDown();
+        PageFixture::Frame();
+        std::string action = m.activePage == 0 ? m.activeAction : "";
+        ui.MouseUp();
+        PageFixture::Frame();
+        return action;
+    }
+    // Whether the last frame drew a vertex of colour rgb (any alpha) matching `where`.
+    template <class F>
+    bool Drew(unsigned int rgb, F&& where)
+    {
+        const ImU32 want = IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 0);
+        for (int i = 0; i < ui.VtxCount(); i++)
+            if ((ui.Vtx(i).col & ~IM_COL32_A_MASK) == want && where(ui.Vtx(i).pos)) return true;
+        return false;
+    }
 };
 
 }  // namespace
@@ -138,6 +159,66 @@ TEST_F(Frame, DoubleClickOnTheTitleCollapsesAndPins)
         EXPECT_FALSE(UILib::UILibIS->DoubleClick);
     }
     EXPECT_EQ(Rect(), glm::vec4(100, 100, 200, 150));  // the press did not move it
+
+    // The flag alone, in a frame without a press, collapses and pins.
+    for (bool expected : {true, false})
+    {
+        pages[0].pinned = false;
+        UILib::UILibIS->DoubleClick = true;
+        PageFixture::Frame();
+        EXPECT_EQ(pages[0].collapsed, expected);
+        EXPECT_TRUE(pages[0].pinned);
+        EXPECT_FALSE(UILib::UILibIS->DoubleClick);
+    }
+}
+
+// Only pages higher than 25 px get the white body and the drop shadow; the title strip stays.
+TEST_F(Frame, ALowPageShowsOnlyItsTitleStrip)
+{
+    Add("A", true, {100, 100}, {200, 150});
+    const struct
+    {
+        float height;
+        bool title, body;
+    } cases[] = {
+        {25, true, false}, {26, true, true}, {10, true, false}, {25, false, false}, {26, false, true}};
+    for (const auto& c : cases)
+    {
+        pages[0].size.y = c.height;
+        pages[0].showTitle = c.title;
+        PageFixture::Frame();
+        const float bottom = 100 + c.height;
+        EXPECT_EQ(Drew(0xFFFFFF, [&](ImVec2 p) { return p.y == bottom; }), c.body) << c.height << c.title;
+        EXPECT_EQ(Drew(0x222222, [](ImVec2) { return true; }), c.body) << c.height << c.title;
+        EXPECT_EQ(Drew(0xEBEEEF, [](ImVec2) { return true; }), c.title) << c.height << c.title;
+    }
+}
+
+// The title strip moves the page between its left margin and the pin icon, never over the icons.
+TEST_F(Frame, TitleMoveAreaStopsShortOfTheIcons)
+{
+    Add("A", false, {100, 100}, {200, 150});
+    const struct
+    {
+        float x;
+        bool grab;
+    } cases[] = {
+        {111, true},  {262, true},                 // x + 10 to x + w - 37
+        {108, false},                              // left of it
+        {264, false}, {275, false}, {280, false},  // pin icon
+        {285, false}, {298, false},                // close icon
+    };
+    for (const auto& c : cases)
+    {
+        ui.MouseMove(c.x, 110);
+        PageFixture::Frame();
+        EXPECT_EQ(focus.GetMFocusType() == Blocks::FocusHoverGrab, c.grab) << c.x;
+    }
+    // A press and drag on the pin icon's right half moves nothing.
+    pages[0].pinned = true;
+    DragAlong({275, 110}, {{400, 300}});
+    EXPECT_EQ(Rect(), glm::vec4(100, 100, 200, 150));
+    EXPECT_FALSE(pages[0].pinned);
 }
 
 TEST_F(Frame, CloseIconQueuesThePageAndTellsIt)
@@ -174,6 +255,11 @@ TEST_F(Frame, PinIconTogglesAndBackIconSendsTheLink)
     ui.MouseDown();
     PageFixture::Frame();
     EXPECT_TRUE(pages[0].pinned);
+    ui.MouseUp();
+    PageFixture::Frame();
+    ui.MouseDown();
+    PageFixture::Frame();
+    EXPECT_FALSE(pages[0].pinned);  // a second press unpins
     ui.MouseUp();
     ui.MouseMove(110, 110);
     PageFixture::Frame();
@@ -225,6 +311,63 @@ TEST_F(Frame, DockedPageFollowsItsPane)
     pages[0].paneName = "Missing";
     PageFixture::Frame();
     EXPECT_EQ(Rect(), glm::vec4(380, 50, 120, 300));  // floating where it was
+}
+
+// Every mode against the pane (100, 50, 400 x 300): the page's place and the handles that react.
+TEST_F(Frame, DockingModesPlaceThePageAndChooseItsHandles)
+{
+    m.paneRect = [](const std::string&, ImRect& r)
+    {
+        r = ImRect(100, 50, 500, 350);
+        return true;
+    };
+    Add("A", true, {600, 400}, {120, 80})->paneName = "Viewer";
+    const std::string corners = "TL BR TR BL ", edges = "L R T B ";
+    const struct
+    {
+        int mode;
+        glm::vec4 rect;
+        std::string handles;
+    } cases[] = {
+        {Blocks::PageFloating, {600, 400, 120, 80}, corners + edges + "Drag "},
+        {Blocks::PageFill, {100, 50, 400, 300}, ""},
+        {Blocks::PageUnderTop, {100, 50, 400, 80}, "L R B "},
+        {Blocks::PageOverTop, {100, 50, 400, 80}, "L R B "},
+        {Blocks::PageUnderRight, {380, 50, 120, 300}, "L T B "},
+        {Blocks::PageOverRight, {380, 50, 120, 300}, "L T B "},
+        {Blocks::PageUnderBottom, {100, 270, 400, 80}, "L R T "},
+        {Blocks::PageOverBottom, {100, 270, 400, 80}, "L R T "},
+        {Blocks::PageUnderLeft, {100, 50, 120, 300}, "R T B "},
+        {Blocks::PageOverLeft, {100, 50, 120, 300}, "R T B "},
+        {10, {600, 400, 120, 80}, corners + edges},
+    };
+    for (const auto& c : cases)
+    {
+        pages[0].pos = {600, 400};
+        pages[0].size = {120, 80};
+        pages[0].mode = c.mode;
+        PageFixture::Frame();
+        EXPECT_EQ(Rect(), c.rect) << c.mode;
+        // A point inside each handle of the placed page, outside every other handle.
+        const float x = c.rect.x, y = c.rect.y, w = c.rect.z, h = c.rect.w;
+        const std::pair<const char*, ImVec2> points[] = {
+            {"TL", {x - 5, y - 5}},     {"BR", {x + w + 5, y + h + 5}}, {"TR", {x + w + 5, y - 5}},
+            {"BL", {x - 5, y + h + 5}}, {"L", {x - 5, y + h / 2}},      {"R", {x + w + 5, y + h / 2}},
+            {"T", {x + w / 2, y - 5}},  {"B", {x + w / 2, y + h + 5}},  {"Drag", {x + w / 2, y + 10}},
+        };
+        std::string reacting;
+        for (const auto& [handle, at] : points)
+        {
+            const std::string action = PressAction(at);
+            if (action.empty()) continue;
+            reacting += std::string(handle) + " ";
+            EXPECT_EQ(action, handle == std::string("Drag") ? "Drag" : "Resize" + std::string(handle));
+            pages[0].pos = {600, 400};
+            pages[0].size = {120, 80};
+            PageFixture::Frame();
+        }
+        EXPECT_EQ(reacting, c.handles) << c.mode;
+    }
 }
 
 TEST_F(Frame, SubPageOpensBesideItsParentAndRaisesIt)

@@ -73,6 +73,28 @@ TEST_F(TestPage, OpensCentredPinnedAndOnlyOnce)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(Page().mode, Blocks::PageFloating);
     EXPECT_EQ(Page().pos, glm::vec2(60, 70));
+    m.CloseAllPPGs();
+
+    // Centred, but never nearer than 50 px to the window's top or left edge.
+    const struct
+    {
+        ImVec2 display;
+        glm::vec2 pos;
+    } cases[] = {
+        {{W, H}, {(W - 400) / 2, (H - 500) / 2}},
+        {{420, 520}, {50, 50}},
+        {{W, 520}, {(W - 400) / 2, 50}},
+        {{420, H}, {50, (H - 500) / 2}},
+    };
+    for (const auto& c : cases)
+    {
+        m.displaySize = [&] { return c.display; };
+        Blocks::OpenTestPPG(name, Blocks::PageFloating);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(Page().pos, c.pos) << c.display.x << "x" << c.display.y;
+        m.CloseAllPPGs();
+    }
+    m.displaySize = [] { return ImVec2(W, H); };
 }
 
 TEST_F(TestPage, CheckBoxPrintsEachToggle)
@@ -149,10 +171,9 @@ TEST_F(TestPage, DraggingTheHeightSliderPrintsItOnEveryFrame)
                 Frame();
             }
         });
-    std::string line = "TestPPG: Slider 1 was changed\n", all;
-    while (all.size() < out.size()) all += line;
-    EXPECT_EQ(out, all);
-    EXPECT_GE(out.size(), 3 * line.size());
+    // The press jumps the knob to the mouse: four frames of the drag, four lines.
+    std::string line = "TestPPG: Slider 1 was changed\n";
+    EXPECT_EQ(out, line + line + line + line);
     EXPECT_EQ(Console([&] { Release(); }), "");
 }
 
