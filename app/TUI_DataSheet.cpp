@@ -87,6 +87,7 @@ void DataSheet::Load(DPDetails* file)
     }
     rowCount = table.NbRows;
     columnCount = table.NbCols;
+    rowLabelWidth = RowLabelWidthFor(rowCount);
     columnNames = table.ColNames;
     columnNames.resize(size_t(columnCount));
     columnWidths.resize(size_t(columnCount), defaultColumnWidth * zoom);

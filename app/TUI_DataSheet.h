@@ -89,6 +89,8 @@ public:
     };
     BorderHit HoverBorder(bool columns, const std::string& name, bool pressed);
     void AddRowDragBox(int64_t index, float y);
+    // The width of the row-label column for a table of that many rows in the sheet's font.
+    double RowLabelWidthFor(int64_t rows) const;
 
     // The text the grid shows for a cell; false (text empty, colour 0) when it cannot be read.
     // colour -1 stands for the default.

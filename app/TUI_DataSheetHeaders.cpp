@@ -2,6 +2,9 @@
 // row labels and the horizontal grid lines, and the grab boxes on their borders.
 #include "app/TUI_DataSheet.h"
 
+#include <algorithm>
+#include <string>
+
 #include "blocks/FocusManager.h"
 #include "uilib/UIInputState.h"
 #include "uilib/UILibGeometry.h"
@@ -11,6 +14,27 @@
 
 namespace AppCore
 {
+
+namespace
+{
+
+constexpr double kMinRowLabelWidth = 35.0;
+constexpr double kRowLabelMargin = 4.0;  // on each side of the number
+
+}  // namespace
+
+// As many digits as the row count has, each as wide as the font's widest digit: no row number
+// of the table is cut, whichever digits it holds.
+double DataSheet::RowLabelWidthFor(int64_t rows) const
+{
+    if (!ImGui::GetCurrentContext() || fontIndex < 0 || fontIndex >= ImGui::GetIO().Fonts->Fonts.Size)
+        return kMinRowLabelWidth;
+    size_t digits = std::to_string(std::max<int64_t>(rows, 1)).size();
+    float widest = 0;
+    for (char d = '0'; d <= '9'; d++)
+        widest = std::max(widest, UILib::UIGetTextWidth(std::string(digits, d), fontIndex, fontScale));
+    return std::max(kMinRowLabelWidth, double(widest) + 2 * kRowLabelMargin);
+}
 
 void DataSheet::AddColDragBox(int64_t index, float x)
 {

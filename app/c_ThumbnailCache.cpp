@@ -34,31 +34,64 @@ uint64_t BytesOf(const Thumbnail& t) { return t ? t->rgba.size() : 0; }
 
 }  // namespace
 
-Thumbnail DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits)
+std::shared_ptr<DecodeBudget> SharedThumbnailBudget()
 {
-    struct stat st = {};
-    int fd = FLib::OpenRegularFile(path, st);
-    if (fd < 0) return nullptr;
-    uint64_t size = uint64_t(st.st_size);
-    std::vector<unsigned char> bytes;
-    bool ok = size > 0 && size <= limits.maxFileBytes && size <= uint64_t(INT32_MAX);
-    if (ok)
-    {
-        bytes.resize(size);
-        ok = FLib::ReadFully(fd, bytes.data(), size);
-    }
-    ::close(fd);
-    int w = 0, h = 0, comp = 0;
-    if (!ok || !stbi_info_from_memory(bytes.data(), int(size), &w, &h, &comp)) return nullptr;
-    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > limits.maxPixels) return nullptr;
-    unsigned char* decoded = stbi_load_from_memory(bytes.data(), int(size), &w, &h, &comp, 4);
-    if (!decoded) return nullptr;
+    static std::shared_ptr<DecodeBudget> shared = std::make_shared<DecodeBudget>(kThumbnailDecodeBytes);
+    return shared;
+}
+
+uint64_t ThumbnailDecodeBytes(uint64_t fileBytes, int width, int height, int channels, int bytesPerChannel)
+{
+    uint64_t pixels = uint64_t(width) * uint64_t(height);
+    return fileBytes + pixels * 4 + 2 * pixels * uint64_t(channels) * uint64_t(bytesPerChannel);
+}
+
+namespace
+{
+
+// Size, channels and the depth the decoder works in, read from the header alone.
+struct ImageHeader
+{
+    int w = 0, h = 0, channels = 0;
+    int bytesPerChannel = 1;
+    bool operator==(const ImageHeader&) const = default;
+};
+
+// HDR images are decoded to floats and 16-bit ones at 16 bits before they become 8-bit.
+int BytesPerChannel(bool hdr, bool sixteen) { return hdr ? 4 : sixteen ? 2 : 1; }
+
+bool FileHeader(FILE* f, ImageHeader& h)
+{
+    if (!stbi_info_from_file(f, &h.w, &h.h, &h.channels)) return false;
+    h.bytesPerChannel = BytesPerChannel(stbi_is_hdr_from_file(f), stbi_is_16_bit_from_file(f));
+    return h.w > 0 && h.h > 0 && h.channels > 0;
+}
+
+bool MemoryHeader(const std::vector<unsigned char>& bytes, ImageHeader& h)
+{
+    const unsigned char* p = bytes.data();
+    int n = int(bytes.size());
+    if (!stbi_info_from_memory(p, n, &h.w, &h.h, &h.channels)) return false;
+    h.bytesPerChannel = BytesPerChannel(stbi_is_hdr_from_memory(p, n), stbi_is_16_bit_from_memory(p, n));
+    return true;
+}
+
+// Gives the bytes back however the decode ends.
+struct BudgetHold
+{
+    DecodeBudget& budget;
+    uint64_t bytes;
+    ~BudgetHold() { budget.Release(bytes); }
+};
+
+Thumbnail Shrink(unsigned char* decoded, int w, int h, int maxSide)
+{
     auto thumb = std::make_shared<UILib::UIImagePixels>();
     int longer = std::max(w, h);
-    if (longer > limits.maxSide)
+    if (longer > maxSide)
     {
-        thumb->width = std::max(1, int(int64_t(w) * limits.maxSide / longer));
-        thumb->height = std::max(1, int(int64_t(h) * limits.maxSide / longer));
+        thumb->width = std::max(1, int(int64_t(w) * maxSide / longer));
+        thumb->height = std::max(1, int(int64_t(h) * maxSide / longer));
         thumb->rgba.resize(size_t(thumb->width) * size_t(thumb->height) * 4);
         stbir_resize_uint8(decoded, w, h, 0, thumb->rgba.data(), thumb->width, thumb->height, 0, 4);
     }
@@ -68,8 +101,43 @@ Thumbnail DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits
         thumb->height = h;
         thumb->rgba.assign(decoded, decoded + size_t(w) * size_t(h) * 4);
     }
-    stbi_image_free(decoded);
     return thumb;
+}
+
+}  // namespace
+
+ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget)
+{
+    struct stat st = {};
+    int fd = FLib::OpenRegularFile(path, st);
+    if (fd < 0) return {};
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fdopen(fd, "rb"), fclose);
+    if (!f)
+    {
+        ::close(fd);
+        return {};
+    }
+    uint64_t size = uint64_t(st.st_size);
+    ImageHeader header;
+    bool ok = size > 0 && size <= limits.maxFileBytes && size <= uint64_t(INT32_MAX) &&
+              FileHeader(f.get(), header) && uint64_t(header.w) * uint64_t(header.h) <= limits.maxPixels;
+    if (!ok) return {};
+    uint64_t need = ThumbnailDecodeBytes(size, header.w, header.h, header.channels, header.bytesPerChannel);
+    DecodeBudget::Answer answer = budget.Take(need);
+    if (answer == DecodeBudget::Never) return {};
+    if (answer == DecodeBudget::Later) return {nullptr, need};
+    BudgetHold hold{budget, need};
+    std::vector<unsigned char> bytes(size);
+    ok = FLib::ReadFully(fd, bytes.data(), size);
+    f.reset();
+    // The file may have been rewritten since its header was read: decode only what was counted.
+    ImageHeader read;
+    if (!ok || !MemoryHeader(bytes, read) || !(read == header)) return {};
+    int w = 0, h = 0, comp = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> decoded(
+        stbi_load_from_memory(bytes.data(), int(size), &w, &h, &comp, 4), stbi_image_free);
+    if (!decoded) return {};
+    return {Shrink(decoded.get(), w, h, limits.maxSide)};
 }
 
 ThumbnailCache::~ThumbnailCache() { Poll(false); }
@@ -90,21 +158,44 @@ void ThumbnailCache::BeginFrame()
     {
         if (e.state != State::Pending || !e.job.valid()) continue;
         if (e.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        ThumbnailDecode done;
         try
         {
-            e.thumb = e.job.get();
+            done = e.job.get();
         }
         catch (...)
         {
-            e.thumb = nullptr;  // out of memory while decoding: the cell keeps its placeholder
+            // out of memory while decoding: the cell keeps its placeholder
         }
+        jobs--;
+        if (done.waitBytes > 0)
+        {
+            e.waitBytes = done.waitBytes;
+            waiting.push_back(path);
+            continue;
+        }
+        e.thumb = done.thumb;
         e.state = e.thumb ? State::Ready : State::Failed;
         keptBytes += BytesOf(e.thumb);
-        jobs--;
     }
+    StartWaiting();
     Trim();
     frame++;
-    Poll(jobs > 0);
+    Poll(jobs > 0 || !waiting.empty());
+}
+
+// In the order they were told to wait, so that a large image is not overtaken for ever.
+void ThumbnailCache::StartWaiting()
+{
+    while (!waiting.empty() && jobs < limits.maxJobs)
+    {
+        auto it = entries.find(waiting.front());
+        if (it != entries.end() && it->second.waitBytes > budget->Free()) return;
+        waiting.pop_front();
+        if (it == entries.end()) continue;
+        it->second.waitBytes = 0;
+        StartDecode(it->first, it->second);
+    }
 }
 
 // Least recently drawn first; what the last frame drew and what is being decoded stay.
@@ -133,7 +224,7 @@ void ThumbnailCache::StartDecode(const std::string& path, Entry& e)
     decodesStarted++;
     Poll(true);
     ThumbnailLimits copy = limits;
-    auto decode = [path, copy] { return DecodeThumbnail(path, copy); };
+    auto decode = [path, copy, shared = budget] { return DecodeThumbnail(path, copy, *shared); };
     try
     {
         if (!TPOOL) throw std::runtime_error("no thread pool");
@@ -142,8 +233,8 @@ void ThumbnailCache::StartDecode(const std::string& path, Entry& e)
     catch (const std::runtime_error&)
     {
         // Without workers (start-up, shut-down) the file waits for the next attempt.
-        std::promise<Thumbnail> none;
-        none.set_value(nullptr);
+        std::promise<ThumbnailDecode> none;
+        none.set_value({});
         e.job = none.get_future();
     }
 }

@@ -2,17 +2,21 @@
 // Thumbnails of image files named by table cells. The paths come from file content, so every
 // file is suspect: only regular files within a size cap are read, images within a pixel cap
 // decoded, and decoding runs on the thread pool's workers so that drawing never waits for it.
+// What a decode holds at its peak is counted in bytes against one budget shared by every
+// decode of the program: an image that can never fit is refused, one that fits later waits.
 // Results are kept by path, size and modification time and shrunk to thumbnail size.
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "app/c_DecodeBudget.h"
 #include "uilib/UILibImages.h"
 
 namespace AppCore
@@ -31,9 +35,24 @@ struct ThumbnailLimits
     std::chrono::milliseconds recheck{1000};  // how long a file's stamp is trusted
 };
 
-// Decodes path into a thumbnail of at most maxSide on its longer side; null when the file is
-// not a regular file, exceeds a cap or does not decode.
-Thumbnail DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits);
+// The budget of every thumbnail decode of the program.
+inline constexpr uint64_t kThumbnailDecodeBytes = 256ull << 20;
+std::shared_ptr<DecodeBudget> SharedThumbnailBudget();
+
+// What decoding an image takes at its peak: the file's bytes, the 8-bit RGBA result, and the
+// decoder's own buffers, about twice the image at the channels and depth it is stored in.
+uint64_t ThumbnailDecodeBytes(uint64_t fileBytes, int width, int height, int channels, int bytesPerChannel);
+
+struct ThumbnailDecode
+{
+    Thumbnail thumb;
+    uint64_t waitBytes = 0;  // the budget had no room yet: try again once this much is free
+};
+
+// Decodes path into a thumbnail of at most maxSide on its longer side, within the budget; no
+// thumbnail when the file is not a regular file, exceeds a cap, can never fit the budget or
+// does not decode.
+ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget);
 
 class ThumbnailCache
 {
@@ -46,6 +65,7 @@ public:
     };
 
     ThumbnailLimits limits;
+    std::shared_ptr<DecodeBudget> budget = SharedThumbnailBudget();
     // Poll requests while decodes are under way (empty: AppCore::PMPTR->SetPoll), so that a
     // finished thumbnail is drawn without waiting for input.
     std::function<void(const std::string&, bool)> setPoll;
@@ -64,6 +84,7 @@ public:
 
     size_t EntryCount() const { return entries.size(); }
     size_t JobCount() const { return size_t(jobs); }
+    size_t WaitingCount() const { return waiting.size(); }
     uint64_t KeptBytes() const { return keptBytes; }
     uint64_t DecodesStarted() const { return decodesStarted; }
 
@@ -75,11 +96,13 @@ private:
         std::chrono::steady_clock::time_point checked;
         uint64_t lastFrame = 0;
         State state = State::Pending;
-        std::future<Thumbnail> job;
+        std::future<ThumbnailDecode> job;
         Thumbnail thumb;
+        uint64_t waitBytes = 0;
     };
 
     std::unordered_map<std::string, Entry> entries;
+    std::deque<std::string> waiting;  // pending for room in the budget, first come first
     uint64_t frame = 0;
     int32_t jobs = 0;
     uint64_t keptBytes = 0;
@@ -88,6 +111,7 @@ private:
 
     bool Restamp(const std::string& path, Entry& e);
     void StartDecode(const std::string& path, Entry& e);
+    void StartWaiting();
     void Trim();
     void Poll(bool on);
 };

@@ -2,7 +2,8 @@
 // of the table (the same: a frame costs what the visible cells cost), the time from dropping
 // the file to the grid's first frame beside the same for one million rows (the cost should not
 // grow with the rows), with the memory the open file added, and the model's per-frame work
-// without drawing.
+// without drawing; and the peak memory of a table of large 16-bit images while their thumbnails
+// are decoded, beside the same table whose images are missing.
 // The GUI cases need a display: run under scripts/with-xvfb.sh (lavapipe).
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,8 @@
 #include "app/user_AppDataIO.h"
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
+#include "foundation/ch_ThreadPool.h"
+#include "tests/support/Png16.h"
 #include "uilib/UIInputState.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +105,18 @@ double ResidentBytes()
     f >> pages >> resident;
     return resident * double(sysconf(_SC_PAGESIZE));
 }
+
+// The most resident memory since the last ResetPeak, in bytes.
+double PeakBytes()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct App
 {
@@ -250,6 +265,91 @@ void BM_SheetModelFrame(benchmark::State& state)
     table = std::move(sheet.table);
 }
 BENCHMARK(BM_SheetModelFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+constexpr int kImages = 8;
+constexpr int kImageSide = 5792;  // 32 Mi pixels less a little, 256 MiB at 16 bits RGBA
+
+fs::path ImagePath(const fs::path& dir, int i, bool missing)
+{
+    return (missing ? dir / "missing" : dir) / ("image" + std::to_string(i) + ".png");
+}
+
+// A table of one image column whose cells name kImages files in dir: copies of one 16-bit RGBA
+// PNG of one colour (about 260 KB each), or nothing when missing.
+std::string ImageTable(const fs::path& dir, bool missing)
+{
+    fs::create_directories(dir);
+    fs::path png = ImagePath(dir, 0, false);
+    if (!missing && !fs::exists(png)) WritePng16(png.string(), kImageSide, kImageSide, 4, 0x4000);
+    std::vector<std::vector<std::string>> cells;
+    for (int i = 0; i < kImages; i++)
+    {
+        if (!missing && i > 0)
+            fs::copy_file(png, ImagePath(dir, i, false), fs::copy_options::overwrite_existing);
+        Blocks::ImageCodeData code;
+        code.id = i, code.x1 = 1, code.y1 = 1, code.width = kImageSide, code.height = kImageSide;
+        code.path = ImagePath(dir, i, missing).string();
+        std::string text(Blocks::ImageCodeHeaderSize + code.path.size() + 1, ' ');
+        code.WriteMetadata(text.data());
+        code.WritePath(text.data());
+        cells.push_back({text});
+    }
+    fs::path file = dir / (missing ? "missing.dp" : "images.dp");
+    Datapack dp(false);
+    MiniFrad::GenMiniFrad("T", {ck_Image}, cells, {"image"}).AddToDatapack(dp);
+    dp.Save(file.string());
+    return file.string();
+}
+
+// Drops the table and draws until every thumbnail is decoded or refused; the peak of resident
+// memory meanwhile, above what the process held before. Arg 0: the images are missing; 1: the
+// 16-bit images.
+void BM_ImageTablePeak(benchmark::State& state)
+{
+    const bool missing = state.range(0) == 0;
+    fs::path dir = fs::temp_directory_path() / ("dpv-bench-images-" + std::to_string(getpid()));
+    std::string path = ImageTable(dir, missing);
+    App& app = GetApp();
+    ch_ThreadPool pool(4);
+    SetTPOOL(&pool);
+    double peak = 0;
+    int shown = 0;
+    for (auto _ : state)
+    {
+        app.Frame();
+        double before = ResidentBytes();
+        ResetPeak();
+        AppCore::DataSheet* sheet = app.Drop(path);
+        if (!sheet) return state.SkipWithError("the grid did not open");
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int quiet = 0;
+        while (quiet < 5 && std::chrono::steady_clock::now() < end)
+        {
+            app.Frame();
+            bool settled =
+                sheet->thumbnails.EntryCount() == size_t(kImages) && sheet->thumbnails.JobCount() == 0;
+            quiet = settled ? quiet + 1 : 0;
+        }
+        if (quiet < 5) state.SkipWithError("the thumbnails did not settle");
+        app.pm->GetDevice().waitIdle();
+        peak = PeakBytes() - before;
+        shown = 0;
+        for (int i = 0; i < kImages; i++)
+        {
+            AppCore::Thumbnail t;
+            shown += sheet->thumbnails.Get(ImagePath(dir, i, missing).string(), t) ==
+                     AppCore::ThumbnailCache::State::Ready;
+        }
+        app.appData.CloseDP(0);
+        app.Frame();
+    }
+    SetTPOOL(nullptr);
+    state.counters["peak_added_MB"] = peak / 1e6;
+    state.counters["thumbnails_shown"] = shown;
+    std::error_code ec;
+    if (!missing) fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_ImageTablePeak)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

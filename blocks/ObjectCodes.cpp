@@ -62,8 +62,11 @@ bool FloatField(float value, std::string& text)
 {
     if (!std::isfinite(value)) return false;
     text = SLib::STR_FromNum(value, 4);
+    // From 1e27 on the text takes an exponent; its mantissa alone would read back as another value.
     size_t point = text.find('.');
-    if (point == std::string::npos || point > size_t(ImageCodeFieldWidth)) return false;
+    if (point == std::string::npos || point > size_t(ImageCodeFieldWidth) ||
+        text.find('e') != std::string::npos)
+        return false;
     text.resize(ImageCodeFieldWidth, '0');
     return true;
 }

@@ -13,6 +13,7 @@
 #include "support/AppFixture.h"
 #include "uilib/UIClipboard.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibText.h"
 
 namespace
 {
@@ -38,6 +39,12 @@ struct SheetApp : DrawApp
         EXPECT_TRUE(appData.OpenDP(dir.File("t.dp")));
         testing::internal::GetCapturedStdout();
         sheet = dynamic_cast<AppCore::DataSheet*>(layout.GetPTM()->GetTUI("DF1"));
+        Frame();
+    }
+    // A table filled directly: a large one costs no text to build.
+    explicit SheetApp(const MiniFrad& table)
+    {
+        sheet = OpenTable("t.dp", table);
         Frame();
     }
     ~SheetApp() { UILib::UISetClipboardBackend({}); }
@@ -93,6 +100,48 @@ TEST(SheetPane, OpensShownAndSized)
     // Grab boxes on every border but the first.
     EXPECT_EQ(app.sheet->columnDragIndices, (std::vector<int64_t>{1, 2, 3}));
     EXPECT_EQ(app.sheet->rowDragIndices.front(), 1);
+}
+
+// The row-label column is as wide as the largest row number needs in the sheet's font, and
+// the cells, the headers and the presses move with its edge.
+TEST(SheetPane, RowLabelsFitTheLargestRowNumber)
+{
+    struct Case
+    {
+        int64_t rows;
+        const char* largest;
+    } cases[] = {{30, "30"}, {99'999, "99999"}, {1'000'000, "1000000"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.rows);
+        MiniFrad t;
+        t.Set(k.rows, {"n", "m"}, {ck_Int, ck_Int}, {4, 4});
+        SheetApp app(t);
+        AppCore::DataSheet* sheet = app.sheet;
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->rowCount, k.rows);
+        float text = UILib::UIGetTextWidth(k.largest, sheet->fontIndex, sheet->fontScale);
+        const double edge = sheet->rowLabelWidth;
+        EXPECT_GE(edge, 35.0);
+        EXPECT_GE(edge, text + 4.0);  // room on both sides of the number
+        EXPECT_FLOAT_EQ(sheet->cellsRect.Min.x, float(edge));
+        EXPECT_FLOAT_EQ(sheet->columnsRect.Min.x, float(edge));
+        EXPECT_DOUBLE_EQ(sheet->viewWidth, 1280 - edge);
+
+        auto click = [&](ImVec2 at)
+        {
+            app.Frame(at);  // the mouse arrives, then presses
+            app.Click(at);
+        };
+        const float rowY = 25 + 30 + 26 + 20 * 2 + 10;
+        click(ImVec2(float(edge) - 2, rowY));  // on the label: the whole row
+        EXPECT_EQ(sheet->rowRanges, (std::vector<AppCore::SheetRange>{{2, 2}}));
+        click(ImVec2(float(edge) + 2, rowY + 20));  // just right of it, a row down: the first cell
+        EXPECT_EQ(sheet->cellRects, (std::vector<AppCore::SheetRect>{{0, 3, 0, 3}}));
+        EXPECT_TRUE(sheet->rowRanges.empty());
+        click(ImVec2(float(edge) + 6, 25 + 30 + 13));  // the header of the first column
+        EXPECT_EQ(sheet->columnRanges, (std::vector<AppCore::SheetRange>{{0, 0}}));
+    }
 }
 
 TEST(SheetPane, ClickShiftClickKeysAndCopy)

@@ -118,6 +118,12 @@ TEST(ImageCode, RoundTripTable)
         {Image(1, 0, 0, 1, 1, 1, 1234567, "p"), false, 0},
         {Image(1, 1234567.0f, 0, 1, 1, 1, 1, "p"), false, 0},  // integer digits would be cut
         {Image(1, -123456.0f, 0, 1, 1, 1, 1, "p"), false, 0},
+        {Image(1, 1e27f, 0, 1, 1, 1, 1, "p"), false, 0},  // the float just below 1e27: 27 integer digits
+        // From 1e27 on the number text takes an exponent ("1.0000e+27").
+        {Image(1, std::nextafter(1e27f, inf), 0, 1, 1, 1, 1, "p"), false, 0},
+        {Image(1, 0, -1e30f, 1, 1, 1, 1, "p"), false, 0},
+        {Image(1, 0, 0, 3.4e38f, 1, 1, 1, "p"), false, 0},
+        {Image(1, 0, 0, 1, std::numeric_limits<float>::max(), 1, 1, "p"), false, 0},
         {Image(1, 0, 0, inf, 1, 1, 1, "p"), false, 0},
         {Image(1, 0, std::nanf(""), 1, 1, 1, 1, "p"), false, 0},
         {Image(1, 0, 0, 1, 1, 1, 1, "a" + S + "b"), false, 0},
