@@ -1,7 +1,5 @@
 #include "uilib/UILibContext.h"
 
-#include "uilib/UILibCombo.h"
-
 #include <GLFW/glfw3.h>
 
 namespace UILib
@@ -36,7 +34,7 @@ void UIDestroyContext(UILibContext* ctx)
         UILibIS = nullptr;
     }
     ImGui::DestroyContext(ctx->GuiContext);
-    for (UIComboBox* combo : ctx->ComboBoxes) delete combo;
+    for (UIComboBox* combo : ctx->ComboBoxes) ctx->FreeComboBox(combo);
     ctx->ComboBoxes.clear();
     ctx->DropDownCombo = nullptr;
     // Standard cursors belong to the context, custom ones to their registry entries.
