@@ -1,7 +1,11 @@
-# dpv_library(name DEPS ... [EXCLUDE file ...]): one static library per source folder. Sources are picked up
-# by glob so that adding a file never needs a CMake edit.
+# dpv_library(name [AS folder] DEPS ... [EXCLUDE file ...]): one static library per source folder. Sources are
+# picked up by glob so that adding a file never needs a CMake edit. AS names the folder that includes
+# spell ("uilib" for the UI library's layers, whose headers keep their "uilib/..." paths).
 function(dpv_library name)
-  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "AS" "DEPS;EXCLUDE" ${ARGN})
+  if(NOT A_AS)
+    set(A_AS ${name})
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(x ${A_EXCLUDE})
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${x})
@@ -18,7 +22,7 @@ function(dpv_library name)
   # a folder it does not link fails to build.
   set(_inc ${CMAKE_BINARY_DIR}/include/${name})
   file(MAKE_DIRECTORY ${_inc})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_inc}/${name} SYMBOLIC)
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_inc}/${A_AS} SYMBOLIC)
   target_include_directories(${name} PUBLIC ${_inc})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
@@ -28,9 +32,13 @@ set(DPV_XVFB ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
 # dpv_tests(DEPS ...): every *_test.cpp in the current folder becomes a GoogleTest program
 # whose cases ctest lists one by one; every *_guitest.cpp becomes one ctest entry run under
 # its own Xvfb with lavapipe (scripts/with-xvfb.sh).
+# PREFIX replaces the folder's name at the front of the program names (a library's layers share one).
 function(dpv_tests)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DEPS" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(A_PREFIX)
+    set(_folder ${A_PREFIX})
+  endif()
   file(GLOB _unit CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _gui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_guitest.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)

@@ -1,7 +1,9 @@
 #include "uilib/UILibInput.h"
 
 #include "uilib/UIClipboard.h"
-#include "uilib/UILib.h"
+#include "uilib/UILibColors.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibGeometry.h"
 #include "uilib/UILibPolygons.h"
 #include "uilib/UILibPrimitives.h"
 #include "uilib/UILibRects.h"

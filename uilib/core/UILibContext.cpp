@@ -1,7 +1,5 @@
 #include "uilib/UILibContext.h"
 
-#include "uilib/UILibCombo.h"
-
 #include <GLFW/glfw3.h>
 
 namespace UILib
@@ -40,7 +38,7 @@ void UIDestroyContext(UILibContext* ctx)
     if (UILibDS == &ctx->DefaultDisplayState) UILibDS = UILibCTX ? &UILibCTX->DefaultDisplayState : nullptr;
     if (UILibIS == &ctx->DefaultInputState) UILibIS = UILibCTX ? &UILibCTX->DefaultInputState : nullptr;
     ImGui::DestroyContext(ctx->GuiContext);
-    for (UIComboBox* combo : ctx->ComboBoxes) delete combo;
+    for (UIComboBox* combo : ctx->ComboBoxes) ctx->FreeComboBox(combo);
     ctx->ComboBoxes.clear();
     ctx->DropDownCombo = nullptr;
     // Standard cursors belong to the context, custom ones to their registry entries.

@@ -3,7 +3,9 @@
 #include "uilib/UITextMap.h"
 
 #include "uilib/UIClipboard.h"
-#include "uilib/UILib.h"
+#include "uilib/UILibColors.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibGeometry.h"
 #include "uilib/UILibPolygons.h"
 #include "uilib/UILibPrimitives.h"
 #include "uilib/UILibRects.h"

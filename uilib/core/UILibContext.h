@@ -105,6 +105,8 @@ struct UILibContext
 
     // Combo-box registry (owned) and the one open drop-down list
     std::vector<UIComboBox*> ComboBoxes;
+    // The combo layer's delete, set as it adds one: this layer cannot see the type.
+    void (*FreeComboBox)(UIComboBox*) = nullptr;
     int32_t DropDownKind = 0;  // 0 none, 1 overlay list, 2 form list
     ImRect DropDownRect = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     std::vector<std::string> DropDownItems;

@@ -1,7 +1,9 @@
 // Text drawing and measurement over the ImGui font list; wrapped and aligned text.
 #include "uilib/UILibText.h"
 
-#include "uilib/UILib.h"
+#include "uilib/UILibColors.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibGeometry.h"
 #include "uilib/UILibPolygons.h"
 #include "uilib/UILibPrimitives.h"
 #include "uilib/UILibRects.h"

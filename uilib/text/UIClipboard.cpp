@@ -1,7 +1,9 @@
 #include "uilib/UIClipboard.h"
 
 #include "uilib/UIInputState.h"
-#include "uilib/UILib.h"
+#include "uilib/UILibColors.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibGeometry.h"
 
 #include <GLFW/glfw3.h>
 

@@ -72,6 +72,7 @@ UIComboBox* UIAddComboBox(const std::string& name, int selected, int pageIndex)
     c->Selected = selected;
     c->PageIndex = pageIndex;
     UILibCTX->ComboBoxes.push_back(c);
+    UILibCTX->FreeComboBox = [](UIComboBox* combo) { delete combo; };
     return c;
 }
 
