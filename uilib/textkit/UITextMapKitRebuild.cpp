@@ -151,9 +151,10 @@ std::string WriteCells(TextMap& map, const std::string& insertText, int newlineT
     return out;
 }
 
-void RemapSelections(TextMap& map, const std::vector<int>& positions, int written, int L, bool insertWasEmpty)
+void RemapSelections(TextMap& map, const std::vector<int>& positions, const std::string& out, int L,
+                     bool insertWasEmpty)
 {
-    const int n = (int)positions.size();
+    const int n = (int)positions.size(), written = (int)out.size();
     if (written == L)
     {
         map.selections = {BareCaret(L)};
@@ -182,6 +183,8 @@ void RemapSelections(TextMap& map, const std::vector<int>& positions, int writte
                 s.caretShift = 0;
             }
             if (insertWasEmpty || end == start) p += map.caretAdvance;
+            // A lone LF written as CR LF is two bytes where the advance counted one.
+            if (p > 0 && p < written && out[p - 1] == '\r' && out[p] == '\n') p++;
         }
         CollapseSel(s, p);
     }
@@ -201,7 +204,7 @@ std::string UITextFromTM(TextMap& map, std::string& insertText, std::string& tex
     if (map.pendingAction > 0) PrepareAction(map, insertText, indents);
     std::vector<int> positions(map.cells.size(), 0);
     std::string out = WriteCells(map, insertText, newlineType, indents, positions);
-    RemapSelections(map, positions, (int)out.size(), (int)insertText.size(), insertWasEmpty);
+    RemapSelections(map, positions, out, (int)insertText.size(), insertWasEmpty);
     return out;
 }
 

@@ -208,6 +208,14 @@ TEST_F(TextMapKitEdit, CrLfTextKeepsItsForm)
     lone.Key('X');
     EXPECT_EQ(lone.text, "a\r\nbx");
     EXPECT_EQ(lone.CaretAt(), 5);
+    // Removing the byte after a lone LF leaves the caret after the pair the LF became.
+    KitEditor back("a\nb", EditPlain, NewlineCRLF);
+    back.Caret(3);
+    back.Key(Bksp);
+    EXPECT_EQ(back.text, "a\r\n");
+    EXPECT_EQ(back.CaretAt(), 3);
+    back.Key('X');
+    EXPECT_EQ(back.text, "a\r\nx");
 }
 
 // A CR LF pair is one line break: End, or a click right of the line, stops before the CR, and
