@@ -14,7 +14,7 @@
 #include "engine/c_Window.h"
 #include "support/ColorPageFixture.h"
 #include "tests/engine/pipeline_capture.h"
-#include "tests/engine/pipeline_test_layout.h"
+#include "tests/engine/gui_engine.h"
 #include "uilib/UILibContext.h"
 
 using namespace Blocks;
@@ -39,12 +39,8 @@ ImRect ItemRect(const PropertyPage& p, const UILib::UIFormItem* item)
 
 TEST(ColorPagesGpu, ThemeSelectColorAndPresetsDraw)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Colour pages", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<> gui("Colour pages");
+    auto& [app, window, pm, layout] = gui;
     // The page frames draw their titles in the application's fonts.
     layout.beforeInit = [&]
     {
@@ -106,9 +102,7 @@ TEST(ColorPagesGpu, ThemeSelectColorAndPresetsDraw)
         frame++;
     };
 
-    window.Create("Tallix", 0, 0);
-    ASSERT_NE(window.GetParameters().window, nullptr);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start());
     ASSERT_EQ(pm.GetBackEnd(), 0);
     for (int i = 0; i < 8 && !HasFailure(); ++i)
     {

@@ -9,17 +9,13 @@
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
 #include "tests/engine/pipeline_capture.h"
-#include "tests/engine/pipeline_test_layout.h"
+#include "tests/engine/gui_engine.h"
 #include "uilib/UILibContext.h"
 
 TEST(FontAtlasGpu, BuildsUploadsAndDraws)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Font test", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<> gui("Font test");
+    auto& [app, window, pm, layout] = gui;
     int atlasW = 0, atlasH = 0;
     layout.beforeInit = [&]
     {
@@ -36,9 +32,7 @@ TEST(FontAtlasGpu, BuildsUploadsAndDraws)
         dl->AddText(code, 60.0f, ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "MMMM");
     };
 
-    window.Create("Tallix", 800, 600);
-    ASSERT_NE(window.GetParameters().window, nullptr);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start(800, 600));
     ASSERT_EQ(Blocks::FontCount, ImGui::GetIO().Fonts->Fonts.Size);
 
     EXPECT_GT(atlasW, 0);

@@ -13,7 +13,7 @@
 #include "engine/c_VulkanBase.h"
 #include "engine/c_Window.h"
 #include "pipeline_capture.h"
-#include "pipeline_test_layout.h"
+#include "gui_engine.h"
 #include "uilib/UILibImages.h"
 
 using PipelineTest::Near;
@@ -43,12 +43,8 @@ std::string Px(const unsigned char* p)
 
 TEST(PipelineRender, PaneDrawingReachesTheScreen)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = TestAppDirectory();
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Pipeline test", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<> gui("Pipeline test", TestAppDirectory());
+    auto& [app, window, pm, layout] = gui;
     const std::string quadrants = std::string(DPV_TEST_DATA_DIR) + "/quadrants.png";
 
     PipelineTest::TestPane* scene = layout.AddPane("Scene", ImVec2(0, 0), ImVec2(600, 400));
@@ -65,9 +61,7 @@ TEST(PipelineRender, PaneDrawingReachesTheScreen)
     top->draw = [](ImDrawList* dl, ImVec2)
     { dl->AddRectFilled(ImVec2(70, 70), ImVec2(170, 170), IM_COL32(0, 0, 255, 255)); };
 
-    window.Create("Tallix", 0, 0);
-    ASSERT_NE(window.GetParameters().window, nullptr);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start());
     ASSERT_EQ(pm.GetBackEnd(), 0);
     EXPECT_EQ(app.spriteSheetIndex, 1);
     EXPECT_EQ(layout.pipeline->uiContext->FirstImageIndex, 2);
@@ -121,12 +115,8 @@ TEST(PipelineRender, PaneDrawingReachesTheScreen)
 // the GPU shows a placeholder and the program goes on.
 TEST(PipelineRender, BadImagesBecomePlaceholders)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Pipeline test", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<> gui("Pipeline test");
+    auto& [app, window, pm, layout] = gui;
     const std::string data = std::string(DPV_TEST_DATA_DIR) + "/";
     const char* names[] = {"no_such_file.png", "not_an_image.png", "too_wide.png", "quadrants.png"};
     PipelineTest::TestPane* scene = layout.AddPane("Scene", ImVec2(0, 0), ImVec2(800, 400));
@@ -138,8 +128,7 @@ TEST(PipelineRender, BadImagesBecomePlaceholders)
             UILib::UIAddImage(ImRect(x, 20, x + 128, 148), data + names[i], ImRect(0, 0, 1, 1));
         }
     };
-    window.Create("Tallix", 0, 0);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start());
     if (pm.GetVulkanParameters().limits.maxImageDimension2D >= 32769)
         GTEST_SKIP() << "device holds the wide image";
 
@@ -187,12 +176,8 @@ struct Vulkan11Manager : AppCore::PipelineManager
 
 TEST(PipelineRender, Vulkan11PathWithFiveSlots)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    Vulkan11Manager pm("Pipeline test", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<Vulkan11Manager> gui("Pipeline test");
+    auto& [app, window, pm, layout] = gui;
     layout.beforeInit = [&] { pm.Downgrade(); };
     const std::string data = std::string(DPV_TEST_DATA_DIR) + "/";
     const std::string paths[] = {data + "quadrants.png", data + "tiny_2x3.png",
@@ -208,8 +193,7 @@ TEST(PipelineRender, Vulkan11PathWithFiveSlots)
             UILib::UIAddImage(ImRect(x, 20, x + 128, 148), paths[i], ImRect(0, 0, 1, 1));
         }
     };
-    window.Create("Tallix", 0, 0);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start());
     ASSERT_FALSE(pm.IsVulkan12());
     EXPECT_EQ(layout.pipeline->textureSlotCount, 5u);
 
@@ -239,14 +223,9 @@ TEST(PipelineRender, Vulkan11PathWithFiveSlots)
 // A frame without panes still clears the image, consumes the acquisition and presents.
 TEST(PipelineRender, FrameWithoutPanes)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Pipeline test", app);
-    PipelineTest::TestLayout layout(pm);
-    window.Create("Tallix", 0, 0);
-    pm.InitPipelines(window.GetParameters());
+    PipelineTest::GuiEngine<> gui("Pipeline test");
+    auto& [app, window, pm, layout] = gui;
+    ASSERT_TRUE(gui.Start());
     for (int i = 0; i < 6; ++i)
     {
         glfwPollEvents();

@@ -10,7 +10,7 @@
 #include "engine/c_VulkanBase.h"
 #include "engine/c_Window.h"
 #include "tests/engine/pipeline_capture.h"
-#include "tests/engine/pipeline_test_layout.h"
+#include "tests/engine/gui_engine.h"
 #include "uilib/UILib.h"
 
 using namespace UILib;
@@ -135,19 +135,13 @@ void DrawGallery(GalleryState& st)
 
 TEST(UIGallery, EveryPrimitiveRendersValidationClean)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    AppCore::Window window;
-    AppCore::PipelineManager pm("UI gallery", app);
-    PipelineTest::TestLayout layout(pm);
+    PipelineTest::GuiEngine<> gui("UI gallery");
+    auto& [app, window, pm, layout] = gui;
     GalleryState state;
     PipelineTest::TestPane* pane = layout.AddPane("Gallery", ImVec2(0, 0), ImVec2(1140, 680));
     pane->draw = [&](ImDrawList*, ImVec2) { DrawGallery(state); };
 
-    window.Create("Tallix", 0, 0);
-    ASSERT_NE(window.GetParameters().window, nullptr);
-    pm.InitPipelines(window.GetParameters());
+    ASSERT_TRUE(gui.Start());
     ASSERT_EQ(pm.GetBackEnd(), 0);
     for (int i = 0; i < 6 && !HasFailure(); ++i)
     {
