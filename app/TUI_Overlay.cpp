@@ -74,10 +74,17 @@ void Overlay::DrawStatusMessage()
 
 void Overlay::FileDrop()
 {
-    if (!UILib::UILibIS || UILib::UILibIS->DroppedPath.empty()) return;
-    std::string dropped = UILib::UILibIS->DroppedPath;
-    UILib::UILibIS->DroppedPath.clear();
-    if (appData->focusManager.ClickOK(Blocks::WeightPane)) appData->OpenDP(dropped);
+    if (!UILib::UILibIS) return;
+    UILib::InputStateData& is = *UILib::UILibIS;
+    if (is.DroppedPath.empty() && is.DropRefusal.empty()) return;
+    std::string dropped = std::move(is.DroppedPath), refusal = std::move(is.DropRefusal);
+    is.DroppedPath.clear();
+    is.DropRefusal.clear();
+    if (!appData->focusManager.ClickOK(Blocks::WeightPane)) return;
+    if (refusal.empty())
+        appData->OpenDP(dropped);
+    else
+        appData->RefuseDrop(refusal);
 }
 
 CursorChoice ChooseCursor(Blocks::FocusManager& f)

@@ -117,6 +117,8 @@ public:
     // A timed status message, shown by the overlay for kStatusSeconds.
     static constexpr double kStatusSeconds = 4.0;
     void ShowStatus(const std::string& text);
+    // A drop whose address was not taken: said on the console and in the status message.
+    void RefuseDrop(const std::string& reason);
     void ReloadChangedFiles(FileWatch::Clock::time_point now);
 
 private:

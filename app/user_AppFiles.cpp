@@ -120,6 +120,14 @@ void AppDataIO::ShowStatus(const std::string& text)
     if (UILib::UILibCTX) UILib::UISetTimedStatusMessage(text, kStatusSeconds, "");
 }
 
+void AppDataIO::RefuseDrop(const std::string& reason)
+{
+    std::string text = "Could not open the dropped file: " + reason;
+    printf("%s\n", text.c_str());
+    fflush(stdout);
+    ShowStatus(text);
+}
+
 bool AppDataIO::OpenDP(const std::string& pathText)
 {
     std::filesystem::path p(pathText);

@@ -21,12 +21,6 @@ def status(pid, key):
     return 0
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def dark(row):
     return sum(1 for p in row if p[0] < 100 and p[1] < 100 and p[2] < 100)
 
@@ -72,9 +66,9 @@ class Program:
         return dark(x11.pixels(self.d, self.win, 10, TEXT_TOP, 300, 14)) > 20
 
     def idle_cpu(self, seconds):
-        c0 = cpu_seconds(self.proc.pid)
+        c0 = x11.cpu_seconds(self.proc.pid)
         time.sleep(seconds)
-        return (cpu_seconds(self.proc.pid) - c0) / seconds
+        return (x11.cpu_seconds(self.proc.pid) - c0) / seconds
 
     def close(self):
         self.proc.terminate()

@@ -1,5 +1,7 @@
 #include "blocks/PortalFileChooser.h"
 
+#include "engine/c_DropUri.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -166,32 +168,10 @@ int AppendOptions(sd_bus_message* m, const PortalRequest& req, const std::string
 
 bool FileUriToPath(const std::string& uri, std::string& path)
 {
-    static const std::string scheme = "file://";
-    if (uri.compare(0, scheme.size(), scheme) != 0) return false;
-    size_t slash = uri.find('/', scheme.size());
-    if (slash == std::string::npos) return false;
-    std::string host = uri.substr(scheme.size(), slash - scheme.size());
-    if (!host.empty() && host != "localhost") return false;
-    auto hex = [](char c)
-    {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    path.clear();
-    for (size_t i = slash; i < uri.size(); i++)
-    {
-        if (uri[i] != '%')
-        {
-            path += uri[i];
-            continue;
-        }
-        int hi = i + 2 < uri.size() ? hex(uri[i + 1]) : -1, lo = hi >= 0 ? hex(uri[i + 2]) : -1;
-        if (lo < 0 || (hi == 0 && lo == 0)) return false;  // a bad escape or a zero byte
-        path += char(hi * 16 + lo);
-        i += 2;
-    }
+    // A local file only: no host but "localhost".
+    AppCore::DroppedFile file = AppCore::ParseFileUri(uri, "localhost");
+    if (file.refusal != AppCore::DropRefusal::Accepted) return false;
+    path = std::move(file.path);
     return true;
 }
 

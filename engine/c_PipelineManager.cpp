@@ -120,6 +120,7 @@ void PipelineManager::UpdateUIInputs()
 void PipelineManager::RenderPipelines()
 {
     CheckThreadPoolMessages();
+    StopExpiredTimedPoll();
     if (renderPaused) return;
 
     UpdateUIInputs();

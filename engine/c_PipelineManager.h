@@ -87,6 +87,8 @@ public:
     void SendAppMessage(std::string target, std::string message, std::vector<std::string> args);
     // Remaining whole seconds of the timed poll (0 or less: over).
     int TimedPollRemaining() const;
+    // Ends continuous polling once the timed poll is over and no name asks for it; every frame.
+    void StopExpiredTimedPoll();
 
     std::string GetOSVersion() const { return ReadOSDescription(); }
     const std::string& GetTitle() const { return title; }

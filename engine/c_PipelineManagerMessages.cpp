@@ -77,6 +77,14 @@ void PipelineManager::SetPoll(std::string name, bool on)
     continuousPoll = pollNames.empty() ? TimedPollRemaining() > 0 : true;
 }
 
+// A release while the timed poll runs leaves polling on for it; when it runs out with no name
+// left, no later release may come to turn polling off.
+void PipelineManager::StopExpiredTimedPoll()
+{
+    if (backEnd != 1 && continuousPoll && pollNames.empty() && TimedPollRemaining() <= 0)
+        continuousPoll = false;
+}
+
 void PipelineManager::SetTimedPoll(int seconds)
 {
     if (seconds < 1) return;

@@ -91,6 +91,7 @@ bool IsWindowIconFile(const std::filesystem::path& path)
 
 Window::~Window()
 {
+    drops.reset();
     if (clipboard)
     {
         UILib::UISetClipboardBackend({});
@@ -177,7 +178,10 @@ void Window::Create(const char* title, int width, int height)
 
     SetWindowIcons(window);
     StartClipboard();
+    StartDrops();
 }
+
+void Window::StartDrops() { drops = TakeOverGlfwDrops(parameters.window); }
 
 void Window::StartClipboard()
 {
@@ -195,6 +199,16 @@ void Window::StartClipboard()
                                       return clipboardRead.c_str();
                                   },
                                   [this](const char* text) { clipboard->SetText(text); }});
+}
+
+void Window::TakeDrop(WindowBase& target) const
+{
+    DroppedFile file;
+    if (!drops || !drops->Take(file)) return;
+    if (file.refusal == DropRefusal::Accepted)
+        target.inputState.DroppedPath = file.path;
+    else
+        target.inputState.DropRefusal = DropRefusalText(file.refusal);
 }
 
 void Window::RenderingLoop(WindowBase& target) const
@@ -229,6 +243,7 @@ void Window::RenderingLoop(WindowBase& target) const
                 glfwPollEvents();
             else
                 glfwWaitEventsTimeout(0.2);
+            TakeDrop(target);
             if (!target.ready)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));  // resumes after signals

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/c_X11Clipboard.h"
+#include "engine/c_X11Drop.h"
 #include "uilib/UIInputState.h"
 
 struct GLFWwindow;
@@ -76,7 +77,11 @@ private:
     // request with one X request, which fails for texts of more than about 16 MiB.
     std::unique_ptr<X11ClipboardOwner> clipboard;
     std::string clipboardRead;
+    // Dropped files come through an XDND target of our own: GLFW 3.3 reads a dropped list unsafely.
+    std::unique_ptr<X11DropTarget> drops;
     void StartClipboard();
+    void StartDrops();
+    void TakeDrop(WindowBase& target) const;
 };
 
 // Pure pieces of the window logic, kept apart so they can be checked without a display.

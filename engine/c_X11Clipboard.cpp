@@ -1,4 +1,5 @@
 #include "engine/c_X11Clipboard.h"
+#include "engine/c_X11Connection.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -15,45 +16,18 @@ namespace AppCore
 
 X11ClipboardOwner::X11ClipboardOwner()
 {
-    int screenIndex = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenIndex);
-    if (!c || xcb_connection_has_error(c))
-    {
-        if (c) xcb_disconnect(c);
-        return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenIndex && it.rem; i++) xcb_screen_next(&it);
-    if (!it.rem)
-    {
-        xcb_disconnect(c);
-        return;
-    }
-    window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-
     static const char* const names[AtomCount] = {
         "CLIPBOARD",   "TARGETS", "UTF8_STRING", "STRING",    "text/plain;charset=utf-8",
         "text/plain",  "INCR",    "MULTIPLE",    "ATOM_PAIR", "CLIPBOARD_MANAGER",
         "SAVE_TARGETS"};
-    xcb_intern_atom_cookie_t cookies[AtomCount];
-    for (int i = 0; i < AtomCount; i++)
-        cookies[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
-    for (int i = 0; i < AtomCount; i++)
-        if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookies[i], nullptr))
-        {
-            atoms[i] = r->atom;
-            free(r);
-        }
+    xcb_connection_t* c = X11ConnectWithWindow(0, window, names, atoms, AtomCount);
+    if (!c) return;
     // The request size limit (in 4-byte units, big requests included) bounds one piece.
     uint64_t maxBytes = uint64_t(xcb_get_maximum_request_length(c)) * 4;
     if (maxBytes > 1024) pieceBytes = uint32_t(std::min<uint64_t>(kPieceBytes, maxBytes - 1024));
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0 || std::find(std::begin(atoms), std::end(atoms), 0u) != std::end(atoms))
+    if (wakeFd < 0)
     {
-        if (wakeFd >= 0) close(wakeFd);
-        wakeFd = -1;
         xcb_disconnect(c);
         return;
     }

@@ -11,6 +11,7 @@
 #include "tables/MiniFrad.h"
 #include "support/AppFixture.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibStatus.h"
 #include "uilib/UILibText.h"
 
 using testing::HasSubstr;
@@ -115,6 +116,18 @@ TEST(PaneDrawing, OverlayOpensDroppedFilesAndClearsThePath)
     app.Frame();
     EXPECT_EQ(app.appData.files.size(), 1u);
     EXPECT_TRUE(app.pipelineManager.GetInputState()->DroppedPath.empty());
+}
+
+TEST(PaneDrawing, OverlayTellsWhyADropWasRefused)
+{
+    DrawApp app;
+    UILib::InputStateData* is = app.pipelineManager.GetInputState();
+    is->DropRefusal = "its address names another computer";
+    app.Frame();
+    EXPECT_EQ(UILib::UIGetStatusMessage().Text,
+              "Could not open the dropped file: its address names another computer");
+    EXPECT_TRUE(is->DropRefusal.empty());
+    EXPECT_TRUE(app.appData.files.empty());
 }
 
 TEST(OverlayCursor, FocusChoosesTheCursor)

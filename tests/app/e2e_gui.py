@@ -4,12 +4,14 @@ Usage: e2e_gui.py <dpviewer> <scenario> [<workdir>]. Each scenario starts its ow
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
@@ -492,6 +494,87 @@ def s_big_copy(exe, work):
         fail("exit status")
 
 
+def s_drop_addresses(exe, work):
+    """Only a file: address of this computer with an absolute path opens; any other dropped
+    address is refused with a message that says why, and the program stays up."""
+    fixture = os.path.join(work, "fixture.dp")
+    nul = os.path.join(work, "nul.dp")
+    for p in (fixture, nul):
+        write(p, FIXTURE)
+    v, d, win = start(exe, cwd=work)  # the relative address names a file in its working folder
+    w, h = x11.window_size(win)
+    if x11.xdnd_proxy(d, win).id == win.id:
+        fail("a drag source finds no XDND proxy on the window")
+    quoted = urllib.parse.quote(fixture)
+    refused = [("a long address without a slash", "file://" + "a" * 400000, "names another computer"),
+               ("%00 in the name", "file://" + urllib.parse.quote(nul) + "%00.evil", "holds a NUL byte"),
+               ("another host", "file://other.example" + quoted, "names another computer"),
+               ("a relative address", "fixture.dp", "not a file: address"),
+               ("another scheme", "http://example.com" + quoted, "not a file: address")]
+    for what, uri, reason in refused:
+        n = len(v.lines)
+        x11.xdnd_drop(d, win, None, w // 2, h // 2, uri_list=(uri + "\r\n").encode())
+        line = v.lines[v.wait_line("Could not open the dropped file: ", 20, n)]
+        if reason not in line:
+            fail("%s: refused with %r, not for %r" % (what, line, reason))
+        if not answers(d, win, v):
+            fail("the program stopped after %s" % what)
+    # Sent straight to the window, past its proxy, a drop reaches nothing.
+    x11.xdnd_drop(d, win, None, w // 2, h // 2, timeout=2, direct=True,
+                  uri_list=("file://" + "a" * 400000 + "\r\n").encode())
+    if not v.alive() or not answers(d, win, v):
+        fail("the program stopped after a drop sent past its proxy")
+    if any("Adding TUI: DP" in l for l in v.lines):
+        fail("a refused address was opened")
+
+    # Taken: localhost, this computer's name, and the first of several addresses after a comment.
+    names = ["local host.dp", "own host.dp", "first.dp"]
+    for n in names:
+        write(os.path.join(work, n), FIXTURE)
+    q = [urllib.parse.quote(os.path.join(work, n)) for n in names]
+    taken = ["file://localhost" + q[0] + "\r\n",
+             "file://" + socket.gethostname() + q[1] + "\r\n",
+             "# dragged from a file manager\r\nfile://" + q[2] + "\r\nfile://" + quoted + "\r\n"]
+    first = len(v.lines)
+    for i, uri in enumerate(taken):
+        n = len(v.lines)
+        if not x11.xdnd_drop(d, win, None, w // 2, h // 2, uri_list=uri.encode()):
+            fail("the drop of %r was not finished" % uri)
+        v.wait_line("Adding TUI: DP%d" % (i + 1), 20, n)
+    if any("Could not open" in l for l in v.lines[first:]):
+        fail("a local address was refused")
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
+def s_early_click(exe, work):
+    """A click on the grid in the first seconds after start, while the program still polls: once
+    those seconds are over and nothing asks for frames, it waits for events again."""
+    table = os.path.join(work, "table.dp")
+    subprocess.run([os.path.join(os.path.dirname(exe), "dpv_make_sample"), table], check=True,
+                   stdout=subprocess.DEVNULL)
+    t0 = time.monotonic()
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, table, w // 2, h // 2)
+    v.wait_line("Adding TUI: DF1")
+    time.sleep(max(0.0, t0 + 1.5 - time.monotonic()))
+    clicked = time.monotonic() - t0
+    x11.click(d, win, w // 2, h // 2)
+    if clicked > 4.0:
+        fail("the click came %.1f s after start, too late for the program's first seconds" % clicked)
+    time.sleep(max(0.0, t0 + 7 - time.monotonic()))
+    c0 = x11.cpu_seconds(v.proc.pid)
+    time.sleep(5)
+    cpu = (x11.cpu_seconds(v.proc.pid) - c0) / 5
+    print("clicked %.1f s after start; CPU over 5 s from %.1f s on: %.1f %% of one core"
+          % (clicked, time.monotonic() - t0 - 5, 100 * cpu))
+    if cpu >= 0.02:
+        fail("the idle program uses %.1f %% of one core" % (100 * cpu))
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
 HELP_DOCS = "file://" + os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                      "README.md"))
 HELP_VIDEO = "https://dpviewer.example.org/videos"
@@ -697,7 +780,7 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+SCENARIOS = {"drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

@@ -138,6 +138,40 @@ TEST_F(Messages, TimedPoll)
     EXPECT_EQ(fresh.TimedPollRemaining(), 10);
 }
 
+// A release while the timed poll runs keeps polling on; once it has run out, the next frame
+// ends polling unless a name still asks for it.
+TEST(PollControl, FramesEndPollingWhenTheTimedPollRunsOut)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> held;  // names still asking
+        int age;                        // seconds since start
+        int backEnd;
+        bool polling;  // after the frame
+    } cases[] = {
+        {"within the timed poll", {}, 2, 0, true},
+        {"after it", {}, 6, 0, false},
+        {"after it, a name still asks", {"Y"}, 6, 0, true},
+        {"after it, DirectX", {}, 6, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        AppCore::EngineAppState app;
+        TestManager pm("Case", app);
+        PipelineTest::TestLayout layout(pm);
+        layout.pipeline->InitPanes();
+        pm.SetBackEnd(c.backEnd);
+        for (const std::string& name : c.held) pm.SetPoll(name, true);
+        pm.SetPoll("X", true);
+        pm.SetPoll("X", false);
+        ASSERT_TRUE(pm.continuousPoll) << c.what;
+        pm.AgeTimedPoll(c.age);
+        pm.RenderPipelines();
+        EXPECT_EQ(pm.continuousPoll, c.polling) << c.what;
+    }
+}
+
 TEST_F(Messages, DirectXBackEndAlwaysPolls)
 {
     pm.SetBackEnd(1);

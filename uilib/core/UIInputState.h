@@ -117,6 +117,7 @@ struct InputStateData
     DVec2 PrevMousePos;
     DVec2 MouseDelta;
     std::string DroppedPath;
+    std::string DropRefusal;  // why the last drop was not taken, when it was not
     float Scroll = 0.0f;
     bool Shift = false;
     bool Alt = false;

@@ -1,5 +1,7 @@
 """X11 helpers for driving the viewer in end-to-end tests: find its window, drop a file on it
-through the XDND protocol (as a file manager would), click, type keys, read pixels."""
+through the XDND protocol (as a file manager would), click, type keys, read pixels; and the CPU
+time the program has used."""
+import os
 import time
 import urllib.parse
 
@@ -53,9 +55,9 @@ def window_origin(d, w):
     return -g.x, -g.y
 
 
-def _client_message(d, target, atom, data):
-    ev = protocol.event.ClientMessage(window=target, client_type=d.intern_atom(atom), data=(32, data))
-    target.send_event(ev, event_mask=0)
+def _client_message(d, dest, window, atom, data):
+    ev = protocol.event.ClientMessage(window=window, client_type=d.intern_atom(atom), data=(32, data))
+    dest.send_event(ev, event_mask=0)
     d.flush()
 
 
@@ -73,41 +75,84 @@ def _wait_client_message(d, source, atom, timeout, on_other=None):
     return None
 
 
-def xdnd_drop(d, target, path, x, y, timeout=10.0, dropping=None):
-    """Drops `path` on `target` at window-local (x, y). True when the target finished the drop.
+def xdnd_proxy(d, target):
+    """Where a drag source sends its XDND messages for `target`: the window its XdndProxy names
+    when that window names itself too, else `target` itself."""
+    atom = d.intern_atom("XdndProxy")
+    named = target.get_full_property(atom, Xatom.WINDOW)
+    if not named or not len(named.value):
+        return target
+    proxy = d.create_resource_object("window", named.value[0])
+    try:
+        own = proxy.get_full_property(atom, Xatom.WINDOW)
+    except Exception:
+        return target
+    return proxy if own and len(own.value) and own.value[0] == named.value[0] else target
+
+
+def file_uri_list(path):
+    return ("file://" + urllib.parse.quote(path) + "\r\n").encode()
+
+
+PIECE = 64 * 1024  # larger lists go incrementally, as they would past the X request size
+
+
+def xdnd_drop(d, target, path, x, y, timeout=10.0, dropping=None, uri_list=None, direct=False):
+    """Drops `path` (or the raw text/uri-list `uri_list`) on `target` at window-local (x, y), as a
+    file manager does: through the window's XDND proxy. True when the target finished the drop.
     `dropping`, when given, is called just before the drop message is sent: the moment a user
-    lets go of the button, after the drag has entered the window and been accepted."""
+    lets go of the button, after the drag has entered the window and been accepted.
+    `direct` sends to `target` past its proxy and drops without waiting to be accepted."""
     root = d.screen().root
     source = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-    uri_list = d.intern_atom("text/uri-list")
+    uri_type = d.intern_atom("text/uri-list")
     selection = d.intern_atom("XdndSelection")
     source.set_selection_owner(selection, X.CurrentTime)
     ox, oy = window_origin(d, target)
     rx, ry = ox + x, oy + y
-    payload = ("file://" + urllib.parse.quote(path) + "\r\n").encode()
+    payload = uri_list if uri_list is not None else file_uri_list(path)
+    dest = target if direct else xdnd_proxy(d, target)
+
+    pieces = {}  # incremental transfers: (requestor, property) -> [requestor, type, bytes sent]
 
     def serve(ev):
         if ev.type == X.SelectionRequest:
             req = ev.requestor
             prop = ev.property or ev.target
-            req.change_property(prop, ev.target, 8, payload)
+            if len(payload) <= PIECE:
+                req.change_property(prop, ev.target, 8, payload)
+            else:
+                # Too large for one request: a piece each time the requestor deletes the property.
+                req.change_attributes(event_mask=X.PropertyChangeMask)
+                req.change_property(prop, d.intern_atom("INCR"), 32, [len(payload)])
+                pieces[(req.id, prop)] = [req, ev.target, 0]
             notify = protocol.event.SelectionNotify(time=ev.time, requestor=req, selection=ev.selection,
                                                     target=ev.target, property=prop)
             req.send_event(notify)
             d.flush()
+        elif ev.type == X.PropertyNotify and ev.state == X.PropertyDelete:
+            t = pieces.get((ev.window.id, ev.atom))
+            if t:
+                piece = payload[t[2]:t[2] + PIECE]
+                t[0].change_property(ev.atom, t[1], 8, piece)
+                t[2] += len(piece)
+                if not piece:
+                    del pieces[(ev.window.id, ev.atom)]
+                d.flush()
 
     sid = source.id
-    _client_message(d, target, "XdndEnter", [sid, XDND_VERSION << 24, uri_list, 0, 0])
-    _client_message(d, target, "XdndPosition", [sid, 0, (rx << 16) | ry, X.CurrentTime,
-                                                d.intern_atom("XdndActionCopy")])
-    status = _wait_client_message(d, source, "XdndStatus", timeout, serve)
-    if status is None or not (status.data[1][1] & 1):
-        source.destroy()
-        d.flush()
-        return False
+    _client_message(d, dest, target, "XdndEnter", [sid, XDND_VERSION << 24, uri_type, 0, 0])
+    _client_message(d, dest, target, "XdndPosition", [sid, 0, (rx << 16) | ry, X.CurrentTime,
+                                                      d.intern_atom("XdndActionCopy")])
+    if not direct:
+        status = _wait_client_message(d, source, "XdndStatus", timeout, serve)
+        if status is None or not (status.data[1][1] & 1):
+            source.destroy()
+            d.flush()
+            return False
     if dropping:
         dropping()
-    _client_message(d, target, "XdndDrop", [sid, 0, X.CurrentTime, 0, 0])
+    _client_message(d, dest, target, "XdndDrop", [sid, 0, X.CurrentTime, 0, 0])
     finished = _wait_client_message(d, source, "XdndFinished", timeout, serve)
     source.destroy()
     d.flush()
@@ -181,12 +226,17 @@ def window_size(target):
     return g.width, g.height
 
 
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def main(argv):
     """dpv_x11.py drop <path> [title]: waits for the viewer's window and drops the file on it."""
     if len(argv) < 3 or argv[1] != "drop":
         print("usage: dpv_x11.py drop <path> [window title]")
         return 2
-    import os
     d = connect()
     win = find_window(d, argv[3] if len(argv) > 3 else "Tallix Datapack Viewer")
     w, h = window_size(win)

@@ -1,0 +1,247 @@
+#include "engine/c_X11Drop.h"
+#include "engine/c_X11Connection.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace AppCore
+{
+
+X11DropTarget::X11DropTarget(uint32_t target, std::function<void()> wakeUp) : wake(std::move(wakeUp))
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof(name) - 1) == 0) hostName = name;
+
+    static const char* const names[AtomCount] = {
+        "XdndAware",      "XdndProxy",     "XdndEnter",    "XdndPosition",     "XdndStatus",
+        "XdndLeave",      "XdndDrop",      "XdndFinished", "XdndSelection",    "XdndTypeList",
+        "XdndActionCopy", "text/uri-list", "INCR",         "_DPV_DROPPED_LIST"};
+    xcb_connection_t* c =
+        X11ConnectWithWindow(XCB_EVENT_MASK_PROPERTY_CHANGE, window, names, atoms, AtomCount);
+    if (!c) return;
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+    {
+        xcb_disconnect(c);
+        return;
+    }
+    // A proxy carries XdndAware and names itself, so sources know the proxy is meant; then the
+    // target names the proxy.
+    const uint32_t version = kXdndVersion;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atoms[XdndAware], XCB_ATOM_ATOM, 32, 1, &version);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atoms[XdndProxy], XCB_ATOM_WINDOW, 32, 1, &window);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, target, atoms[XdndProxy], XCB_ATOM_WINDOW, 32, 1, &window);
+    xcb_flush(c);
+    connection = c;
+    thread = std::thread(&X11DropTarget::Run, this);
+}
+
+X11DropTarget::~X11DropTarget()
+{
+    if (!connection) return;
+    stop = true;
+    uint64_t one = 1;
+    ssize_t n = write(wakeFd, &one, sizeof(one));
+    (void)n;
+    thread.join();
+    close(wakeFd);
+    xcb_disconnect(connection);
+}
+
+bool X11DropTarget::Take(DroppedFile& out)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!hasDrop) return false;
+    out = std::move(dropped);
+    hasDrop = false;
+    return true;
+}
+
+void X11DropTarget::Run()
+{
+    int fd = xcb_get_file_descriptor(connection);
+    while (!stop)
+    {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(connection))
+        {
+            switch (ev->response_type & 0x7F)
+            {
+                case XCB_CLIENT_MESSAGE:
+                    OnClientMessage(reinterpret_cast<xcb_client_message_event_t*>(ev));
+                    break;
+                case XCB_SELECTION_NOTIFY:
+                    OnSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(ev));
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    OnPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
+                    break;
+                default:
+                    break;  // errors: mostly a source window that went away
+            }
+            free(ev);
+        }
+        if (xcb_connection_has_error(connection)) return;
+        if (drag.receiving && Clock::now() - drag.last > kStallTime)
+            Finish(DroppedFile{"", DropRefusal::NotReceived});
+        xcb_flush(connection);
+
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, drag.receiving ? 1000 : -1) > 0 && (fds[1].revents & POLLIN))
+        {
+            uint64_t count = 0;
+            ssize_t n = read(wakeFd, &count, sizeof(count));
+            (void)n;
+        }
+    }
+}
+
+bool X11DropTarget::OffersUriList(const xcb_client_message_event_t* e)
+{
+    const uint32_t* l = e->data.data32;
+    if (!(l[1] & 1)) return l[2] == atoms[UriList] || l[3] == atoms[UriList] || l[4] == atoms[UriList];
+    // More than three types: the source lists them on its window.
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, l[0], atoms[XdndTypeList], XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool found = false;
+    if (r && r->format == 32)
+    {
+        const auto* types = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        int count = xcb_get_property_value_length(r) / 4;
+        found = std::find(types, types + count, atoms[UriList]) != types + count;
+    }
+    free(r);
+    return found;
+}
+
+void X11DropTarget::Send(uint32_t to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4)
+{
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = to;
+    ev.type = atoms[message];
+    ev.data.data32[0] = drag.target;
+    ev.data.data32[1] = l1;
+    ev.data.data32[2] = l2;
+    ev.data.data32[3] = l3;
+    ev.data.data32[4] = l4;
+    xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+}
+
+void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
+{
+    if (e->format != 32) return;
+    const uint32_t* l = e->data.data32;
+    if (e->type == atoms[XdndEnter])
+    {
+        drag = Drag{};
+        drag.version = l[1] >> 24;
+        if (drag.version > kXdndVersion) return;
+        drag.source = l[0];
+        drag.target = e->window;
+        drag.uriList = OffersUriList(e);
+        return;
+    }
+    if (l[0] != drag.source || drag.source == 0) return;
+    if (e->type == atoms[XdndPosition])
+    {
+        // Accepted anywhere in the window, with a copy; positions keep coming.
+        bool take = drag.uriList && !drag.receiving;
+        Send(drag.source, XdndStatus, take ? 1 : 0, 0, 0, take ? atoms[XdndActionCopy] : 0);
+    }
+    else if (e->type == atoms[XdndLeave])
+    {
+        if (!drag.receiving) drag = Drag{};
+    }
+    else if (e->type == atoms[XdndDrop] && !drag.receiving)
+    {
+        if (!drag.uriList)
+        {
+            Finish(DroppedFile{"", DropRefusal::NotReceived});
+            return;
+        }
+        drag.receiving = true;
+        drag.last = Clock::now();
+        xcb_delete_property(connection, window, atoms[DropProperty]);
+        xcb_convert_selection(connection, window, atoms[XdndSelection], atoms[UriList], atoms[DropProperty],
+                              drag.version >= 1 ? l[2] : XCB_CURRENT_TIME);
+    }
+}
+
+bool X11DropTarget::ReadPiece(uint32_t& type)
+{
+    uint32_t room = kMaxListBytes - uint32_t(std::min<size_t>(drag.list.size(), kMaxListBytes));
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, atoms[DropProperty],
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, (room + 3) / 4),
+                               nullptr);
+    // Deleted whatever its size: deleting asks an incremental source for its next piece.
+    xcb_delete_property(connection, window, atoms[DropProperty]);
+    if (!r) return false;
+    type = r->type;
+    int length = xcb_get_property_value_length(r);
+    bool any = length > 0 || r->bytes_after > 0;
+    if (type != atoms[Incr])
+    {
+        size_t take = std::min<size_t>(size_t(length), room);
+        drag.list.append(static_cast<const char*>(xcb_get_property_value(r)), take);
+        if (r->bytes_after > 0 || take < size_t(length)) drag.whole = false;
+    }
+    free(r);
+    return any;
+}
+
+void X11DropTarget::OnSelectionNotify(const xcb_selection_notify_event_t* e)
+{
+    if (!drag.receiving || e->requestor != window || e->selection != atoms[XdndSelection]) return;
+    uint32_t type = 0;
+    if (e->property == XCB_NONE || !ReadPiece(type))
+    {
+        Finish(DroppedFile{"", DropRefusal::NotReceived});
+        return;
+    }
+    drag.last = Clock::now();
+    if (type == atoms[Incr])
+    {
+        drag.incremental = true;  // the pieces follow as property changes
+        return;
+    }
+    Finish(ParseDroppedUriList(drag.list, drag.whole, hostName));
+}
+
+void X11DropTarget::OnPropertyNotify(const xcb_property_notify_event_t* e)
+{
+    if (!drag.incremental || e->window != window || e->atom != atoms[DropProperty] ||
+        e->state != XCB_PROPERTY_NEW_VALUE)
+        return;
+    uint32_t type = 0;
+    drag.last = Clock::now();
+    if (!ReadPiece(type))
+        Finish(ParseDroppedUriList(drag.list, drag.whole, hostName));  // the empty last piece
+}
+
+void X11DropTarget::Finish(DroppedFile file)
+{
+    bool taken = file.refusal == DropRefusal::Accepted;
+    if (drag.version >= 2)
+        Send(drag.source, XdndFinished, taken ? 1 : 0, taken ? atoms[XdndActionCopy] : 0, 0, 0);
+    drag = Drag{};
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        dropped = std::move(file);
+        hasDrop = true;
+    }
+    if (wake) wake();
+}
+
+}  // namespace AppCore

@@ -1,0 +1,109 @@
+#pragma once
+// Files dropped on the window, taken through XDND on an X connection and a thread of our own.
+// GLFW 3.3 reads a dropped list unsafely: it scans a long address past its end, cuts a name at
+// %00, ignores the host and opens relative addresses. So the GLFW window names our window as
+// its XDND proxy, drag sources talk to us, and GLFW's own XDND handling never sees a drop.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/c_DropUri.h"
+
+struct xcb_connection_t;
+struct xcb_client_message_event_t;
+struct xcb_selection_notify_event_t;
+struct xcb_property_notify_event_t;
+struct GLFWwindow;
+
+namespace AppCore
+{
+
+class X11DropTarget
+{
+public:
+    // Largest list read; only its first address is used.
+    static constexpr uint32_t kMaxListBytes = 1u << 20;
+    // A drag source that hands nothing over for this long has its drop ended as not received.
+    static constexpr std::chrono::seconds kStallTime{10};
+    static constexpr uint32_t kXdndVersion = 5;
+
+    // `window` is the X window that files are dropped on; `wake` is called from our thread when a
+    // drop is ready to be taken. Ready() is false without a display.
+    X11DropTarget(uint32_t window, std::function<void()> wake);
+    ~X11DropTarget();
+    X11DropTarget(const X11DropTarget&) = delete;
+    X11DropTarget& operator=(const X11DropTarget&) = delete;
+
+    bool Ready() const { return connection != nullptr; }
+    // The last drop not yet taken, if any.
+    bool Take(DroppedFile& out);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum Atom
+    {
+        XdndAware,
+        XdndProxy,
+        XdndEnter,
+        XdndPosition,
+        XdndStatus,
+        XdndLeave,
+        XdndDrop,
+        XdndFinished,
+        XdndSelection,
+        XdndTypeList,
+        XdndActionCopy,
+        UriList,
+        Incr,
+        DropProperty,
+        AtomCount
+    };
+    // One drag over the window, from its enter message to its end.
+    struct Drag
+    {
+        uint32_t source = 0;
+        uint32_t target = 0;  // the window named in the source's messages, echoed in our answers
+        uint32_t version = 0;
+        bool uriList = false;  // the source offers text/uri-list
+        bool receiving = false;
+        bool incremental = false;
+        bool whole = true;
+        std::string list;
+        Clock::time_point last;
+    };
+
+    xcb_connection_t* connection = nullptr;
+    uint32_t window = 0;
+    uint32_t atoms[AtomCount] = {};
+    std::string hostName;
+    std::function<void()> wake;
+    int wakeFd = -1;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    Drag drag;  // our thread only
+
+    std::mutex lock;
+    DroppedFile dropped;   // guarded by lock
+    bool hasDrop = false;  // guarded by lock
+
+    void Run();
+    void OnClientMessage(const xcb_client_message_event_t* e);
+    void OnSelectionNotify(const xcb_selection_notify_event_t* e);
+    void OnPropertyNotify(const xcb_property_notify_event_t* e);
+    bool OffersUriList(const xcb_client_message_event_t* e);
+    // Reads and deletes our property: false when it held nothing (or was not readable).
+    bool ReadPiece(uint32_t& type);
+    void Send(uint32_t to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4);
+    void Finish(DroppedFile file);
+};
+
+// Keeps GLFW's own XDND handling from seeing any drop message on the window's display and
+// makes a drop target of ours the window's proxy; null when that target cannot start.
+std::unique_ptr<X11DropTarget> TakeOverGlfwDrops(GLFWwindow* window);
+
+}  // namespace AppCore
