@@ -73,6 +73,16 @@ TEST(FrameLoop, IdleWindowWaitsForEvents)
     };
 
     ASSERT_FALSE(pm.continuousPoll);
+    // lavapipe compiles its shaders in the first frames; that cost is not the idle loop's.
+    int warmFrames = 0;
+    auto drawRect = pane->draw;
+    pane->draw = [&](ImDrawList* dl, ImVec2 at)
+    {
+        drawRect(dl, at);
+        pm.QueueForwardFrames(1);
+    };
+    RunFor(window, pm, pool, 0.5, warmFrames, layout);
+    pane->draw = drawRect;
     int idleFrames = 0, pollFrames = 0;
     double idle = RunFor(window, pm, pool, 3.0, idleFrames, layout);
     pm.SetPoll("IdleTest", true);
