@@ -117,6 +117,8 @@ public:
     // A timed status message, shown by the overlay for kStatusSeconds.
     static constexpr double kStatusSeconds = 4.0;
     void ShowStatus(const std::string& text);
+    // A copy that could not get its memory: the clipboard keeps its text and the user is told.
+    void ShowCopyFailed() { ShowStatus("Could not copy: not enough memory"); }
     void ReloadChangedFiles(FileWatch::Clock::time_point now);
 
 private:

@@ -1,5 +1,6 @@
-// Running out of memory while a file is opened or shown again refuses that file only: the
-// program, its other files and their panes go on. Allocations from a set size up fail here.
+// Running out of memory while a file is opened or shown again refuses that file only, and a
+// copy too large for memory leaves the clipboard as it was: the program, its other files and
+// their panes go on. Allocations from a set size up fail here.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "support/AppFixture.h"
+#include "uilib/UIClipboard.h"
+#include "uilib/UIInputState.h"
 #include "uilib/UILibStatus.h"
 
 using testing::HasSubstr;
@@ -43,6 +46,15 @@ void WriteManyRecords(const std::string& path)
     std::vector<std::string> keys;
     for (int i = 0; i < 200000; i++) keys.push_back("key" + std::to_string(i));
     WriteSample(path, keys);
+}
+
+// A table of one text column whose copy needs more than 8 MiB; its listing stays small.
+void WriteLongTable(const std::string& path)
+{
+    std::vector<std::vector<std::string>> cells(100000, {std::string(100, 'x')});
+    Datapack dp(false);
+    if (!MiniFrad::GenMiniFrad("T", {ck_Text}, cells, {"t"}).AddToDatapack(dp) || !dp.Save(path))
+        throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace
@@ -93,4 +105,49 @@ TEST(OutOfMemory, AFileThatGrewTooLargeToShowIsClosedBeforeTheNextFrame)
     ASSERT_EQ(app.appData.files.size(), 1u);
     EXPECT_EQ(app.appData.files[0]->name, "other.dp");
     app.Frame();
+}
+
+TEST(OutOfMemory, ACopyTooLargeLeavesTheClipboardAsItWasAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        void (*write)(const std::string&);
+        const char* pane;
+    } cases[] = {{"listing", WriteManyRecords, "DP1"}, {"sheet", WriteLongTable, "DF1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DrawApp app;
+        std::string clip = "before";
+        UILib::UISetClipboardBackend({[&] { return clip.c_str(); }, [&](const char* t) { clip = t; }});
+        UILib::InputStateData& in = *app.pipelineManager.GetInputState();
+        const ImVec2 middle(640, 400);
+        auto ctrl = [&](int key)
+        {
+            in.Ctrl = true;
+            in.KeyEvents.push_back({UILib::KeyEventPress, key});
+            in.KeyEvents.push_back({UILib::KeyEventRelease, key});
+            app.Frame(middle);
+            app.Frame(middle);
+            in.Ctrl = false;
+        };
+        c.write(app.dir.File("big.dp"));
+        ASSERT_TRUE(app.appData.OpenDP(app.dir.File("big.dp")));
+        app.Frame();
+        ASSERT_EQ(app.ShownPane(), c.pane);
+        app.Click(middle);
+        ctrl(UILib::KeyA);
+        {
+            TightMemory tight;
+            ctrl(UILib::KeyC);
+        }
+        EXPECT_EQ(clip, "before");
+        EXPECT_EQ(UILib::UIGetStatusMessage().Text, "Could not copy: not enough memory");
+        // The program goes on with its file; with memory to spare the same copy goes through.
+        EXPECT_EQ(app.appData.files.size(), 1u);
+        ctrl(UILib::KeyC);
+        EXPECT_GT(clip.size(), size_t(8) << 20);
+        UILib::UISetClipboardBackend({});
+    }
 }
