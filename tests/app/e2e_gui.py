@@ -61,14 +61,16 @@ VIEWERS = []
 
 
 class Viewer:
-    def __init__(self, exe, args=(), cwd=None, env=None):
+    def __init__(self, exe, args=(), cwd=None, env=None, memory=None):
         self.lines = []
         VIEWERS.append(self)
         # Every run goes through the validation layers; their errors fail the scenario.
         env = dict(env or os.environ)
         env.setdefault("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation")
+        # `memory`: bytes of address space the program may take, as `ulimit -v` sets it.
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory))) if memory else None
         self.proc = subprocess.Popen([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd,
-                                     env=env)
+                                     env=env, preexec_fn=limit)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -107,8 +109,8 @@ class Viewer:
 BAR = (0x11, 0x8B, 0xF4)
 
 
-def start(exe, args=(), cwd=None, env=None):
-    v = Viewer(exe, args, cwd, env)
+def start(exe, args=(), cwd=None, env=None, memory=None):
+    v = Viewer(exe, args, cwd, env, memory)
     v.wait_line("ReInit Complete: TUI")
     d = x11.connect()
     win = x11.find_window(d, TITLE)
@@ -472,6 +474,34 @@ def vm(pid, field="VmSize"):
         return next(int(l.split()[1]) << 10 for l in f if l.startswith(field + ":"))
 
 
+def s_start_no_memory(exe, work):
+    """A start that cannot get its memory (as under `ulimit -v`) ends with a message and a
+    non-zero exit status, never on a signal: limits in steps below what a start takes at its
+    peak, down to where the Vulkan driver's own device set-up runs out (what the driver does
+    then is not the program's)."""
+    v, d, win = start(exe)
+    peak = vm(v.proc.pid, "VmPeak")
+    v.close(d, win)
+    failed = 0
+    for k in range(1, 33):
+        limit = peak - k * (32 << 20)
+        v = Viewer(exe, memory=limit)
+        x11.wait_until(lambda: not v.alive() or any("ReInit Complete" in l for l in v.lines), 120)
+        if v.alive():
+            d = x11.connect()
+            v.close(d, x11.find_window(d, TITLE))
+            continue
+        v.reader.join(10)
+        if not any("Creating 3 Frame Resources" in l for l in v.lines):
+            break
+        failed += 1
+        said = [l for l in v.lines if l.startswith("Runtime Error: ") or l.startswith("Exception: ")]
+        if v.proc.returncode <= 0 or not said:
+            fail("under %d MiB: exit status %d, messages %r" % (limit >> 20, v.proc.returncode, said))
+    if not failed:
+        fail("every start went through or failed in the driver: the limits did not reach the program")
+
+
 def s_copy_no_memory(exe, work):
     """Copying a million records' listing when the program's address space has no room left for
     it (as under `ulimit -v`): the clipboard keeps its text, a message shows at the bottom for a
@@ -757,7 +787,7 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"copy_no_memory": s_copy_no_memory, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 
