@@ -1,12 +1,17 @@
 // Running out of memory while a file is opened or shown again refuses that file only, and a
 // copy too large for memory leaves the clipboard as it was: the program, its other files and
 // their panes go on. Allocations from a set size up fail here.
+// Files opened and closed leave nothing behind on the heap.
+#include <malloc.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "support/AppFixture.h"
 #include "uilib/UIClipboard.h"
@@ -150,4 +155,55 @@ TEST(OutOfMemory, ACopyTooLargeLeavesTheClipboardAsItWasAndSaysSo)
         EXPECT_GT(clip.size(), size_t(8) << 20);
         UILib::UISetClipboardBackend({});
     }
+}
+
+// Bytes the program holds on the heap, in its arenas and in blocks mapped apart.
+static size_t HeapInUse()
+{
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(HeapGrowth, FilesOpenedAndClosedLeaveNothingBehind)
+{
+    constexpr int kFiles = 100, kRounds = 6;
+    // The allocator's per-thread caches count as in use: they move the figure by a few KB.
+    constexpr size_t kSlack = 16 << 10;
+    DrawApp app;
+    std::vector<std::string> paths;
+    // Every other file holds a table, so it has a sheet pane besides its listing.
+    for (int i = 0; i < kFiles; i++)
+    {
+        paths.push_back(app.dir.File("f" + std::to_string(i) + ".dp"));
+        Datapack dp(false);
+        dp.AddInt32("a", i);
+        bool written =
+            (i % 2 == 0 || MiniFrad::GenMiniFrad("T", {ck_Text}, {{"x"}, {"y"}}, {"t"}).AddToDatapack(dp)) &&
+            dp.Save(paths.back());
+        ASSERT_TRUE(written);
+    }
+    app.Frame();
+    const int windows = ImGui::GetCurrentContext()->Windows.Size;
+    size_t first = 0, last = 0;
+    testing::internal::CaptureStdout();
+    for (int round = 1; round <= kRounds; round++)
+    {
+        // Each file is shown, so its panes draw into their windows before they are closed.
+        for (const std::string& p : paths)
+        {
+            EXPECT_TRUE(app.appData.OpenDP(p));
+            app.Frame();
+        }
+        while (!app.appData.files.empty())
+        {
+            app.appData.CloseDP(0);
+            app.Frame();
+        }
+        (round == 1 ? first : last) = HeapInUse();
+    }
+    testing::internal::GetCapturedStdout();
+    fprintf(stderr, "heap in use after round 1: %zu bytes, after round %d: %zu bytes\n", first, kRounds,
+            last);
+    EXPECT_LE(last, first + kSlack);
+    EXPECT_EQ(ImGui::GetCurrentContext()->Windows.Size, windows);
 }
