@@ -275,7 +275,7 @@ void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResou
         mapped = nullptr;
         buffer =
             pipelineManager->CreateBuffer(bytes, usage, vk::MemoryPropertyFlagBits::eHostVisible, {}, {});
-        mapped = device.mapMemory(buffer.memory.get(), 0, RoundUpToAtom(bytes, atom));
+        mapped = MapMemory(device, buffer.memory.get(), 0, RoundUpToAtom(bytes, atom));
     };
     const size_t vertexBytes = pane.vertices.size() * sizeof(UIVertex);
     const size_t indexBytes = pane.indices.size() * sizeof(ImDrawIdx);
