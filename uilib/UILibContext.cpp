@@ -65,6 +65,7 @@ void UIClearFrame()
 {
     UILibCTX->FrameImages.clear();
     UILibCTX->FramePixels.clear();
+    UIAtlasEndFrame(UILibCTX->Atlas);
     UILibCTX->InputKeyHandled = 0;
     if (UILibIS)
     {
