@@ -82,6 +82,7 @@ void UIClearFrame()
 {
     UILibCTX->FrameImages.clear();
     UILibCTX->FramePixels.clear();
+    UIAtlasEndFrame(UILibCTX->Atlas);
     UILibCTX->InputKeyHandled = 0;
     if (UILibIS)
     {
