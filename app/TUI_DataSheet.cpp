@@ -256,7 +256,15 @@ bool DataSheet::UpdateClipboard()
         return false;
     if (in->Key != UILib::KeyC && in->Key != UILib::KeyX) return false;
     if (appData) appData->clipboard.Clear();
-    return SD_CopySelection([this](uint64_t row, uint64_t column) { return CopyCellText(row, column); });
+    try
+    {
+        return SD_CopySelection([this](uint64_t row, uint64_t column) { return CopyCellText(row, column); });
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (appData) appData->ShowCopyFailed();
+        return true;  // the keys were ours
+    }
 }
 
 std::string DataSheet::CopyCellText(uint64_t row, uint64_t column)

@@ -94,7 +94,7 @@ void DataSheet::DrawImageThumb(const ImRect& rect, const std::string& path)
         return;
     }
     ImRect r = Shrunk(UILib::UIGetUniformFitBB(rect, float(thumb->width), float(thumb->height)), kThumbInset);
-    UILib::UIAddImagePixels(r, path, thumb, ImRect(0, 0, 1, 1));
+    if (UILib::UIAddAtlasImage(r, path, thumb, ImRect(0, 0, 1, 1)) < 0) DrawImagePlaceholder(rect);
 }
 
 void DataSheet::DrawImagePlaceholder(const ImRect& rect)

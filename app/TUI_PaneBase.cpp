@@ -3,11 +3,15 @@
 #include "app/user_AppDataIO.h"
 #include "uilib/UIInputState.h"
 #include "uilib/UILibGeometry.h"
+#include "uilib/UILibWindows.h"
 
 namespace AppCore
 {
 
 TUI_PaneBase::TUI_PaneBase(PipelineManager* manager) : pipelineManager(manager), appData(ADIO) {}
+
+// Pane names are never reused (a file's panes carry its id): the window goes with the pane.
+TUI_PaneBase::~TUI_PaneBase() { UILib::UIRemoveWindow(instanceName); }
 
 void TUI_PaneBase::UpdateDimensions(float nx, float ny, float nw, float nh)
 {

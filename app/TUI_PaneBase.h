@@ -29,7 +29,7 @@ public:
     ImVec2 mousePos = ImVec2(0, 0);
 
     explicit TUI_PaneBase(PipelineManager* manager);
-    ~TUI_PaneBase() override = default;
+    ~TUI_PaneBase() override;
     TUI_PaneBase(const TUI_PaneBase&) = delete;
     TUI_PaneBase& operator=(const TUI_PaneBase&) = delete;
 

@@ -232,6 +232,7 @@ void DPViewer::DrawTextMap()
     UILib::UIDrawBBOutline(outline, 0xABABAB, 1);
     ImRect inner(outline.Min.x + 5, outline.Min.y + 5, outline.Max.x - 5, outline.Max.y - 5);
     textMap.Draw(inner, outline);
+    if (textMap.copyFailed && appData) appData->ShowCopyFailed();
 }
 
 void DPViewer::DrawEmpty()

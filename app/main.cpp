@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "app/c_LayoutManager.h"
@@ -36,6 +37,13 @@ int main(int argc, char** argv)
         fflush(stdout);
         pool.JoinThreads();
         return 1;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Said in words: a start or a frame that could not get its memory.
+        printf("Exception: not enough memory, line %d\n", 35);
+        fflush(stdout);
+        return -1;
     }
     catch (const std::exception& e)
     {

@@ -119,6 +119,8 @@ public:
     void ShowStatus(const std::string& text);
     // A drop whose address was not taken: said on the console and in the status message.
     void RefuseDrop(const std::string& reason);
+    // A copy that could not get its memory: the clipboard keeps its text and the user is told.
+    void ShowCopyFailed() { ShowStatus("Could not copy: not enough memory"); }
     void ReloadChangedFiles(FileWatch::Clock::time_point now);
 
 private:

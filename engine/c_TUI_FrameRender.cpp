@@ -121,7 +121,8 @@ void TUI_PipelineBase::DrawPanes(const std::vector<TUI_PaneInterface*>& panes)
 bool TUI_PipelineBase::SameAsPresented() const
 {
     return paneDraws.size() == presentedDraws.size() && paneDraws == presentedDraws &&
-           uiContext->FrameImages == presentedImages && uiContext->FramePixels == presentedPixels;
+           uiContext->FrameImages == presentedImages && uiContext->FramePixels == presentedPixels &&
+           uiContext->Atlas.Uploads.empty();
 }
 
 void TUI_PipelineBase::PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)
@@ -139,6 +140,7 @@ void TUI_PipelineBase::PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& 
         vk::AccessFlagBits::eDepthStencilAttachmentWrite, vk::PipelineStageFlagBits::eEarlyFragmentTests);
     const vk::Device& device = pipelineManager->GetDevice();
     CompareTextures();
+    UploadAtlas();
 
     for (const PaneDrawData& pane : paneDraws)
     {
@@ -275,7 +277,7 @@ void TUI_PipelineBase::DrawFrameData(vk::CommandBuffer& commandBuffer, DrawResou
         mapped = nullptr;
         buffer =
             pipelineManager->CreateBuffer(bytes, usage, vk::MemoryPropertyFlagBits::eHostVisible, {}, {});
-        mapped = device.mapMemory(buffer.memory.get(), 0, RoundUpToAtom(bytes, atom));
+        mapped = MapMemory(device, buffer.memory.get(), 0, RoundUpToAtom(bytes, atom));
     };
     const size_t vertexBytes = pane.vertices.size() * sizeof(UIVertex);
     const size_t indexBytes = pane.indices.size() * sizeof(ImDrawIdx);

@@ -35,8 +35,11 @@ void TUI_PipelineBase::Init(size_t frames)
 {
     if (IsVulkan())
     {
-        textureSlotCount = TextureSlotCount(
-            pipelineManager->GetVulkanParameters().limits.maxPerStageDescriptorSamplers, frames);
+        const vk::PhysicalDeviceLimits& limits = pipelineManager->GetVulkanParameters().limits;
+        textureSlotCount = TextureSlotCount(limits.maxPerStageDescriptorSamplers, frames);
+        uiContext->ImageSlotCount = int32_t(textureSlotCount);
+        uiContext->Atlas.PageSize =
+            int32_t(std::min<uint32_t>(uint32_t(uiContext->Atlas.PageSize), limits.maxImageDimension2D));
         LoadResidentTextures();
     }
     InitPanes();

@@ -98,6 +98,7 @@ public:
     vk::UniquePipeline pipeline;
     std::vector<ch_Image> images;  // index = the image index UI vertices carry
     std::vector<ch_Texture> textures;
+    std::vector<ch_Image> atlasPages;  // the UI atlas's pages on the GPU, by page; empty while unused
     uint32_t textureSlotCount = 100;
     const char* spriteSheetPath = "Data/BaseSprites.png";
     bool firstSubmission = true;
@@ -133,6 +134,10 @@ public:
     void CompareTextures();
     void UpdateTextures();
     void UpdateDescriptorSet(int set);
+    // Puts the tiles the UI queued into the atlas pages; releases the pages that hold none.
+    void UploadAtlas();
+    // The atlas page a per-frame texture stands for, or -1.
+    int32_t AtlasPageOf(const ch_Texture& texture) const;
 
     // Per frame.
     void Render(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer,

@@ -126,6 +126,11 @@ void TUI_PipelineBase::UploadTexture(const ch_Texture& texture)
 {
     const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eTransferSrc |
                                       vk::ImageUsageFlagBits::eTransferDst | vk::ImageUsageFlagBits::eSampled;
+    if (AtlasPageOf(texture) >= 0)
+    {
+        images.emplace_back();  // the slot shows the page, which the atlas keeps
+        return;
+    }
     const uint32_t maxDim = pipelineManager->GetVulkanParameters().limits.maxImageDimension2D;
     static const std::vector<uint32_t> placeholder = PlaceholderPixels();
     vk::UniqueSampler sampler = pipelineManager->CreateSampler(texture.GetSamplerCreateInfo());
@@ -227,10 +232,16 @@ void TUI_PipelineBase::UpdateDescriptorSet(int set)
 {
     if (images.empty()) return;
     std::vector<vk::DescriptorImageInfo> entries;
-    for (const ch_Image& image : images)
+    const size_t first = size_t(uiContext->FirstImageIndex);
+    for (size_t k = 0; k < images.size() && entries.size() < textureSlotCount; ++k)
     {
-        if (entries.size() >= textureSlotCount) break;
-        entries.emplace_back(image.sampler.get(), image.view.get(), vk::ImageLayout::eShaderReadOnlyOptimal);
+        const ch_Image* image = &images[k];
+        const int32_t page =
+            k >= first && k - first < textures.size() ? AtlasPageOf(textures[k - first]) : -1;
+        if (page >= 0 && size_t(page) < atlasPages.size()) image = &atlasPages[size_t(page)];
+        if (!image->view) image = &images[0];  // a page that holds nothing now
+        entries.emplace_back(image->sampler.get(), image->view.get(),
+                             vk::ImageLayout::eShaderReadOnlyOptimal);
     }
     // Every slot the shader can reach holds a valid descriptor: spare slots show the atlas.
     while (entries.size() < textureSlotCount)

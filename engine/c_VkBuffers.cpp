@@ -55,7 +55,7 @@ void VkPipelineBase::CopyDataToBuffer(QueueParameters queue, size_t size, const 
     ch_Buffer staging =
         CreateBuffer(size, vk::BufferUsageFlagBits::eTransferSrc,
                      vk::MemoryPropertyFlagBits::eHostVisible | vk::MemoryPropertyFlagBits::eHostCoherent);
-    void* p = device->mapMemory(staging.memory.get(), 0, RoundUpToAtom(size, AtomSize()));
+    void* p = MapMemory(*device, staging.memory.get(), 0, RoundUpToAtom(size, AtomSize()));
     std::memcpy(p, data, size);
     device->flushMappedMemoryRanges(vk::MappedMemoryRange(staging.memory.get(), 0, VK_WHOLE_SIZE));
     device->unmapMemory(staging.memory.get());
@@ -85,7 +85,7 @@ void VkPipelineBase::CopyDataFromBuffer(QueueParameters queue, size_t size, void
                      vk::MemoryPropertyFlagBits::eHostVisible | vk::MemoryPropertyFlagBits::eHostCoherent);
     OneTimeSubmit(queue, [&](vk::CommandBuffer cb)
                   { cb.copyBuffer(source, staging.buffer.get(), vk::BufferCopy(sourceOffset, 0, size)); });
-    void* p = device->mapMemory(staging.memory.get(), 0, VK_WHOLE_SIZE);
+    void* p = MapMemory(*device, staging.memory.get(), 0, VK_WHOLE_SIZE);
     std::memcpy(destination, p, size);
     device->unmapMemory(staging.memory.get());
 }
@@ -94,7 +94,7 @@ void VkPipelineBase::DirectCopyDataToBuffer(size_t size, const void* data, ch_Bu
                                             size_t offset) const
 {
     vk::DeviceSize rounded = RoundUpToAtom(size, AtomSize());
-    void* p = device->mapMemory(buffer.memory.get(), offset, rounded);
+    void* p = MapMemory(*device, buffer.memory.get(), offset, rounded);
     std::memcpy(p, data, size);
     device->flushMappedMemoryRanges(vk::MappedMemoryRange(buffer.memory.get(), offset, rounded));
     device->unmapMemory(buffer.memory.get());
@@ -104,7 +104,7 @@ void VkPipelineBase::ThreadedCopyDataToBuffer(size_t size, const void* data, ch_
                                               int threadCount) const
 {
     vk::DeviceSize rounded = RoundUpToAtom(size, AtomSize());
-    char* p = static_cast<char*>(device->mapMemory(buffer.memory.get(), offset, rounded));
+    char* p = static_cast<char*>(MapMemory(*device, buffer.memory.get(), offset, rounded));
     const char* src = static_cast<const char*>(data);
     try
     {
@@ -127,7 +127,7 @@ void VkPipelineBase::ThreadedCopyDataFromBuffer(size_t size, void* destination, 
     vk::DeviceSize atom = AtomSize() ? AtomSize() : 1;
     vk::DeviceSize start = offset / atom * atom;
     char* p =
-        static_cast<char*>(device->mapMemory(buffer.memory.get(), start, VK_WHOLE_SIZE)) + (offset - start);
+        static_cast<char*>(MapMemory(*device, buffer.memory.get(), start, VK_WHOLE_SIZE)) + (offset - start);
     char* dst = static_cast<char*>(destination);
     try
     {
@@ -148,7 +148,7 @@ void VkPipelineBase::ThreadedCopyDoubleDataToFloatBuffer(size_t size, const void
 {
     size_t count = size / 4;
     vk::DeviceSize rounded = RoundUpToAtom(size, AtomSize());
-    float* p = static_cast<float*>(device->mapMemory(buffer.memory.get(), offset, rounded));
+    float* p = static_cast<float*>(MapMemory(*device, buffer.memory.get(), offset, rounded));
     const double* src = static_cast<const double*>(data);
     int threads = (threadCount > 1 && count / (size_t)threadCount > 99) ? threadCount : 1;
     try

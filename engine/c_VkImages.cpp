@@ -129,7 +129,7 @@ void VkPipelineBase::CopyDataToImage(size_t size, const void* data, vk::Image& i
 {
     ch_Buffer staging =
         CreateBuffer(size, vk::BufferUsageFlagBits::eTransferSrc, vk::MemoryPropertyFlagBits::eHostVisible);
-    void* p = device->mapMemory(staging.memory.get(), 0, RoundUpToAtom(size, AtomSize()));
+    void* p = MapMemory(*device, staging.memory.get(), 0, RoundUpToAtom(size, AtomSize()));
     std::memcpy(p, data, size);
     device->flushMappedMemoryRanges(vk::MappedMemoryRange(staging.memory.get(), 0, VK_WHOLE_SIZE));
     device->unmapMemory(staging.memory.get());

@@ -1,6 +1,9 @@
 #include "engine/ch_VulkanTools.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace AppCore
 {
@@ -9,6 +12,13 @@ vk::DeviceSize RoundUpToAtom(vk::DeviceSize size, vk::DeviceSize atom)
 {
     if (atom == 0) return size;
     return (size + atom - 1) & ~(atom - 1);
+}
+
+void* MapMemory(const vk::Device& device, vk::DeviceMemory memory, vk::DeviceSize offset, vk::DeviceSize size)
+{
+    void* p = device.mapMemory(memory, offset, size);
+    if (!p || p == MAP_FAILED) throw std::runtime_error("Could not map a memory for a buffer!");
+    return p;
 }
 
 std::vector<uint32_t> MatchingMemoryTypes(const vk::PhysicalDeviceMemoryProperties& props, uint32_t typeBits,

@@ -45,6 +45,12 @@ struct ch_Image
 // size rounded up to a multiple of atom (a power of two; 0 leaves the size unchanged).
 vk::DeviceSize RoundUpToAtom(vk::DeviceSize size, vk::DeviceSize atom);
 
+// Maps host-visible memory. A driver that could not map the memory may still report success,
+// with a null pointer or mmap's failure value: that throws rather than letting the caller write
+// through it.
+void* MapMemory(const vk::Device& device, vk::DeviceMemory memory, vk::DeviceSize offset,
+                vk::DeviceSize size);
+
 // Memory types in index order whose bit is set in typeBits and whose flags hold every
 // requested flag.
 std::vector<uint32_t> MatchingMemoryTypes(const vk::PhysicalDeviceMemoryProperties& props, uint32_t typeBits,

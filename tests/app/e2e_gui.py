@@ -2,6 +2,7 @@
 """End-to-end checks of the real program under Xvfb with lavapipe.
 Usage: e2e_gui.py <dpviewer> <scenario> [<workdir>]. Each scenario starts its own program."""
 import os
+import resource
 import shutil
 import signal
 import socket
@@ -62,14 +63,16 @@ VIEWERS = []
 
 
 class Viewer:
-    def __init__(self, exe, args=(), cwd=None, env=None):
+    def __init__(self, exe, args=(), cwd=None, env=None, memory=None):
         self.lines = []
         VIEWERS.append(self)
         # Every run goes through the validation layers; their errors fail the scenario.
         env = dict(env or os.environ)
         env.setdefault("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation")
+        # `memory`: bytes of address space the program may take, as `ulimit -v` sets it.
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory))) if memory else None
         self.proc = subprocess.Popen([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd,
-                                     env=env)
+                                     env=env, preexec_fn=limit)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -108,8 +111,8 @@ class Viewer:
 BAR = (0x11, 0x8B, 0xF4)
 
 
-def start(exe, args=(), cwd=None, env=None):
-    v = Viewer(exe, args, cwd, env)
+def start(exe, args=(), cwd=None, env=None, memory=None):
+    v = Viewer(exe, args, cwd, env, memory)
     v.wait_line("ReInit Complete: TUI")
     d = x11.connect()
     win = x11.find_window(d, TITLE)
@@ -439,14 +442,10 @@ def s_refused(exe, work):
         f.write(b"not a datapack file")
     v, d, win = start(exe)
     w, h = x11.window_size(win)
-
-    def bottom():
-        return x11.pixels(d, win, w // 2 - 200, h - 90, 400, 80)
-
-    before = bottom()
+    before = status_box(d, win)
     x11.xdnd_drop(d, win, junk, w // 2, h // 2)
-    x11.wait_until(lambda: sum(1 for p in bottom() if max(p) < 0x60) >= 30)
-    shown = bottom()
+    x11.wait_until(lambda: sum(1 for p in status_box(d, win) if max(p) < 0x60) >= 30)
+    shown = status_box(d, win)
     if shown == before:
         fail("nothing changed on screen after a refused drop")
     dark = sum(1 for p in shown if max(p) < 0x60)
@@ -454,11 +453,102 @@ def s_refused(exe, work):
         fail("no message text in the box (dark pixels %d)" % dark)
     if any("Adding TUI: DP" in l for l in v.lines):
         fail("the refused file was opened")
-    if not x11.wait_until(lambda: bottom() == before, 15):
+    if not x11.wait_until(lambda: status_box(d, win) == before, 15):
         fail("the message did not go away")
     if not answers(d, win, v):
         fail("the program stopped answering")
     v.close(d, win)
+
+
+def status_rect(win):
+    """The place at the bottom of the window where short messages show."""
+    w, h = x11.window_size(win)
+    return w // 2 - 200, h - 90, 400, 80
+
+
+def status_box(d, win):
+    return x11.pixels(d, win, *status_rect(win))
+
+
+def vm(pid, field="VmSize"):
+    """Bytes of the process's address space: now (VmSize) or at its largest (VmPeak)."""
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(l.split()[1]) << 10 for l in f if l.startswith(field + ":"))
+
+
+def s_start_no_memory(exe, work):
+    """A start that cannot get its memory (as under `ulimit -v`) ends with a message and a
+    non-zero exit status, never on a signal: limits in steps below what a start takes at its
+    peak, down to where the Vulkan driver's own device set-up runs out (what the driver does
+    then is not the program's)."""
+    v, d, win = start(exe)
+    peak = vm(v.proc.pid, "VmPeak")
+    v.close(d, win)
+    failed = 0
+    for k in range(1, 33):
+        limit = peak - k * (32 << 20)
+        v = Viewer(exe, memory=limit)
+        x11.wait_until(lambda: not v.alive() or any("ReInit Complete" in l for l in v.lines), 120)
+        if v.alive():
+            d = x11.connect()
+            v.close(d, x11.find_window(d, TITLE))
+            continue
+        v.reader.join(10)
+        if not any("Creating 3 Frame Resources" in l for l in v.lines):
+            break
+        failed += 1
+        said = [l for l in v.lines if l.startswith("Runtime Error: ") or l.startswith("Exception: ")]
+        if v.proc.returncode <= 0 or not said:
+            fail("under %d MiB: exit status %d, messages %r" % (limit >> 20, v.proc.returncode, said))
+    if not failed:
+        fail("every start went through or failed in the driver: the limits did not reach the program")
+
+
+def s_copy_no_memory(exe, work):
+    """Copying a million records' listing when the program's address space has no room left for
+    it (as under `ulimit -v`): the clipboard keeps its text, a message shows at the bottom for a
+    few seconds and the program goes on."""
+    path = os.path.join(work, "million.dp")
+    subprocess.run([os.path.join(os.path.dirname(exe), "dpv_make_sample"), path, "1000000"], check=True)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    tabs = x11.pixels(d, win, 0, 0, w, 25)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP1", 120)
+    if not x11.wait_until(lambda: x11.pixels(d, win, 0, 0, w, 25) != tabs, 60):
+        fail("no tab for the file")
+    x11.click(d, win, w // 2, h // 2)
+    x11.key(d, "a", ["Control_L"])
+    time.sleep(1)
+    set_clipboard("before")
+    before = x11.wait_until(lambda: steady(d, win, *status_rect(win)))
+    # Room for the frames to come, not for a copy of the listing (about 130 MB).
+    resource.prlimit(v.proc.pid, resource.RLIMIT_AS, (vm(v.proc.pid) + (100 << 20), resource.RLIM_INFINITY))
+    x11.key(d, "c", ["Control_L"])
+
+    def changed():
+        try:
+            return status_box(d, win) != before
+        except Exception:  # the window is gone
+            return "gone"
+
+    if x11.wait_until(changed, 30) == "gone" or not v.alive():
+        try:
+            v.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        fail("the program ended on the copy (exit status %s)" % v.proc.poll())
+    if status_box(d, win) == before:
+        fail("no message after the copy")
+    if clipboard() != "before":
+        fail("the clipboard changed")
+    if not x11.wait_until(lambda: status_box(d, win) == before, 15):
+        fail("the message did not go away")
+    resource.prlimit(v.proc.pid, resource.RLIMIT_AS, (resource.RLIM_INFINITY,) * 2)  # raised again
+    if not answers(d, win, v):
+        fail("the program stopped answering")
+    if v.close(d, win) != 0:
+        fail("exit status %s" % v.proc.returncode)
 
 
 def s_big_copy(exe, work):
@@ -780,7 +870,7 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

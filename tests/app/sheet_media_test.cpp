@@ -23,16 +23,6 @@ namespace
 
 const std::string S(1, Blocks::ObjCodeSeparator);
 
-std::string ImageCode(const std::string& path)
-{
-    Blocks::ImageCodeData d;
-    d.id = 1, d.x1 = 1, d.y1 = 1, d.width = 4, d.height = 4;
-    d.path = path;
-    std::string out(Blocks::ImageCodeHeaderSize + path.size() + 1, ' ');
-    EXPECT_TRUE(d.WriteMetadata(out.data()) && d.WritePath(out.data()));
-    return out;
-}
-
 void WritePng(const std::string& path, int w, int h)
 {
     std::vector<uint32_t> px(size_t(w * h), 0xFF0000FF);
@@ -118,12 +108,12 @@ struct MediaApp : DrawApp
         box.Expand(0.5f);
         return box;
     }
+    // Thumbnails of path that the frame just drawn took from the atlas (Frame ends frames first).
     int Images(const std::string& path)
     {
         int n = 0;
-        const UILib::UILibContext* ctx = UILib::UIGetCurrentContext();
-        for (size_t i = 0; i < ctx->FrameImages.size(); i++)
-            n += ctx->FrameImages[i] == path && i < ctx->FramePixels.size() && ctx->FramePixels[i];
+        const UILib::UIImageAtlas& atlas = UILib::UIGetCurrentContext()->Atlas;
+        for (const auto& [key, entry] : atlas.Entries) n += entry.name == path && entry.frame == atlas.Frame;
         return n;
     }
     bool DrawsColour(unsigned int rgb) { return ::DrawsColour("DF1", rgb); }

@@ -49,7 +49,25 @@ struct SkipFixture : ::testing::Test
         pm.RenderPipelines();
         return pm.framesPresented - before;
     }
+    // Whether the window shows about this colour at (x, y) once the GPU is idle.
+    bool Shows(int x, int y, int r, int g, int b, int tolerance = 10)
+    {
+        pm.GetDevice().waitIdle();
+        int wx = 0, wy = 0;
+        glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
+        PipelineTest::Screen s = PipelineTest::CaptureScreen();
+        EXPECT_TRUE(s.Valid());
+        return s.Valid() && PipelineTest::Near(s.At(wx + x, wy + y), r, g, b, tolerance);
+    }
 };
+
+std::shared_ptr<const UILib::UIImagePixels> Solid(unsigned char r, unsigned char g, unsigned char b)
+{
+    auto p = std::make_shared<UILib::UIImagePixels>();
+    p->width = p->height = 4;
+    for (int i = 0; i < 16; ++i) p->rgba.insert(p->rgba.end(), {r, g, b, 255});
+    return p;
+}
 
 }  // namespace
 
@@ -64,12 +82,7 @@ TEST_F(SkipFixture, UnchangedFramesAreSkippedChangedOnesPresented)
     EXPECT_EQ(Frame(), 0u);
 
     // The skipped frames left the last presented picture on screen.
-    pm.GetDevice().waitIdle();
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
-    ASSERT_TRUE(s.Valid());
-    EXPECT_TRUE(PipelineTest::Near(s.At(wx + 100, wy + 100), 200, 0, 0, 40));
+    EXPECT_TRUE(Shows(100, 100, 200, 0, 0, 40));
 }
 
 TEST_F(SkipFixture, RepaintResizeAndTimedPollForceAFrame)
@@ -94,15 +107,7 @@ TEST_F(SkipFixture, RepaintResizeAndTimedPollForceAFrame)
 
 TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
 {
-    auto Solid = [](unsigned char r)
-    {
-        auto p = std::make_shared<UILib::UIImagePixels>();
-        p->width = p->height = 4;
-        p->rgba.assign(64, 255);
-        for (size_t i = 0; i < 64; i += 4) p->rgba[i + 1] = p->rgba[i + 2] = 255 - r;
-        return std::shared_ptr<const UILib::UIImagePixels>(p);
-    };
-    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(0);
+    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(255, 255, 255);
     layout.panes[0]->draw = [&](ImDrawList*, ImVec2 o)
     {
         UILib::UIAddImagePixels(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb.png", shown,
@@ -110,9 +115,33 @@ TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
     };
     EXPECT_EQ(Frame(), 1u);
     EXPECT_EQ(Frame(), 0u);
-    shown = Solid(255);  // the same vertices, new pixels
+    shown = Solid(255, 0, 0);  // the same vertices, new pixels
     EXPECT_EQ(Frame(), 1u);
     EXPECT_EQ(Frame(), 0u);
+}
+
+// A frame that was not presented released the shown image's atlas tile, and a new image took
+// it: the same vertices as on screen, other pixels.
+TEST_F(SkipFixture, AnAtlasTileFilledAnewIsPresented)
+{
+    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(255, 255, 255);
+    bool switchView = false;
+    layout.panes[0]->draw = [&](ImDrawList*, ImVec2 o)
+    {
+        if (shown)
+            UILib::UIAddAtlasImage(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb", shown,
+                                   ImRect(0, 0, 1, 1));
+        if (switchView) pm.ViewSwitched();
+        switchView = false;
+    };
+    EXPECT_EQ(Frame(), 1u);
+    shown = nullptr;
+    switchView = true;
+    EXPECT_EQ(Frame(), 0u);  // superseded: the screen keeps the first image
+    shown = Solid(0, 255, 0);
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_TRUE(Shows(60, 60, 0, 255, 0));
 }
 
 // A view switched while a frame draws makes that frame out of date: it is not presented, even

@@ -2,14 +2,29 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
+#include <new>
+
 namespace UILib
 {
 
 UILibContext* UILibCTX = nullptr;
 void* UILibWindowHandle = nullptr;
 
+// Dear ImGui writes through whatever its allocator returns (the font atlas's pixels, draw
+// lists): an allocation that fails throws instead of handing it a null pointer.
+static void* ImGuiAlloc(size_t size, void*)
+{
+    void* p = std::malloc(size);
+    if (!p && size) throw std::bad_alloc();
+    return p;
+}
+
+static void ImGuiFree(void* p, void*) { std::free(p); }
+
 UILibContext* UICreateContext()
 {
+    ImGui::SetAllocatorFunctions(ImGuiAlloc, ImGuiFree);
     UILibContext* ctx = new UILibContext();
     if (!UILibCTX)
     {
@@ -67,6 +82,7 @@ void UIClearFrame()
 {
     UILibCTX->FrameImages.clear();
     UILibCTX->FramePixels.clear();
+    UIAtlasEndFrame(UILibCTX->Atlas);
     UILibCTX->InputKeyHandled = 0;
     if (UILibIS)
     {

@@ -4,6 +4,7 @@
 
 #include "uilib/UIColorSchemes.h"
 #include "uilib/UIInputState.h"
+#include "uilib/UILibAtlas.h"
 #include "uilib/UILibCursors.h"
 #include "uilib/UILibStatus.h"
 
@@ -51,6 +52,10 @@ struct UILibContext
     // Beside each of them: the caller's decoded pixels, or null when the pipeline reads the file.
     std::vector<std::shared_ptr<const UIImagePixels>> FramePixels;
     int32_t FirstImageIndex = 0;
+    // Texture slots the pipeline has: an image index at or past it shows nothing.
+    int32_t ImageSlotCount = INT32_MAX;
+    // Decoded images drawn from shared pages, each page one entry of the frame's list.
+    UIImageAtlas Atlas;
 
     // Cursor last applied and the custom cursor registry
     int32_t CursorType = 0;

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace UILib
@@ -63,6 +64,32 @@ int32_t UIAddImagePixels(const ImRect& rect, const std::string& name,
 {
     int32_t index = UIGetImageIndex(name, pixels);
     UIImage(rect, index, uv);
+    return index;
+}
+
+int32_t UIAddAtlasImage(const ImRect& rect, const std::string& name,
+                        const std::shared_ptr<const UIImagePixels>& pixels, const ImRect& uv)
+{
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) return -1;
+    const float w = float(pixels->width), h = float(pixels->height);
+    // Framebuffer pixels the image's longer side covers where it is drawn.
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const float uw = std::max(std::fabs(uv.GetWidth()), 1e-3f),
+                uh = std::max(std::fabs(uv.GetHeight()), 1e-3f);
+    const float perTexel =
+        std::max(rect.GetWidth() * scale.x / (uw * w), rect.GetHeight() * scale.y / (uh * h));
+    UIImageAtlas& atlas = UILibCTX->Atlas;
+    const int32_t tileSize =
+        UIAtlasTileSize(pixels->width, pixels->height, perTexel * std::max(w, h), atlas.PageSize);
+    const UIAtlasEntry* e = UIAtlasPlace(atlas, name, pixels, tileSize);
+    if (!e) return -1;
+    const int32_t index =
+        UIGetImageIndex("#atlas" + std::to_string(e->page), atlas.Pages[size_t(e->page)].marker);
+    if (index >= UILibCTX->ImageSlotCount) return -1;
+    const ImRect& t = e->uv;
+    UIImage(rect, index,
+            ImRect(t.Min.x + uv.Min.x * t.GetWidth(), t.Min.y + uv.Min.y * t.GetHeight(),
+                   t.Min.x + uv.Max.x * t.GetWidth(), t.Min.y + uv.Max.y * t.GetHeight()));
     return index;
 }
 

@@ -29,6 +29,11 @@ int32_t UIAddImage(const ImRect& rect, const std::string& path, const ImRect& uv
 int32_t UIGetImageIndex(const std::string& name, const std::shared_ptr<const UIImagePixels>& pixels);
 int32_t UIAddImagePixels(const ImRect& rect, const std::string& name,
                          const std::shared_ptr<const UIImagePixels>& pixels, const ImRect& uv);
+// Draws decoded pixels from a tile of the shared atlas (UILibAtlas.h), sized to how large they
+// are drawn here; the index of the atlas page, or -1 when nothing was drawn because the atlas
+// or the texture slots have no room, so that the caller can show a placeholder instead.
+int32_t UIAddAtlasImage(const ImRect& rect, const std::string& name,
+                        const std::shared_ptr<const UIImagePixels>& pixels, const ImRect& uv);
 ImRect GetUV(float x, float y, float w, float h, const glm::vec2& sheetSize);
 void UISprite(int32_t imageIndex, const glm::vec2& pos, const std::vector<float>& sprite,
               const glm::vec2& sheetSize, float scale);

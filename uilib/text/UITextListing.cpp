@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace UILib
 {
@@ -392,14 +393,22 @@ void UITextListing::KeyInput()
         return;
     }
     if (!RepeatPasses(*this, key)) return;
-    // Cutting copies: nothing is removed from a listing.
-    if (ReadOnlyKey(*this, key, shift, ctrl) == KeyX && ctrl) CopySelection(*this);
+    try
+    {
+        // Cutting copies: nothing is removed from a listing.
+        if (ReadOnlyKey(*this, key, shift, ctrl) == KeyX && ctrl) CopySelection(*this);
+    }
+    catch (const std::bad_alloc&)
+    {
+        copyFailed = true;  // a listing can be larger than what is left to copy it into
+    }
 }
 
 void UITextListing::Draw(const ImRect& drawBox, const ImRect& clip)
 {
     if (measurePending) measurePending = !Measure();
     changed = 0;
+    copyFailed = false;
     maxI = int64_t(text.size());
     const bool resized = std::fabs(drawBox.GetWidth() - box.GetWidth()) >= 0.001f ||
                          std::fabs(drawBox.GetHeight() - box.GetHeight()) >= 0.001f;

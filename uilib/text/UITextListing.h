@@ -39,6 +39,8 @@ public:
     int64_t lastVisibleLine = 0;
     int64_t maxI = 0;
     bool measurePending = true;  // widths wait for the fonts
+    // Set by Draw in the frame a copy could not get its memory; the clipboard kept its text.
+    bool copyFailed = false;
 
     explicit UITextListing(const UITextFormat& format);
 

@@ -9,6 +9,7 @@
 
 #include "app/TUI_DataSheet.h"
 #include "blocks/FontManager.h"
+#include "blocks/ObjectCodes.h"
 #include "uilib/UIInputState.h"
 
 TempDir::TempDir()
@@ -88,6 +89,16 @@ AppCore::DataSheet* DrawApp::OpenTable(const std::string& name, const MiniFrad& 
     testing::internal::GetCapturedStdout();
     return dynamic_cast<AppCore::DataSheet*>(
         layout.GetPTM()->GetTUI("DF" + std::to_string(appData.files.back()->id)));
+}
+
+std::string ImageCode(const std::string& path)
+{
+    Blocks::ImageCodeData d;
+    d.id = 1, d.x1 = 1, d.y1 = 1, d.width = 4, d.height = 4;
+    d.path = path;
+    std::string out(Blocks::ImageCodeHeaderSize + path.size() + 1, ' ');
+    EXPECT_TRUE(d.WriteMetadata(out.data()) && d.WritePath(out.data()));
+    return out;
 }
 
 bool DrawsColour(const char* window, unsigned int rgb)

@@ -68,5 +68,8 @@ struct DrawApp : HeadlessApp
     AppCore::DataSheet* OpenTable(const std::string& name, const MiniFrad& table);
 };
 
+// The object code of an image cell that shows the image file at path.
+std::string ImageCode(const std::string& path);
+
 // Whether the named Dear ImGui window drew a vertex in the opaque colour 0xRRGGBB.
 bool DrawsColour(const char* window, unsigned int rgb);

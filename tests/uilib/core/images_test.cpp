@@ -43,6 +43,128 @@ TEST(UIImages, DecodedPixelsGetTheirOwnIndex)
     EXPECT_TRUE(ui.ctx->FramePixels.empty());
 }
 
+namespace
+{
+
+std::shared_ptr<const UIImagePixels> Pixels(int32_t w, int32_t h)
+{
+    auto p = std::make_shared<UIImagePixels>();
+    p->width = w;
+    p->height = h;
+    p->rgba.assign(size_t(w) * size_t(h) * 4, 255);
+    return p;
+}
+
+}  // namespace
+
+TEST(UIImageAtlas, TileSizeFollowsTheDrawnSize)
+{
+    struct Case
+    {
+        int32_t w, h;
+        float drawn;
+        int32_t pageSize, tile;
+    } cases[] = {
+        {4, 4, 2, 2048, 8},            // smallest tile
+        {512, 384, 57, 2048, 64},      // a thumbnail in a 60-pixel row
+        {512, 384, 64, 2048, 64},      //
+        {512, 384, 65, 2048, 128},     //
+        {100, 50, 300, 2048, 128},     // enlarged: no more than the image has
+        {3000, 10, 5000, 2048, 2048},  // never more than a page
+        {4, 4, 2, 4, 4},               // a page smaller than the smallest tile
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIAtlasTileSize(c.w, c.h, c.drawn, c.pageSize), c.tile)
+            << c.w << "x" << c.h << " at " << c.drawn;
+}
+
+TEST(UIImageAtlas, TilesLiveWhileDrawnAndPagesHoldOneSize)
+{
+    UITest::UIHeadless ui;
+    UIImageAtlas& atlas = ui.ctx->Atlas;
+    atlas.PageSize = 16;  // four tiles of 8
+    atlas.MaxPages = 1;
+    std::vector<std::shared_ptr<const UIImagePixels>> images;
+    for (int i = 0; i < 6; i++) images.push_back(Pixels(4, 4));
+
+    ui.BeginFrame();
+    std::vector<int32_t> tiles;
+    for (int i = 0; i < 4; i++)
+    {
+        const UIAtlasEntry* e = UIAtlasPlace(atlas, "i", images[size_t(i)], 8);
+        ASSERT_NE(e, nullptr);
+        tiles.push_back(e->tile);
+    }
+    EXPECT_EQ(tiles, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(UIAtlasPlace(atlas, "i", images[4], 8), nullptr);  // full
+    EXPECT_EQ(UIAtlasPlace(atlas, "i", images[0], 8)->tile, 0);  // drawn twice, one tile
+    EXPECT_EQ(atlas.Uploads.size(), 4u);
+    ui.EndFrame();
+
+    ui.BeginFrame();
+    UIAtlasPlace(atlas, "i", images[0], 8);
+    UIAtlasPlace(atlas, "i", images[1], 8);
+    ui.EndFrame();  // 2 and 3 go, and so do their uploads, which never reached a pipeline
+    EXPECT_EQ(atlas.Entries.size(), 2u);
+    EXPECT_EQ(atlas.Uploads.size(), 2u);
+
+    ui.BeginFrame();
+    EXPECT_NE(UIAtlasPlace(atlas, "i", images[4], 8), nullptr);
+    EXPECT_EQ(UIAtlasPlace(atlas, "i", images[5], 16), nullptr);  // the page holds tiles of 8
+    ui.EndFrame();
+    ui.BeginFrame();
+    ui.EndFrame();
+    EXPECT_TRUE(atlas.Entries.empty());
+    EXPECT_TRUE(atlas.Uploads.empty());
+
+    ui.BeginFrame();
+    const UIAtlasEntry* big = UIAtlasPlace(atlas, "i", images[5], 16);  // an empty page takes any size
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(atlas.Pages[0].tileSize, 16);
+    EXPECT_EQ(UIAtlasPlace(atlas, "i", Pixels(0, 4), 8), nullptr);
+    auto torn = std::make_shared<UIImagePixels>(*images[0]);
+    torn->rgba.pop_back();  // fewer bytes than its size says: never read past them
+    EXPECT_EQ(UIAtlasPlace(atlas, "i", torn, 8), nullptr);
+    ui.EndFrame();
+}
+
+TEST(UIImageAtlas, ImagesAreDrawnFromTheirPageOrNotAtAll)
+{
+    UITest::UIHeadless ui;
+    ui.ctx->FirstImageIndex = 2;
+    UIImageAtlas& atlas = ui.ctx->Atlas;
+    atlas.PageSize = 64;
+    auto image = Pixels(8, 4);
+
+    ui.BeginFrame();
+    EXPECT_EQ(UIGetImageIndex("a.png"), 2);
+    EXPECT_EQ(UIAddAtlasImage(ImRect(0, 0, 16, 8), "p.png", image, ImRect(0, 0, 1, 1)), 3);
+    ASSERT_EQ(ui.VtxCount(), 4);
+    EXPECT_EQ(ui.Vtx(0).imageIndex, 3);
+    EXPECT_EQ(ui.ctx->FramePixels[1], atlas.Pages[0].marker);  // the page is the frame's image 1
+    // Tile 0 of 8 x 8, the image's 8 x 4 texels, half a texel in.
+    EXPECT_FLOAT_EQ(ui.Vtx(0).uv.x, 0.5f / 64);
+    EXPECT_FLOAT_EQ(ui.Vtx(0).uv.y, 0.5f / 64);
+    EXPECT_FLOAT_EQ(ui.Vtx(2).uv.x, 7.5f / 64);
+    EXPECT_FLOAT_EQ(ui.Vtx(2).uv.y, 3.5f / 64);
+    ASSERT_EQ(atlas.Uploads.size(), 1u);
+    EXPECT_EQ(atlas.Uploads[0].width, 8);
+    EXPECT_EQ(atlas.Uploads[0].height, 4);
+
+    // Drawn at half size, a thumbnail takes a smaller tile, scaled down.
+    auto thumb = Pixels(512, 256);
+    EXPECT_EQ(UIAddAtlasImage(ImRect(0, 0, 40, 20), "t.png", thumb, ImRect(0, 0, 1, 1)), 4);
+    EXPECT_EQ(atlas.Uploads.back().width, 64);
+    EXPECT_EQ(atlas.Uploads.back().height, 32);
+
+    ui.ctx->ImageSlotCount = 4;  // the second page has no texture slot
+    EXPECT_EQ(UIAddAtlasImage(ImRect(0, 0, 16, 8), "q.png", Pixels(8, 4), ImRect(0, 0, 1, 1)), 3);
+    const int drawn = ui.VtxCount();
+    EXPECT_EQ(UIAddAtlasImage(ImRect(0, 0, 40, 20), "u.png", Pixels(512, 256), ImRect(0, 0, 1, 1)), -1);
+    EXPECT_EQ(ui.VtxCount(), drawn);
+    ui.EndFrame();
+}
+
 TEST(UIImages, QuadLayout)
 {
     UITest::UIHeadless ui;
