@@ -92,9 +92,15 @@ struct MediaApp : DrawApp
     }
     std::vector<ImRect> ImageQuads(const std::string& path)
     {
+        // The image's tile in its atlas page, whose slot the frame's image list names.
         const UILib::UILibContext* ctx = UILib::UIGetCurrentContext();
-        for (size_t i = 0; i < ctx->FrameImages.size(); i++)
-            if (ctx->FrameImages[i] == path) return Quads(ctx->FirstImageIndex + int32_t(i), ImVec2(0, 0));
+        for (const auto& [key, e] : ctx->Atlas.Entries)
+        {
+            if (e.name != path) continue;
+            const std::string page = "#atlas" + std::to_string(e.page);
+            for (size_t i = 0; i < ctx->FrameImages.size(); i++)
+                if (ctx->FrameImages[i] == page) return Quads(ctx->FirstImageIndex + int32_t(i), e.uv.Min);
+        }
         return {};
     }
     // The shape filled in colour rgb: the anti-aliased fill puts its opaque vertices half a
@@ -229,7 +235,7 @@ TEST(SheetMedia, ScrollingALongImageColumnKeepsTheImagesBounded)
         app.Settle();
         const UILib::UILibContext* ctx = UILib::UIGetCurrentContext();
         size_t visible = size_t(app.sheet->endVisibleRow - app.sheet->firstVisibleRow);
-        EXPECT_LE(ctx->FrameImages.size(), visible);
+        EXPECT_LE(ctx->Atlas.Entries.size(), visible);
         most = std::max(most, app.sheet->thumbnails.EntryCount());
     }
     EXPECT_LE(most, 16u + 12u);  // the cap, plus what one frame shows
