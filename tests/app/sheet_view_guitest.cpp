@@ -26,18 +26,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string Sh(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Columns id INT, name TEXT, ratio FLOAT, big BIG INT, when DATETIME; row 2 (label 3) has
@@ -102,10 +90,10 @@ struct Viewer
             execl(DPV_RUNTIME_DIR "/dpviewer", "dpviewer", (char*)nullptr);
             _exit(127);
         }
-        window =
-            Sh("timeout 60 xdotool search --sync --onlyvisible --name '^Tallix Datapack Viewer$' | head -n1");
+        window = PipelineTest::CommandOutput(
+            "timeout 60 xdotool search --sync --onlyvisible --name '^Tallix Datapack Viewer$' | head -n1");
         while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-        std::istringstream geo(Sh("xdotool getwindowgeometry --shell " + window));
+        std::istringstream geo(PipelineTest::CommandOutput("xdotool getwindowgeometry --shell " + window));
         for (std::string line; std::getline(geo, line);)
         {
             if (line.rfind("X=", 0) == 0) originX = std::stoi(line.substr(2));
@@ -145,10 +133,10 @@ struct Viewer
     }
     void Click(int x, int y, const std::string& mods = "")
     {
-        if (!mods.empty()) Sh("xdotool keydown " + mods);
-        Sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-           " sleep 0.15 click 1");
-        if (!mods.empty()) Sh("xdotool keyup " + mods);
+        if (!mods.empty()) PipelineTest::CommandOutput("xdotool keydown " + mods);
+        PipelineTest::CommandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                                    std::to_string(y) + " sleep 0.15 click 1");
+        if (!mods.empty()) PipelineTest::CommandOutput("xdotool keyup " + mods);
         Pause(500);
     }
     // Each key as one quick chord, the way a person types it (xdotool key ctrl+c).
@@ -157,10 +145,13 @@ struct Viewer
         std::string cmd = "xdotool";
         std::istringstream list(keys);
         for (std::string k; list >> k;) cmd += " key " + (mods.empty() ? k : mods + "+" + k) + " sleep 0.4";
-        Sh(cmd);
+        PipelineTest::CommandOutput(cmd);
         Pause(300);
     }
-    std::string Clipboard() { return Sh("timeout 10 xclip -selection clipboard -o"); }
+    std::string Clipboard()
+    {
+        return PipelineTest::CommandOutput("timeout 10 xclip -selection clipboard -o");
+    }
     // The clipboard's text as soon as it is want, else its text after ms.
     std::string ClipboardOnce(const std::string& want, int ms = 10000)
     {
@@ -170,7 +161,8 @@ struct Viewer
     }
     PipelineTest::Screen Shot(const std::string& saveAs)
     {
-        Sh("import -window root '" DPV_RUNTIME_DIR "/../tests/" + saveAs + "' 2>/dev/null");
+        PipelineTest::CommandOutput("import -window root '" DPV_RUNTIME_DIR "/../tests/" + saveAs +
+                                    "' 2>/dev/null");
         return PipelineTest::CaptureScreen();
     }
 };
@@ -282,8 +274,9 @@ TEST(SheetView, DropShowsTheGridAndTheToggleSwitchesPerTab)
 
     // Dragging the border between columns 1 and 2 in the header 60 px right widens column 1.
     std::string w = " --window " + v.window + " ";
-    Sh("xdotool mousemove" + w + "335 68 sleep 0.4 mousedown 1 sleep 0.4 mousemove" + w +
-       "365 68 sleep 0.4 mousemove" + w + "395 68 sleep 0.4 mouseup 1 sleep 0.4 mousemove" + w + "600 400");
+    PipelineTest::CommandOutput("xdotool mousemove" + w + "335 68 sleep 0.4 mousedown 1 sleep 0.4 mousemove" +
+                                w + "365 68 sleep 0.4 mousemove" + w +
+                                "395 68 sleep 0.4 mouseup 1 sleep 0.4 mousemove" + w + "600 400");
     s = ShotWhen(
         v, "sheet_view_resized.png",
         [&](const PipelineTest::Screen& shot)

@@ -104,21 +104,11 @@ TEST(ColorPagesGpu, ThemeSelectColorAndPresetsDraw)
 
     ASSERT_TRUE(gui.Start());
     ASSERT_EQ(pm.GetBackEnd(), 0);
-    for (int i = 0; i < 8 && !HasFailure(); ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(8);
     ASSERT_EQ(pages.size(), 3u);
 
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    if (const char* snapshot = getenv("DPV_SNAPSHOT"))
-        EXPECT_EQ(system(("import -window root " + std::string(snapshot)).c_str()), 0);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid()) << "could not capture the X screen";
-    auto at = [&](ImVec2 p) { return s.At(wx + (int)p.x, wy + (int)p.y); };
 
     const PropertyPage *theme = nullptr, *select = nullptr;
     for (const PropertyPage& p : pages)
@@ -147,7 +137,7 @@ TEST(ColorPagesGpu, ThemeSelectColorAndPresetsDraw)
     checks.push_back({"hue strip's red start", ImVec2(sq.Min.x + 1, sq.Max.y - 4), 0xFF0000});
     for (const Check& c : checks)
     {
-        const unsigned char* p = at(c.at);
+        const unsigned char* p = s.At(int(c.at.x), int(c.at.y));
         EXPECT_TRUE(Near(p, (c.rgb >> 16) & 255, (c.rgb >> 8) & 255, c.rgb & 255, 16))
             << c.what << " at " << c.at.x << "," << c.at.y << ": " << Px(p);
     }

@@ -42,18 +42,11 @@ TEST(FontAtlasGpu, BuildsUploadsAndDraws)
     layout.pipeline->LoadResidentTextures();
     layout.pipeline->ReInit();
 
-    for (int i = 0; i < 4; i++)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    gui.RenderFrames(4);
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid());
     int dark = 0;
     for (int y = 20; y < 90; y++)
-        for (int x = 20; x < 200; x++) dark += s.At(wx + x, wy + y)[0] < 100;
+        for (int x = 20; x < 200; x++) dark += s.At(x, y)[0] < 100;
     EXPECT_GT(dark, 1000) << "the bold code font's glyphs reach the screen";
 }

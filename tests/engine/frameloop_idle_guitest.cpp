@@ -10,8 +10,7 @@
 
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
-#include "foundation/ch_ThreadPool.h"
-#include "pipeline_test_layout.h"
+#include "gui_engine.h"
 
 namespace
 {
@@ -53,19 +52,13 @@ double RunFor(AppCore::Window& window, AppCore::PipelineManager& pm, ch_ThreadPo
 
 TEST(FrameLoop, IdleWindowWaitsForEvents)
 {
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    ch_ThreadPool pool(1);
-    SetTPOOL(&pool);
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Idle test", app);
-    PipelineTest::TestLayout layout(pm);
-    PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
-    pane->draw = [](ImDrawList* dl, ImVec2)
-    { dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), IM_COL32(0, 90, 200, 255)); };
-    window.Create("Tallix", 0, 0);
-    ASSERT_NE(window.GetParameters().window, nullptr);
-    pm.InitPipelines(window.GetParameters());
+    PipelineTest::InstalledPool loop(1);
+    PipelineTest::GuiEngine<> gui("Idle test");
+    auto& [app, window, pm, layout] = gui;
+    PipelineTest::TestPane* pane = layout.AddWindowPane(
+        [](ImDrawList* dl, ImVec2)
+        { dl->AddRectFilled(ImVec2(10, 10), ImVec2(300, 200), IM_COL32(0, 90, 200, 255)); });
+    ASSERT_TRUE(gui.Start());
     // The pane answers the "quit" message; the loop ends in the frame that routed it.
     layout.onRender = [&](AppCore::CurrentFrameData&)
     {
@@ -81,12 +74,12 @@ TEST(FrameLoop, IdleWindowWaitsForEvents)
         drawRect(dl, at);
         pm.QueueForwardFrames(1);
     };
-    RunFor(window, pm, pool, 0.5, warmFrames, layout);
+    RunFor(window, pm, loop.pool, 0.5, warmFrames, layout);
     pane->draw = drawRect;
     int idleFrames = 0, pollFrames = 0;
-    double idle = RunFor(window, pm, pool, 3.0, idleFrames, layout);
+    double idle = RunFor(window, pm, loop.pool, 3.0, idleFrames, layout);
     pm.SetPoll("IdleTest", true);
-    double polling = RunFor(window, pm, pool, 2.0, pollFrames, layout);
+    double polling = RunFor(window, pm, loop.pool, 2.0, pollFrames, layout);
     pm.SetPoll("IdleTest", false);
 
     printf(
@@ -101,9 +94,8 @@ TEST(FrameLoop, IdleWindowWaitsForEvents)
     // drawing is shown without waiting for an event or the 0.2 s timeout.
     pane->draw = [&pm](ImDrawList*, ImVec2) { pm.QueueForwardFrames(1); };
     int queuedFrames = 0;
-    RunFor(window, pm, pool, 2.0, queuedFrames, layout);
+    RunFor(window, pm, loop.pool, 2.0, queuedFrames, layout);
     printf("Each frame asking for the next: %d frames in 2 s\n", queuedFrames);
     EXPECT_FALSE(pm.continuousPoll);
     EXPECT_GT(queuedFrames, 3 * (2 * 5 + 2));
-    SetTPOOL(nullptr);
 }

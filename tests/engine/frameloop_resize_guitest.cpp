@@ -9,31 +9,23 @@
 #include "engine/c_PipelineManager.h"
 #include "engine/c_VulkanBase.h"
 #include "engine/c_Window.h"
-#include "foundation/ch_ThreadPool.h"
-#include "pipeline_test_layout.h"
+#include "gui_engine.h"
 
 TEST(FrameLoop, TwoHundredFramesAcrossResizes)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
-    AppCore::EngineAppState app;
-    app.appDirectory = DPV_RUNTIME_DIR;
-    ch_ThreadPool pool(1);
-    SetTPOOL(&pool);
-    AppCore::Window window;
-    AppCore::PipelineManager pm("Frame loop test", app);
-    PipelineTest::TestLayout layout(pm);
-    PipelineTest::TestPane* pane = layout.AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
-    pane->draw = [](ImDrawList* dl, ImVec2)
-    {
-        const ImVec2 size = ImGui::GetIO().DisplaySize;
-        dl->AddRectFilled(ImVec2(10, 10), ImVec2(size.x - 10, size.y - 10), IM_COL32(200, 30, 30, 255));
-        dl->AddText(ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "resizing");
-    };
+    PipelineTest::InstalledPool loop(1);
+    PipelineTest::GuiEngine<> gui("Frame loop test");
+    auto& [app, window, pm, layout] = gui;
+    layout.AddWindowPane(
+        [](ImDrawList* dl, ImVec2)
+        {
+            const ImVec2 size = ImGui::GetIO().DisplaySize;
+            dl->AddRectFilled(ImVec2(10, 10), ImVec2(size.x - 10, size.y - 10), IM_COL32(200, 30, 30, 255));
+            dl->AddText(ImVec2(20, 20), IM_COL32(0, 0, 0, 255), "resizing");
+        });
 
-    window.Create("Tallix", 0, 0);
+    ASSERT_TRUE(gui.Start());
     GLFWwindow* win = window.GetParameters().window;
-    ASSERT_NE(win, nullptr);
-    pm.InitPipelines(window.GetParameters());
     pm.SetPoll("FrameLoopTest", true);
 
     const int sizes[][2] = {{640, 480}, {1000, 700}, {300, 200}, {1200, 900}, {801, 599}};
@@ -44,7 +36,7 @@ TEST(FrameLoop, TwoHundredFramesAcrossResizes)
         if (frames % 20 == 0)
         {
             const int* s = sizes[(frames / 20) % 5];
-            pool.PushMainJob([win, s] { glfwSetWindowSize(win, s[0], s[1]); });
+            loop.pool.PushMainJob([win, s] { glfwSetWindowSize(win, s[0], s[1]); });
         }
         if (frames >= 200) pm.close = true;
     };
@@ -78,5 +70,4 @@ TEST(FrameLoop, TwoHundredFramesAcrossResizes)
     EXPECT_GE(inOrder, int(layout.frameSlots.size()) - 1 - layout.sizePre);
 
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
-    SetTPOOL(nullptr);
 }

@@ -7,10 +7,13 @@
 #include <string>
 
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include "engine/c_EngineState.h"
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
+#include "foundation/ch_ThreadPool.h"
+#include "tests/engine/pipeline_capture.h"
 #include "tests/engine/pipeline_test_layout.h"
 
 namespace PipelineTest
@@ -24,6 +27,24 @@ inline AppCore::EngineAppState ValidatedApp(const std::string& appDirectory)
     app.appDirectory = appDirectory;
     return app;
 }
+
+// The X screen with the window's origin on it: At(x, y) takes window coordinates.
+struct WindowShot
+{
+    Screen screen;
+    int x = 0, y = 0;
+    bool Valid() const { return screen.Valid(); }
+    const unsigned char* At(int wx, int wy) const { return screen.At(x + wx, y + wy); }
+};
+
+// The rendering loop routes its messages through the installed thread pool; declared before the
+// engine, it outlives it.
+struct InstalledPool
+{
+    ch_ThreadPool pool;
+    explicit InstalledPool(uint8_t threads) : pool(threads) { SetTPOOL(&pool); }
+    ~InstalledPool() { SetTPOOL(nullptr); }
+};
 
 template <class Manager = AppCore::PipelineManager>
 struct GuiEngine
@@ -45,6 +66,29 @@ struct GuiEngine
         if (!window.GetParameters().window) return false;
         pm.InitPipelines(window.GetParameters());
         return true;
+    }
+
+    // Polls events and renders `count` frames, no more once the test has failed, then lets the
+    // GPU finish.
+    void RenderFrames(int count)
+    {
+        for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i)
+        {
+            glfwPollEvents();
+            pm.RenderPipelines();
+        }
+        pm.GetDevice().waitIdle();
+    }
+
+    // What the window shows; saved first to $DPV_SNAPSHOT, for a person to look at, when set.
+    WindowShot Capture()
+    {
+        if (const char* snapshot = getenv("DPV_SNAPSHOT"))
+            EXPECT_EQ(system(("import -window root " + std::string(snapshot)).c_str()), 0);
+        WindowShot shot;
+        glfwGetWindowPos(window.GetParameters().window, &shot.x, &shot.y);
+        shot.screen = CaptureScreen();
+        return shot;
     }
 };
 

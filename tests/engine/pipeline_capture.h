@@ -1,5 +1,6 @@
 #pragma once
-// Reads what the X server shows (the root window) as 8-bit RGB, through ImageMagick's import.
+// Reads what the X server shows (the root window) as 8-bit RGB, through ImageMagick's import, and
+// runs the other X tools the GUI tests drive the display with.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,18 @@ struct Screen
     bool Valid() const { return width > 0 && height > 0; }
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
+
+// What the shell command writes on its standard output.
+inline std::string CommandOutput(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+    return out;
+}
 
 inline Screen CaptureScreen()
 {

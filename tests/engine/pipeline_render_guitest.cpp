@@ -70,42 +70,30 @@ TEST(PipelineRender, PaneDrawingReachesTheScreen)
     glfwPollEvents();
     pm.RenderPipelines();
     ASSERT_EQ(layout.pipeline->images.size(), 3u);  // the PNG went into slot 2
-    for (int i = 0; i < 5 && !HasFailure(); ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(5);
     ASSERT_EQ(layout.pipeline->textures.size(), 1u);
     ASSERT_EQ(layout.pipeline->images.size(), 3u);
 
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    if (const char* snapshot = getenv("DPV_SNAPSHOT"))
-    {  // for a person to look at
-        EXPECT_EQ(system(("import -window root " + std::string(snapshot)).c_str()), 0);
-    }
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid()) << "could not capture the X screen";
-    auto at = [&](int x, int y) { return s.At(wx + x, wy + y); };
 
-    EXPECT_TRUE(Near(at(700, 500), 255, 255, 255)) << Px(at(700, 500));  // cleared background
-    EXPECT_TRUE(Near(at(30, 150), 255, 255, 255)) << Px(at(30, 150));
-    EXPECT_TRUE(Near(at(40, 40), 255, 0, 0)) << Px(at(40, 40));      // red rectangle
-    EXPECT_TRUE(Near(at(100, 100), 0, 0, 255)) << Px(at(100, 100));  // second pane over the first
-    EXPECT_TRUE(Near(at(160, 160), 0, 0, 255)) << Px(at(160, 160));
+    EXPECT_TRUE(Near(s.At(700, 500), 255, 255, 255)) << Px(s.At(700, 500));  // cleared background
+    EXPECT_TRUE(Near(s.At(30, 150), 255, 255, 255)) << Px(s.At(30, 150));
+    EXPECT_TRUE(Near(s.At(40, 40), 255, 0, 0)) << Px(s.At(40, 40));      // red rectangle
+    EXPECT_TRUE(Near(s.At(100, 100), 0, 0, 255)) << Px(s.At(100, 100));  // second pane over the first
+    EXPECT_TRUE(Near(s.At(160, 160), 0, 0, 255)) << Px(s.At(160, 160));
     // PNG quadrants where the pane put them: red, green / blue, yellow.
-    EXPECT_TRUE(Near(at(220, 40), 255, 0, 0)) << Px(at(220, 40));
-    EXPECT_TRUE(Near(at(310, 40), 0, 255, 0)) << Px(at(310, 40));
-    EXPECT_TRUE(Near(at(220, 130), 0, 0, 255)) << Px(at(220, 130));
-    EXPECT_TRUE(Near(at(310, 130), 255, 255, 0)) << Px(at(310, 130));
+    EXPECT_TRUE(Near(s.At(220, 40), 255, 0, 0)) << Px(s.At(220, 40));
+    EXPECT_TRUE(Near(s.At(310, 40), 0, 255, 0)) << Px(s.At(310, 40));
+    EXPECT_TRUE(Near(s.At(220, 130), 0, 0, 255)) << Px(s.At(220, 130));
+    EXPECT_TRUE(Near(s.At(310, 130), 255, 255, 0)) << Px(s.At(310, 130));
     // Sprite cell 1 of the test sheet.
-    EXPECT_TRUE(Near(at(432, 52), 133, 153, 0)) << Px(at(432, 52));
+    EXPECT_TRUE(Near(s.At(432, 52), 133, 153, 0)) << Px(s.At(432, 52));
     // Text in the atlas font: dark pixels inside its line, none far to its right.
     int dark = 0;
     for (int y = 200; y < 226; ++y)
         for (int x = 20; x < 200; ++x)
-            if (at(x, y)[0] < 100) ++dark;
+            if (s.At(x, y)[0] < 100) ++dark;
     EXPECT_GT(dark, 50);
 
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
@@ -133,28 +121,21 @@ TEST(PipelineRender, BadImagesBecomePlaceholders)
         GTEST_SKIP() << "device holds the wide image";
 
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 4; ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(4);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("no_such_file.png"), std::string::npos) << out;
     EXPECT_NE(out.find("Could not get image data!"), std::string::npos) << out;
     EXPECT_NE(out.find("larger than the GPU allows"), std::string::npos) << out;
     EXPECT_EQ(layout.pipeline->images.size(), 6u);
 
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid());
     for (int i = 0; i < 3; ++i)
     {  // grey checker
-        const unsigned char* p = s.At(wx + 20 + 150 * i + 64, wy + 84);
+        const unsigned char* p = s.At(20 + 150 * i + 64, 84);
         EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] >= 0x70 && p[0] <= 0xD0) << i << ": " << Px(p);
     }
-    EXPECT_TRUE(Near(s.At(wx + 470 + 10, wy + 30), 255, 0, 0));  // the good image still in its slot
+    EXPECT_TRUE(Near(s.At(470 + 10, 30), 255, 0, 0));  // the good image still in its slot
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }
 
@@ -198,25 +179,17 @@ TEST(PipelineRender, Vulkan11PathWithFiveSlots)
     EXPECT_EQ(layout.pipeline->textureSlotCount, 5u);
 
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 4; ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(4);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(layout.pipeline->textures.size(), 4u);
     EXPECT_EQ(layout.pipeline->images.size(), 5u);  // the fourth image gets no slot
 
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid());
-    auto at = [&](int x, int y) { return s.At(wx + x, wy + y); };
-    EXPECT_TRUE(Near(at(40, 220), 255, 0, 0)) << Px(at(40, 220));
-    EXPECT_TRUE(Near(at(40, 40), 255, 0, 0)) << Px(at(40, 40));  // A, red quadrant
-    EXPECT_TRUE(Near(at(130, 130), 255, 255, 0)) << Px(at(130, 130));
-    EXPECT_TRUE(Near(at(530, 84), 255, 255, 255)) << Px(at(530, 84));  // D: nothing drawn
+    EXPECT_TRUE(Near(s.At(40, 220), 255, 0, 0)) << Px(s.At(40, 220));
+    EXPECT_TRUE(Near(s.At(40, 40), 255, 0, 0)) << Px(s.At(40, 40));  // A, red quadrant
+    EXPECT_TRUE(Near(s.At(130, 130), 255, 255, 0)) << Px(s.At(130, 130));
+    EXPECT_TRUE(Near(s.At(530, 84), 255, 255, 255)) << Px(s.At(530, 84));  // D: nothing drawn
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }
 
@@ -226,17 +199,10 @@ TEST(PipelineRender, FrameWithoutPanes)
     PipelineTest::GuiEngine<> gui("Pipeline test");
     auto& [app, window, pm, layout] = gui;
     ASSERT_TRUE(gui.Start());
-    for (int i = 0; i < 6; ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(6);
     EXPECT_EQ(layout.frameSlots.size(), 6u);
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid());
-    EXPECT_TRUE(Near(s.At(wx + 50, wy + 50), 255, 255, 255)) << Px(s.At(wx + 50, wy + 50));
+    EXPECT_TRUE(Near(s.At(50, 50), 255, 255, 255)) << Px(s.At(50, 50));
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }

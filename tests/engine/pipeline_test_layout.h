@@ -71,6 +71,13 @@ public:
         p->size = size;
         return p;
     }
+    // One pane larger than any window, drawn by `paint`.
+    TestPane* AddWindowPane(std::function<void(ImDrawList*, ImVec2 origin)> paint)
+    {
+        TestPane* pane = AddPane("Pane", ImVec2(0, 0), ImVec2(4000, 4000));
+        pane->draw = std::move(paint);
+        return pane;
+    }
 
     void Init(size_t frameCount) override
     {

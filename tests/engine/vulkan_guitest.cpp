@@ -19,23 +19,13 @@
 #include "engine/c_Window.h"
 #include "engine/ch_DescriptorSet.h"
 #include "foundation/ch_ThreadPool.h"
+#include "tests/engine/pipeline_capture.h"
 
 using namespace AppCore;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 struct Engine
 {
@@ -118,13 +108,14 @@ TEST_F(VulkanGui, StartUpReport)
 
 TEST_F(VulkanGui, WindowClassAndPlacement)
 {
-    std::string id = Shell("xdotool search --classname '^tallix.datapackviewer$' | head -n1");
+    std::string id =
+        PipelineTest::CommandOutput("xdotool search --classname '^tallix.datapackviewer$' | head -n1");
     ASSERT_FALSE(id.empty());
     id.erase(id.find_last_not_of("\n") + 1);
-    std::string cls = Shell("xprop -id " + id + " WM_CLASS");
+    std::string cls = PipelineTest::CommandOutput("xprop -id " + id + " WM_CLASS");
     EXPECT_NE(cls.find("\"tallix.datapackviewer\", \"tallix.datapackviewer\""), std::string::npos) << cls;
     // Xvfb screen 1600x1000 and no panel: nine tenths of it, centred.
-    std::string info = Shell("xwininfo -id " + id);
+    std::string info = PipelineTest::CommandOutput("xwininfo -id " + id);
     EXPECT_NE(info.find("Width: 1440"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 900"), std::string::npos) << info;
     EXPECT_NE(info.find("Absolute upper-left X:  80"), std::string::npos) << info;

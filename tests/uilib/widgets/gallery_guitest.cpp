@@ -143,34 +143,24 @@ TEST(UIGallery, EveryPrimitiveRendersValidationClean)
 
     ASSERT_TRUE(gui.Start());
     ASSERT_EQ(pm.GetBackEnd(), 0);
-    for (int i = 0; i < 6 && !HasFailure(); ++i)
-    {
-        glfwPollEvents();
-        pm.RenderPipelines();
-    }
-    pm.GetDevice().waitIdle();
+    gui.RenderFrames(6);
 
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(window.GetParameters().window, &wx, &wy);
-    if (const char* snapshot = getenv("DPV_SNAPSHOT"))
-        EXPECT_EQ(system(("import -window root " + std::string(snapshot)).c_str()), 0);
-    PipelineTest::Screen s = PipelineTest::CaptureScreen();
+    PipelineTest::WindowShot s = gui.Capture();
     ASSERT_TRUE(s.Valid()) << "could not capture the X screen";
-    auto at = [&](int x, int y) { return s.At(wx + x, wy + y); };
 
-    EXPECT_TRUE(Near(at(60, 60), 255, 0, 0)) << Px(at(60, 60));        // UIDrawBB
-    EXPECT_TRUE(Near(at(470, 30), 0, 255, 0)) << Px(at(470, 30));      // cut-out box
-    EXPECT_TRUE(Near(at(510, 70), 255, 255, 255)) << Px(at(510, 70));  // and its hole
-    EXPECT_TRUE(Near(at(660, 100), 0, 136, 0)) << Px(at(660, 100));    // L-shaped piece
-    EXPECT_TRUE(Near(at(590, 30), 255, 255, 255)) << Px(at(590, 30));  // corner cut away
-    EXPECT_TRUE(Near(at(40, 300), 0, 0, 255)) << Px(at(40, 300));      // triangulated L
-    EXPECT_TRUE(Near(at(120, 340), 0, 0, 255)) << Px(at(120, 340));
-    EXPECT_TRUE(Near(at(100, 295), 255, 255, 255)) << Px(at(100, 295));     // its notch stays empty
-    EXPECT_TRUE(Near(at(350, 160), 0xAA, 0x22, 0xFF)) << Px(at(350, 160));  // filled circle
-    EXPECT_TRUE(Near(at(70, 520), 0x88, 0x00, 0x88)) << Px(at(70, 520));    // mitred polyline's core
-    EXPECT_TRUE(Near(at(121, 560), 0x88, 0x00, 0x88)) << Px(at(121, 560));
-    EXPECT_TRUE(Near(at(780, 470), 0x00, 0xAA, 0x00)) << Px(at(780, 470));  // placed rectangle
-    EXPECT_TRUE(Near(at(642, 548), 0, 0, 0, 16)) << Px(at(642, 548));       // value 0 at the square's bottom
-    EXPECT_TRUE(Near(at(421, 458), 255, 0, 0, 16)) << Px(at(421, 458));     // the hue strip starts red
+    EXPECT_TRUE(Near(s.At(60, 60), 255, 0, 0)) << Px(s.At(60, 60));        // UIDrawBB
+    EXPECT_TRUE(Near(s.At(470, 30), 0, 255, 0)) << Px(s.At(470, 30));      // cut-out box
+    EXPECT_TRUE(Near(s.At(510, 70), 255, 255, 255)) << Px(s.At(510, 70));  // and its hole
+    EXPECT_TRUE(Near(s.At(660, 100), 0, 136, 0)) << Px(s.At(660, 100));    // L-shaped piece
+    EXPECT_TRUE(Near(s.At(590, 30), 255, 255, 255)) << Px(s.At(590, 30));  // corner cut away
+    EXPECT_TRUE(Near(s.At(40, 300), 0, 0, 255)) << Px(s.At(40, 300));      // triangulated L
+    EXPECT_TRUE(Near(s.At(120, 340), 0, 0, 255)) << Px(s.At(120, 340));
+    EXPECT_TRUE(Near(s.At(100, 295), 255, 255, 255)) << Px(s.At(100, 295));     // its notch stays empty
+    EXPECT_TRUE(Near(s.At(350, 160), 0xAA, 0x22, 0xFF)) << Px(s.At(350, 160));  // filled circle
+    EXPECT_TRUE(Near(s.At(70, 520), 0x88, 0x00, 0x88)) << Px(s.At(70, 520));    // mitred polyline's core
+    EXPECT_TRUE(Near(s.At(121, 560), 0x88, 0x00, 0x88)) << Px(s.At(121, 560));
+    EXPECT_TRUE(Near(s.At(780, 470), 0x00, 0xAA, 0x00)) << Px(s.At(780, 470));  // placed rectangle
+    EXPECT_TRUE(Near(s.At(642, 548), 0, 0, 0, 16)) << Px(s.At(642, 548));    // value 0 at the square's bottom
+    EXPECT_TRUE(Near(s.At(421, 458), 255, 0, 0, 16)) << Px(s.At(421, 458));  // the hue strip starts red
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }
