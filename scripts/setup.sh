@@ -28,7 +28,7 @@ fi
 packages=(
   build-essential g++ cmake ninja-build pkg-config ccache dpkg-dev patch
   libvulkan-dev vulkan-validationlayers vulkan-tools glslc
-  libglfw3-dev libx11-dev libxcb1-dev libstb-dev libfast-float-dev libglm-dev
+  libglfw3-dev libx11-dev libxcb1-dev libstb-dev libjpeg62-turbo-dev libspng-dev libfast-float-dev libglm-dev
   zlib1g-dev libzip-dev libcgal-dev libgmp-dev libmpfr-dev libsystemd-dev
   fonts-open-sans fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
