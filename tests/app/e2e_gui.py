@@ -637,6 +637,163 @@ def s_drop_addresses(exe, work):
         fail("exit status")
 
 
+def s_drop_crossed(exe, work):
+    """Drops that cross, answers that come late and lists in odd shapes: a drop being read is
+    finished before another source is accepted, an answer is only taken for its own request, and
+    each sequence ends with the program answering and the next drop opening the right file."""
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    made = []
+
+    def fixture(name):
+        path = os.path.join(work, name)
+        write(path, [record(11, "file", name.encode())])
+        made.append(name)
+        return x11.file_uri_list(path)
+
+    live = []
+
+    def source(name, **kw):
+        live.append(x11.DragSource(win, fixture(name), **kw))
+        return live[-1]
+
+    def dropped(s, hold=True):
+        """Enters, is accepted and drops; with `hold`, the request for the list has come."""
+        s.enter()
+        if not s.position():
+            return "the drop was not accepted"
+        s.drop()
+        if hold and not s.wait_request():
+            return "no request for the list"
+        return None
+
+    def late_answer():
+        a, b = source("late-a.dp", hold=True), source("late-b.dp", hold=True)
+        err = dropped(a)
+        if err or a.wait_finished(30) is not False:
+            return err or "the source that never answered was not told its drop failed"
+        err = dropped(b)
+        if err:
+            return err
+        a.answer()
+        b.answer()
+        return None if b.wait_finished() is True else "the second drop was not finished as taken"
+
+    def crossed(second_drops, second_waits):
+        def run():
+            a, b = source("first.dp", hold=True), source("second.dp")
+            err = dropped(a)
+            if err:
+                return err
+            b.enter()
+            if b.position() is not False:
+                return "a second source was not refused while the first drop was read"
+            if second_drops:
+                b.drop()
+                if b.wait_finished() is not False:
+                    return "a second source that dropped anyway was not told its drop failed"
+            elif not second_waits:
+                b.leave()
+            a.answer()
+            if a.wait_finished() is not True:
+                return "the first drop was not finished as taken"
+            if second_waits:
+                if not b.position():
+                    return "the waiting source was not accepted once the first drop was done"
+                b.drop()
+                if b.wait_finished() is not True:
+                    return "the waiting source's drop was not finished as taken"
+            return None
+        return run
+
+    def newer_version():
+        a, c = source("newer-a.dp", hold=True), source("newer-c.dp")
+        err = dropped(a)
+        if err:
+            return err
+        c.enter(x11.XDND_VERSION + 1)
+        c.position(1)
+        a.answer()
+        return None if a.wait_finished() is True else "the drop being read was not finished"
+
+    def shaped(name, payload=None, **kw):
+        def run():
+            s = source(name, **kw)
+            if payload is not None:
+                s.payload = payload
+            err = dropped(s, hold=False)
+            return err or (None if s.wait_finished(60) is False else "the source was not told its drop failed")
+        return run
+
+    # what, sequence, files opened in order, refusal shown
+    rows = [("a second source enters and leaves while the list is read", crossed(False, False),
+             ["first.dp"], None),
+            ("a second source drops while the list is read", crossed(True, False), ["first.dp"], None),
+            ("a second source waits until the list is read", crossed(False, True),
+             ["first.dp", "second.dp"], None),
+            ("an enter of a newer version while the list is read", newer_version, ["newer-a.dp"], None),
+            ("a late answer from a source whose drop had failed", late_answer, ["late-b.dp"],
+             "did not arrive"),
+            ("an empty list in one piece", shaped("empty.dp", b""), [], "names no file"),
+            ("a list of 16-bit items", shaped("items16.dp", fmt=16), [], "did not arrive"),
+            ("a list of 32-bit items", shaped("items32.dp", fmt=32), [], "did not arrive"),
+            ("a list sent a byte every 3 s", shaped("slow.dp", every=3), [], "did not arrive")]
+
+    def line_from(n, text, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            for line in v.lines[n:]:
+                if text in line:
+                    return line
+            time.sleep(0.05)
+        return None
+
+    def shown():
+        def named():
+            t = copy_all(d, win)
+            return next((m for m in made if '"%s"' % m in t), "")
+        return x11.wait_until(named)
+
+    def files_opened():
+        return sum(1 for line in v.lines if line.startswith("Adding TUI: DP"))
+
+    errors = []
+    for i, (what, run, want, refusal) in enumerate(rows):
+        n, before = len(v.lines), files_opened()
+        err = run()
+        for s in live:
+            s.close()
+        live.clear()
+        if not err and refusal:
+            line = line_from(n, "Could not open the dropped file: ", 60)
+            if not line or refusal not in line:
+                err = "refused with %r, not for %r" % (line, refusal)
+        if not err and want:
+            x11.wait_until(lambda: files_opened() >= before + len(want), 20)
+            got = shown()
+            if files_opened() != before + len(want) or got != want[-1]:
+                err = "%d files opened, %r shown; wanted %r" % (files_opened() - before, got, want)
+        # Then the program answers and the next drop opens the right file.
+        if not answers(d, win, v):
+            errors.append("%s: the program stopped" % what)
+            break
+        following = "next-%d.dp" % i
+        if not x11.xdnd_drop(d, win, None, w // 2, h // 2, uri_list=fixture(following)):
+            err = err or "the next drop was not finished"
+        else:
+            x11.wait_until(lambda: files_opened() > before + len(want), 20)
+            got = shown()
+            if files_opened() != before + len(want) + 1 or got != following:
+                err = err or "after the next drop %d files opened, %r shown" % (files_opened() - before, got)
+        print("%s: %s" % (what, err or "ok"))
+        if err:
+            errors.append("%s: %s" % (what, err))
+    if errors:
+        fail("; ".join(errors))
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
 def s_early_click(exe, work):
     """A click on the grid in the first seconds after start, while the program still polls: once
     those seconds are over and nothing asks for frames, it waits for events again."""
@@ -870,7 +1027,7 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "drop_crossed": s_drop_crossed, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
 
 

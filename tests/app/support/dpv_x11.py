@@ -2,6 +2,7 @@
 through the XDND protocol (as a file manager would), click, type keys, read pixels; and the CPU
 time the program has used."""
 import os
+import sys
 import time
 import urllib.parse
 
@@ -159,6 +160,114 @@ def xdnd_drop(d, target, path, x, y, timeout=10.0, dropping=None, uri_list=None,
     return finished is not None
 
 
+class DragSource:
+    """A drag source on a connection of its own, driven a step at a time, for drops that cross,
+    answers that come late and lists in odd shapes. `fmt` is the bits per item the list is sent
+    in; `every`, when given, sends it incrementally one byte each `every` seconds. With `hold`,
+    requests for the list wait for answer()."""
+
+    def __init__(self, target, payload, fmt=8, every=None, hold=False):
+        self.d = connect()
+        self.target = self.d.create_resource_object("window", target.id)
+        self.window = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.dest = xdnd_proxy(self.d, self.target)
+        self.payload, self.fmt, self.every, self.hold = payload, fmt, every, hold
+        self.held = []  # requests not answered yet
+        self.requests = 0
+        self.statuses = []  # the accepted flag of each XdndStatus
+        self.finished = None  # XdndFinished's accepted flag once it came
+        self.slow = None  # [requestor, property, target, bytes sent, when the next byte is due]
+
+    def _send(self, message, data):
+        _client_message(self.d, self.dest, self.target, message, [self.window.id] + data)
+
+    def enter(self, version=XDND_VERSION):
+        self.window.set_selection_owner(self.d.intern_atom("XdndSelection"), X.CurrentTime)
+        self._send("XdndEnter", [version << 24, self.d.intern_atom("text/uri-list"), 0, 0])
+
+    def position(self, timeout=10.0):
+        """The target's answer to a move over its middle: True accepted, False refused, None none."""
+        n = len(self.statuses)
+        ox, oy = window_origin(self.d, self.target)
+        w, h = window_size(self.target)
+        self._send("XdndPosition", [0, ((ox + w // 2) << 16) | (oy + h // 2), X.CurrentTime,
+                                    self.d.intern_atom("XdndActionCopy")])
+        self.pump(lambda: len(self.statuses) > n, timeout)
+        return self.statuses[n] if len(self.statuses) > n else None
+
+    def drop(self):
+        self._send("XdndDrop", [0, X.CurrentTime, 0, 0])
+
+    def leave(self):
+        self._send("XdndLeave", [0, 0, 0, 0])
+
+    def wait_request(self, timeout=10.0):
+        return self.pump(lambda: self.requests > 0, timeout)
+
+    def wait_finished(self, timeout=10.0):
+        """XdndFinished's accepted flag, or None when it did not come."""
+        self.pump(lambda: self.finished is not None, timeout)
+        return self.finished
+
+    def answer(self):
+        for ev in self.held:
+            self._answer(ev)
+        self.held = []
+
+    def close(self):
+        self.window.destroy()
+        self.d.close()
+
+    def pump(self, until, timeout):
+        end = time.time() + timeout
+        while True:
+            while self.d.pending_events():
+                self._on(self.d.next_event())
+            if self.slow and self.slow[4] is not None and time.time() >= self.slow[4]:
+                req, prop, target, sent, _ = self.slow
+                req.change_property(prop, target, 8, self.payload[sent:sent + 1])
+                self.slow[3] += 1
+                self.slow[4] = None
+                self.d.flush()
+            if until() or time.time() >= end:
+                return until()
+            time.sleep(0.005)
+
+    def _on(self, ev):
+        if ev.type == X.ClientMessage:
+            if ev.client_type == self.d.intern_atom("XdndStatus"):
+                self.statuses.append(bool(ev.data[1][1] & 1))
+            elif ev.client_type == self.d.intern_atom("XdndFinished"):
+                self.finished = bool(ev.data[1][1] & 1)
+        elif ev.type == X.SelectionRequest:
+            self.requests += 1
+            if self.hold:
+                self.held.append(ev)
+            else:
+                self._answer(ev)
+        elif ev.type == X.PropertyNotify and ev.state == X.PropertyDelete and self.slow:
+            if ev.window.id == self.slow[0].id and ev.atom == self.slow[1]:
+                self.slow[4] = time.time() + self.every
+
+    def _answer(self, ev):
+        req, prop = ev.requestor, ev.property or ev.target
+        if self.every:
+            req.change_attributes(event_mask=X.PropertyChangeMask)
+            req.change_property(prop, self.d.intern_atom("INCR"), 32, [len(self.payload)])
+            self.slow = [req, prop, ev.target, 0, None]
+        elif self.fmt == 8:
+            req.change_property(prop, ev.target, 8, self.payload)
+        else:
+            # The same bytes, as items of 16 or 32 bits.
+            size = self.fmt // 8
+            data = self.payload + b"\0" * (-len(self.payload) % size)
+            items = [int.from_bytes(data[i:i + size], sys.byteorder) for i in range(0, len(data), size)]
+            req.change_property(prop, ev.target, self.fmt, items)
+        req.send_event(protocol.event.SelectionNotify(time=ev.time, requestor=req, selection=ev.selection,
+                                                      target=ev.target, property=prop))
+        self.d.flush()
+
+
 def move(d, target, x, y):
     ox, oy = window_origin(d, target)
     xtest.fake_input(d, X.MotionNotify, x=ox + x, y=oy + y)
@@ -245,5 +354,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    import sys
     sys.exit(main(sys.argv))
