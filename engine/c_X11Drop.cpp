@@ -21,9 +21,10 @@ X11DropTarget::X11DropTarget(uint32_t target, std::function<void()> wakeUp) : wa
     if (gethostname(name, sizeof(name) - 1) == 0) hostName = name;
 
     static const char* const names[AtomCount] = {
-        "XdndAware",      "XdndProxy",     "XdndEnter",    "XdndPosition",     "XdndStatus",
-        "XdndLeave",      "XdndDrop",      "XdndFinished", "XdndSelection",    "XdndTypeList",
-        "XdndActionCopy", "text/uri-list", "INCR",         "_DPV_DROPPED_LIST"};
+        "XdndAware",          "XdndProxy",         "XdndEnter",    "XdndPosition",       "XdndStatus",
+        "XdndLeave",          "XdndDrop",          "XdndFinished", "XdndSelection",      "XdndTypeList",
+        "XdndActionCopy",     "text/uri-list",     "INCR",         "_DPV_DROPPED_LIST0", "_DPV_DROPPED_LIST1",
+        "_DPV_DROPPED_LIST2", "_DPV_DROPPED_LIST3"};
     xcb_connection_t* c =
         X11ConnectWithWindow(XCB_EVENT_MASK_PROPERTY_CHANGE, window, names, atoms, AtomCount);
     if (!c) return;
@@ -89,7 +90,7 @@ void X11DropTarget::Run()
             free(ev);
         }
         if (xcb_connection_has_error(connection)) return;
-        if (drag.receiving && Clock::now() - drag.last > kStallTime)
+        if (drag.receiving && drag.list.Expired(DropList::Clock::now()))
             Finish(DroppedFile{"", DropRefusal::NotReceived});
         xcb_flush(connection);
 
@@ -122,19 +123,49 @@ bool X11DropTarget::OffersUriList(const xcb_client_message_event_t* e)
     return found;
 }
 
-void X11DropTarget::Send(uint32_t to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4)
+void X11DropTarget::Send(const Drag& to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4)
 {
     xcb_client_message_event_t ev = {};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
-    ev.window = to;
+    ev.window = to.source;
     ev.type = atoms[message];
-    ev.data.data32[0] = drag.target;
+    ev.data.data32[0] = to.target;
     ev.data.data32[1] = l1;
     ev.data.data32[2] = l2;
     ev.data.data32[3] = l3;
     ev.data.data32[4] = l4;
-    xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_send_event(connection, 0, to.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+}
+
+void X11DropTarget::OnEnter(const xcb_client_message_event_t* e)
+{
+    const uint32_t* l = e->data.data32;
+    Drag entered;
+    entered.version = l[1] >> 24;
+    if (entered.version > kXdndVersion) return;  // a protocol we do not speak: as if never sent
+    entered.source = l[0];
+    entered.target = e->window;
+    entered.uriList = OffersUriList(e);
+    // A drop being read is finished before another drag is taken.
+    if (!drag.receiving)
+        drag = std::move(entered);
+    else if (entered.source != drag.source)
+        waiting = std::move(entered);
+}
+
+void X11DropTarget::OnOtherSource(const xcb_client_message_event_t* e)
+{
+    if (e->data.data32[0] != waiting.source || waiting.source == 0) return;
+    if (e->type == atoms[XdndPosition])
+        Send(waiting, XdndStatus, 0, 0, 0, 0);
+    else if (e->type == atoms[XdndLeave])
+        waiting = Drag{};
+    else if (e->type == atoms[XdndDrop])
+    {
+        if (waiting.version >= 2) Send(waiting, XdndFinished, 0, 0, 0, 0);
+        waiting = Drag{};
+    }
 }
 
 void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
@@ -143,12 +174,12 @@ void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
     const uint32_t* l = e->data.data32;
     if (e->type == atoms[XdndEnter])
     {
-        drag = Drag{};
-        drag.version = l[1] >> 24;
-        if (drag.version > kXdndVersion) return;
-        drag.source = l[0];
-        drag.target = e->window;
-        drag.uriList = OffersUriList(e);
+        OnEnter(e);
+        return;
+    }
+    if (drag.receiving && l[0] != drag.source)
+    {
+        OnOtherSource(e);
         return;
     }
     if (l[0] != drag.source || drag.source == 0) return;
@@ -156,7 +187,7 @@ void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
     {
         // Accepted anywhere in the window, with a copy; positions keep coming.
         bool take = drag.uriList && !drag.receiving;
-        Send(drag.source, XdndStatus, take ? 1 : 0, 0, 0, take ? atoms[XdndActionCopy] : 0);
+        Send(drag, XdndStatus, take ? 1 : 0, 0, 0, take ? atoms[XdndActionCopy] : 0);
     }
     else if (e->type == atoms[XdndLeave])
     {
@@ -170,72 +201,73 @@ void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
             return;
         }
         drag.receiving = true;
-        drag.last = Clock::now();
-        xcb_delete_property(connection, window, atoms[DropProperty]);
-        xcb_convert_selection(connection, window, atoms[XdndSelection], atoms[UriList], atoms[DropProperty],
-                              drag.version >= 1 ? l[2] : XCB_CURRENT_TIME);
+        drag.property = atoms[ListProperty + requests++ % kListProperties];
+        drag.time = drag.version >= 1 ? l[2] : XCB_CURRENT_TIME;
+        drag.list.Start(DropList::Clock::now());
+        xcb_delete_property(connection, window, drag.property);
+        xcb_convert_selection(connection, window, atoms[XdndSelection], atoms[UriList], drag.property,
+                              drag.time);
     }
 }
 
-bool X11DropTarget::ReadPiece(uint32_t& type)
+DropList::Step X11DropTarget::ReadPiece(bool answer)
 {
-    uint32_t room = kMaxListBytes - uint32_t(std::min<size_t>(drag.list.size(), kMaxListBytes));
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, atoms[DropProperty],
-                                                XCB_GET_PROPERTY_TYPE_ANY, 0, (room + 3) / 4),
-                               nullptr);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, drag.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         (uint64_t(drag.list.Room()) + 3) / 4),
+        nullptr);
     // Deleted whatever its size: deleting asks an incremental source for its next piece.
-    xcb_delete_property(connection, window, atoms[DropProperty]);
-    if (!r) return false;
-    type = r->type;
-    int length = xcb_get_property_value_length(r);
-    bool any = length > 0 || r->bytes_after > 0;
-    if (type != atoms[Incr])
+    xcb_delete_property(connection, window, drag.property);
+    DropListPiece piece;
+    bool incremental = false;
+    if (r && r->type != XCB_NONE)
     {
-        size_t take = std::min<size_t>(size_t(length), room);
-        drag.list.append(static_cast<const char*>(xcb_get_property_value(r)), take);
-        if (r->bytes_after > 0 || take < size_t(length)) drag.whole = false;
+        piece.present = true;
+        piece.format = r->format;
+        piece.bytes = std::string_view(static_cast<const char*>(xcb_get_property_value(r)),
+                                       size_t(xcb_get_property_value_length(r)));
+        piece.bytesAfter = r->bytes_after;
+        incremental = r->type == atoms[Incr];
     }
+    DropList::Clock::time_point now = DropList::Clock::now();
+    DropList::Step step = answer ? drag.list.Answer(piece, incremental, now) : drag.list.Piece(piece, now);
     free(r);
-    return any;
+    return step;
 }
 
 void X11DropTarget::OnSelectionNotify(const xcb_selection_notify_event_t* e)
 {
-    if (!drag.receiving || e->requestor != window || e->selection != atoms[XdndSelection]) return;
-    uint32_t type = 0;
-    if (e->property == XCB_NONE || !ReadPiece(type))
-    {
-        Finish(DroppedFile{"", DropRefusal::NotReceived});
+    // Only the answer to the open request: an earlier request's, come late, is not this drop's.
+    if (!drag.receiving || drag.list.Incremental() || e->requestor != window ||
+        e->selection != atoms[XdndSelection] || e->target != atoms[UriList] || e->time != drag.time ||
+        (e->property != drag.property && e->property != XCB_NONE))
         return;
-    }
-    drag.last = Clock::now();
-    if (type == atoms[Incr])
-    {
-        drag.incremental = true;  // the pieces follow as property changes
-        return;
-    }
-    Finish(ParseDroppedUriList(drag.list, drag.whole, hostName));
+    OnStep(e->property == XCB_NONE ? DropList::Step::Failed : ReadPiece(true));
 }
 
 void X11DropTarget::OnPropertyNotify(const xcb_property_notify_event_t* e)
 {
-    if (!drag.incremental || e->window != window || e->atom != atoms[DropProperty] ||
+    if (!drag.receiving || !drag.list.Incremental() || e->window != window || e->atom != drag.property ||
         e->state != XCB_PROPERTY_NEW_VALUE)
         return;
-    uint32_t type = 0;
-    drag.last = Clock::now();
-    if (!ReadPiece(type))
-        Finish(ParseDroppedUriList(drag.list, drag.whole, hostName));  // the empty last piece
+    OnStep(ReadPiece(false));
+}
+
+void X11DropTarget::OnStep(DropList::Step step)
+{
+    if (step == DropList::Step::Failed)
+        Finish(DroppedFile{"", DropRefusal::NotReceived});
+    else if (step == DropList::Step::Done)
+        Finish(ParseDroppedUriList(drag.list.Bytes(), drag.list.Whole(), hostName));
 }
 
 void X11DropTarget::Finish(DroppedFile file)
 {
     bool taken = file.refusal == DropRefusal::Accepted;
-    if (drag.version >= 2)
-        Send(drag.source, XdndFinished, taken ? 1 : 0, taken ? atoms[XdndActionCopy] : 0, 0, 0);
-    drag = Drag{};
+    if (drag.version >= 2) Send(drag, XdndFinished, taken ? 1 : 0, taken ? atoms[XdndActionCopy] : 0, 0, 0);
+    drag = std::move(waiting);
+    waiting = Drag{};
     {
         std::lock_guard<std::mutex> guard(lock);
         dropped = std::move(file);

@@ -4,7 +4,6 @@
 // %00, ignores the host and opens relative addresses. So the GLFW window names our window as
 // its XDND proxy, drag sources talk to us, and GLFW's own XDND handling never sees a drop.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/c_DropList.h"
 #include "engine/c_DropUri.h"
 
 struct xcb_connection_t;
@@ -26,11 +26,10 @@ namespace AppCore
 class X11DropTarget
 {
 public:
-    // Largest list read; only its first address is used.
-    static constexpr uint32_t kMaxListBytes = 1u << 20;
-    // A drag source that hands nothing over for this long has its drop ended as not received.
-    static constexpr std::chrono::seconds kStallTime{10};
     static constexpr uint32_t kXdndVersion = 5;
+    // Each request for a list names the next of these properties, so an answer that comes late
+    // for an earlier request lands beside the open one.
+    static constexpr int kListProperties = 4;
 
     // `window` is the X window that files are dropped on; `wake` is called from our thread when a
     // drop is ready to be taken. Ready() is false without a display.
@@ -44,7 +43,6 @@ public:
     bool Take(DroppedFile& out);
 
 private:
-    using Clock = std::chrono::steady_clock;
     enum Atom
     {
         XdndAware,
@@ -60,8 +58,8 @@ private:
         XdndActionCopy,
         UriList,
         Incr,
-        DropProperty,
-        AtomCount
+        ListProperty,
+        AtomCount = ListProperty + kListProperties
     };
     // One drag over the window, from its enter message to its end.
     struct Drag
@@ -71,10 +69,10 @@ private:
         uint32_t version = 0;
         bool uriList = false;  // the source offers text/uri-list
         bool receiving = false;
-        bool incremental = false;
-        bool whole = true;
-        std::string list;
-        Clock::time_point last;
+        // The open request for the list: its answer names these.
+        uint32_t property = 0;
+        uint32_t time = 0;
+        DropList list;
     };
 
     xcb_connection_t* connection = nullptr;
@@ -85,7 +83,11 @@ private:
     int wakeFd = -1;
     std::thread thread;
     std::atomic<bool> stop{false};
-    Drag drag;  // our thread only
+    // Our thread only. `waiting` entered while `drag`'s list was being read: it is refused until
+    // that drop is finished, then takes its place.
+    Drag drag;
+    Drag waiting;
+    uint32_t requests = 0;
 
     std::mutex lock;
     DroppedFile dropped;   // guarded by lock
@@ -93,12 +95,15 @@ private:
 
     void Run();
     void OnClientMessage(const xcb_client_message_event_t* e);
+    void OnEnter(const xcb_client_message_event_t* e);
+    void OnOtherSource(const xcb_client_message_event_t* e);
     void OnSelectionNotify(const xcb_selection_notify_event_t* e);
     void OnPropertyNotify(const xcb_property_notify_event_t* e);
     bool OffersUriList(const xcb_client_message_event_t* e);
-    // Reads and deletes our property: false when it held nothing (or was not readable).
-    bool ReadPiece(uint32_t& type);
-    void Send(uint32_t to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4);
+    // Reads and deletes the open request's property, as the answer or as the next piece.
+    DropList::Step ReadPiece(bool answer);
+    void OnStep(DropList::Step step);
+    void Send(const Drag& to, Atom message, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4);
     void Finish(DroppedFile file);
 };
 

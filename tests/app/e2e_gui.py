@@ -644,8 +644,10 @@ def s_drop_crossed(exe, work):
     v, d, win = start(exe)
     w, h = x11.window_size(win)
     made = []
+    row = [0]  # each row's files are its own: a file opened again only selects its tab
 
     def fixture(name):
+        name = "r%d-%s" % (row[0], name)
         path = os.path.join(work, name)
         write(path, [record(11, "file", name.encode())])
         made.append(name)
@@ -760,6 +762,8 @@ def s_drop_crossed(exe, work):
     errors = []
     for i, (what, run, want, refusal) in enumerate(rows):
         n, before = len(v.lines), files_opened()
+        row[0] = i
+        want = ["r%d-%s" % (i, name) for name in want]
         err = run()
         for s in live:
             s.close()
@@ -777,8 +781,8 @@ def s_drop_crossed(exe, work):
         if not answers(d, win, v):
             errors.append("%s: the program stopped" % what)
             break
-        following = "next-%d.dp" % i
-        if not x11.xdnd_drop(d, win, None, w // 2, h // 2, uri_list=fixture(following)):
+        following = "r%d-next.dp" % i
+        if not x11.xdnd_drop(d, win, None, w // 2, h // 2, uri_list=fixture("next.dp")):
             err = err or "the next drop was not finished"
         else:
             x11.wait_until(lambda: files_opened() > before + len(want), 20)
