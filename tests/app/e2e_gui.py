@@ -678,8 +678,21 @@ def s_drop_crossed(exe, work):
         if err:
             return err
         a.answer()
+        if b.wait_finished(2) is not None:
+            return "the late answer was taken for the open drop"
         b.answer()
         return None if b.wait_finished() is True else "the second drop was not finished as taken"
+
+    def other_time():
+        a = source("time.dp", hold=True)
+        err = dropped(a)
+        if err:
+            return err
+        a.answer(fixture("decoy.dp"), time_shift=1)
+        if a.wait_finished(2) is not None:
+            return "an answer naming another time was taken"
+        a.answer()
+        return None if a.wait_finished() is True else "the drop was not finished as taken"
 
     def crossed(second_drops, second_waits):
         def run():
@@ -724,7 +737,9 @@ def s_drop_crossed(exe, work):
             if payload is not None:
                 s.payload = payload
             err = dropped(s, hold=False)
-            return err or (None if s.wait_finished(60) is False else "the source was not told its drop failed")
+            if not err and s.wait_finished(60) is not False:
+                err = "the source was not told its drop failed"
+            return err
         return run
 
     # what, sequence, files opened in order, refusal shown
@@ -736,6 +751,7 @@ def s_drop_crossed(exe, work):
             ("an enter of a newer version while the list is read", newer_version, ["newer-a.dp"], None),
             ("a late answer from a source whose drop had failed", late_answer, ["late-b.dp"],
              "did not arrive"),
+            ("an answer naming another time, then the answer", other_time, ["time.dp"], None),
             ("an empty list in one piece", shaped("empty.dp", b""), [], "names no file"),
             ("a list of 16-bit items", shaped("items16.dp", fmt=16), [], "did not arrive"),
             ("a list of 32-bit items", shaped("items32.dp", fmt=32), [], "did not arrive"),
@@ -1031,8 +1047,9 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
-SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "drop_crossed": s_drop_crossed, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
+SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs}
+SCENARIOS["drop_crossed"] = s_drop_crossed
 
 
 def main():

@@ -209,10 +209,13 @@ class DragSource:
         self.pump(lambda: self.finished is not None, timeout)
         return self.finished
 
-    def answer(self):
+    def answer(self, payload=None, time_shift=0):
+        """Answers the held requests; with `time_shift`, naming another time than theirs, as an
+        answer to some other request would, and they stay held."""
         for ev in self.held:
-            self._answer(ev)
-        self.held = []
+            self._answer(ev, self.payload if payload is None else payload, time_shift)
+        if not time_shift:
+            self.held = []
 
     def close(self):
         self.window.destroy()
@@ -244,27 +247,28 @@ class DragSource:
             if self.hold:
                 self.held.append(ev)
             else:
-                self._answer(ev)
+                self._answer(ev, self.payload)
         elif ev.type == X.PropertyNotify and ev.state == X.PropertyDelete and self.slow:
             if ev.window.id == self.slow[0].id and ev.atom == self.slow[1]:
                 self.slow[4] = time.time() + self.every
 
-    def _answer(self, ev):
+    def _answer(self, ev, payload, time_shift=0):
         req, prop = ev.requestor, ev.property or ev.target
         if self.every:
             req.change_attributes(event_mask=X.PropertyChangeMask)
-            req.change_property(prop, self.d.intern_atom("INCR"), 32, [len(self.payload)])
+            req.change_property(prop, self.d.intern_atom("INCR"), 32, [len(payload)])
             self.slow = [req, prop, ev.target, 0, None]
         elif self.fmt == 8:
-            req.change_property(prop, ev.target, 8, self.payload)
+            req.change_property(prop, ev.target, 8, payload)
         else:
             # The same bytes, as items of 16 or 32 bits.
             size = self.fmt // 8
-            data = self.payload + b"\0" * (-len(self.payload) % size)
+            data = payload + b"\0" * (-len(payload) % size)
             items = [int.from_bytes(data[i:i + size], sys.byteorder) for i in range(0, len(data), size)]
             req.change_property(prop, ev.target, self.fmt, items)
-        req.send_event(protocol.event.SelectionNotify(time=ev.time, requestor=req, selection=ev.selection,
-                                                      target=ev.target, property=prop))
+        notify = protocol.event.SelectionNotify(time=ev.time + time_shift, requestor=req,
+                                                selection=ev.selection, target=ev.target, property=prop)
+        req.send_event(notify)
         self.d.flush()
 
 
