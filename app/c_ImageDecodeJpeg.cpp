@@ -1,7 +1,9 @@
 // JPEGs through libjpeg-turbo, at the DCT scale the thumbnail needs. libjpeg reports errors by
 // calling a function that must not return: ours jumps back into the call that set the jump,
 // and only functions holding no C++ objects that need destroying run between the two.
+#include <algorithm>
 #include <csetjmp>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -182,11 +184,23 @@ uint64_t LibraryBytes(j_decompress_ptr c)
 // libjpeg's tables and control structures, the entropy decoder's included.
 constexpr uint64_t kLibraryFixedBytes = 64 << 10;
 
+// Where the bytes come from: a file, or memory when file is null.
+struct Source
+{
+    FILE* file = nullptr;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+
 // Reads the header, chooses the scale and fills the plan; the decompressor is left ready to start.
-bool ReadHeader(Jpeg& j, int32_t maxSide, ImagePlan& plan)
+bool ReadHeader(Jpeg& j, const Source& src, int32_t maxSide, ImagePlan& plan)
 {
     if (setjmp(j.jump)) return false;
     jpeg_decompress_struct& c = j.cinfo;
+    if (src.file)
+        jpeg_stdio_src(&c, src.file);
+    else
+        jpeg_mem_src(&c, src.data, (unsigned long)src.size);
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) return false;
     if (!ImageSizeSane(c.image_width, c.image_height) || !Colours(c.jpeg_color_space, c.num_components))
         return false;
@@ -244,17 +258,13 @@ bool Decompress(Jpeg& j, unsigned char* row, BoxScaler& scaler)
 bool PlanJpegFile(FILE* f, int32_t maxSide, ImagePlan& plan)
 {
     Jpeg j;
-    if (fseek(f, 0, SEEK_SET) != 0 || !Create(j)) return false;
-    jpeg_stdio_src(&j.cinfo, f);
-    return ReadHeader(j, maxSide, plan);
+    return fseek(f, 0, SEEK_SET) == 0 && Create(j) && ReadHeader(j, {f}, maxSide, plan);
 }
 
 bool PlanJpegMemory(const unsigned char* data, size_t size, int32_t maxSide, ImagePlan& plan)
 {
     Jpeg j;
-    if (!Create(j)) return false;
-    jpeg_mem_src(&j.cinfo, data, (unsigned long)size);
-    return ReadHeader(j, maxSide, plan);
+    return size <= ULONG_MAX && Create(j) && ReadHeader(j, {nullptr, data, size}, maxSide, plan);
 }
 
 bool DecodeJpeg(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
@@ -262,13 +272,11 @@ bool DecodeJpeg(const unsigned char* data, size_t size, const ImagePlan& plan, i
 {
     Jpeg j;
     ImagePlan read;
-    if (!Create(j)) return false;
-    jpeg_mem_src(&j.cinfo, data, (unsigned long)size);
-    if (!ReadHeader(j, maxSide, read) || !(read == plan)) return false;
+    if (!Create(j) || !ReadHeader(j, {nullptr, data, size}, maxSide, read) || !(read == plan)) return false;
     int32_t w = int32_t(j.cinfo.output_width), h = int32_t(j.cinfo.output_height), tw, th;
     ThumbSize(w, h, maxSide, tw, th);
     BoxScaler scaler;
-    scaler.Start(w, h, tw, th);
+    if (!scaler.Start(w, h, tw, th)) return false;
     std::vector<unsigned char> row(size_t(w) * 4);
     if (!Decompress(j, row.data(), scaler)) return false;
     scaler.Finish(out);

@@ -83,7 +83,7 @@ bool DecodePng(const unsigned char* data, size_t size, const ImagePlan& plan, in
     int32_t w = plan.width, tw, th;
     ThumbSize(w, plan.height, maxSide, tw, th);
     BoxScaler scaler;
-    scaler.Start(w, plan.height, tw, th);
+    if (!scaler.Start(w, plan.height, tw, th)) return false;
     std::vector<unsigned char> row(size_t(w) * 4);
     if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)

@@ -1,5 +1,7 @@
 #include "app/c_ImageScaler.h"
 
+#include <cstdint>
+
 namespace AppCore
 {
 
@@ -19,12 +21,17 @@ void Map(int32_t src, int32_t dst, std::vector<int32_t>& of, std::vector<uint32_
 
 }  // namespace
 
-void BoxScaler::Start(int32_t sw, int32_t sh, int32_t dw, int32_t dh)
+bool BoxScaler::Start(int32_t sw, int32_t sh, int32_t dw, int32_t dh)
 {
     srcW = sw, srcH = sh, dstW = dw, dstH = dh;
+    if (dstW <= 0 || dstH <= 0 || dstW > srcW || dstH > srcH) return false;
+    // A box spans at most one source column or row more than the ratio.
+    uint64_t boxArea = (uint64_t(srcW) / uint64_t(dstW) + 1) * (uint64_t(srcH) / uint64_t(dstH) + 1);
+    if (boxArea > UINT32_MAX / 255) return false;
     Map(srcW, dstW, colOf, colSpan);
     Map(srcH, dstH, rowOf, rowSpan);
     sums.assign(size_t(dstW) * size_t(dstH) * 4, 0);
+    return true;
 }
 
 void BoxScaler::AddPixels(int32_t y, const unsigned char* rgba, int32_t x0, int32_t dx)

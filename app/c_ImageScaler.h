@@ -17,8 +17,8 @@ struct BoxScaler
     std::vector<uint32_t> colSpan, rowSpan;  // source columns, rows per thumbnail column, row
     std::vector<uint32_t> sums;              // RGBA per thumbnail pixel
 
-    // dst at most src on both sides.
-    void Start(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
+    // dst at most src on both sides; false when a box is so large that its sum could overflow.
+    bool Start(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
     // Row y, RGBA8, srcW pixels.
     void AddRow(int32_t y, const unsigned char* rgba) { AddPixels(y, rgba, 0, 1); }
     // The pixels x0, x0 + dx, ... of row y, read at their places in a full-width RGBA8 row.
