@@ -17,7 +17,7 @@ namespace
 
 // Metadata chunks (text, ICC profiles) are kept by the library while it reads: a file whose
 // metadata is larger is refused rather than held.
-constexpr size_t kChunkBytes = 4 << 20;
+constexpr size_t kChunkBytes = 1 << 20;
 constexpr uint8_t kInterlaceAdam7 = 1;
 const int32_t kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
 const int32_t kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};

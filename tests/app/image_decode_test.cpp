@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 #include <spng.h>
+#include <zlib.h>
 #include <stb_image_write.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -91,7 +92,14 @@ const Rgb kQuad[4] = {{230, 20, 20}, {20, 200, 30}, {30, 40, 220}, {250, 250, 25
 const Rgb& QuadAt(int x, int y, int w, int h) { return kQuad[(y >= h / 2) * 2 + (x >= w / 2)]; }
 
 // Photo-like noise over the quadrants, so that files compress as photos do.
-int Noise(int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29) - 4; }
+int Noise(int x, int y)
+{
+    uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    v ^= v >> 15;
+    return int(v >> 29) - 4;
+}
 unsigned char Clamp(int v) { return (unsigned char)std::min(255, std::max(0, v)); }
 
 enum class Ink
@@ -151,6 +159,7 @@ enum class PngKind
 {
     Rgba8,
     Rgb16,
+    Rgba16,
     Grey8,
     GreyAlpha8,
     Palette,
@@ -173,6 +182,9 @@ std::vector<unsigned char> Png(int w, int h, PngKind kind, bool interlaced)
             break;
         case PngKind::Rgb16:
             ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3, depth = 16;
+            break;
+        case PngKind::Rgba16:
+            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, channels = 4, depth = 16;
             break;
         case PngKind::Grey8:
             ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE, channels = 1;
@@ -220,9 +232,10 @@ std::vector<unsigned char> Png(int w, int h, PngKind kind, bool interlaced)
                     p[0] = Clamp(q.r + n), p[1] = Clamp(q.g + n), p[2] = Clamp(q.b + n), p[3] = Clamp(alpha);
                     break;
                 case PngKind::Rgb16:
-                    for (int ch = 0; ch < 3; ch++)
+                case PngKind::Rgba16:
+                    for (int ch = 0; ch < channels; ch++)
                     {
-                        int v = (ch == 0 ? q.r : ch == 1 ? q.g : q.b) * 257 + n * 200;
+                        int v = ch == 3 ? 65535 : (ch == 0 ? q.r : ch == 1 ? q.g : q.b) * 257 + n * 200;
                         v = std::min(65535, std::max(0, v));
                         uint16_t native = uint16_t(v);  // the encoder takes host order
                         memcpy(p + 2 * ch, &native, 2);
@@ -251,6 +264,44 @@ std::vector<unsigned char> Png(int w, int h, PngKind kind, bool interlaced)
     }
     spng_ctx_free(ctx);
     EXPECT_EQ(ret, 0) << spng_strerror(ret);
+    return out;
+}
+
+uint32_t Get32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The same PNG with its image data in one IDAT chunk, as some writers store it.
+std::vector<unsigned char> OneIdat(const std::vector<unsigned char>& png)
+{
+    std::vector<unsigned char> out(png.begin(), png.begin() + 8), idat, end;
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        uint32_t n = Get32(&png[at]);
+        std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        const unsigned char* data = &png[at + 8];
+        if (type == "IDAT")
+            idat.insert(idat.end(), data, data + n);
+        else if (type == "IEND")
+            end.assign(png.begin() + long(at), png.begin() + long(at) + 12 + n);
+        else if (idat.empty())
+            out.insert(out.end(), png.begin() + long(at), png.begin() + long(at) + 12 + n);
+        at += 12 + n;
+    }
+    std::vector<unsigned char> chunk = {(unsigned char)(idat.size() >> 24),
+                                        (unsigned char)(idat.size() >> 16),
+                                        (unsigned char)(idat.size() >> 8),
+                                        (unsigned char)idat.size(),
+                                        'I',
+                                        'D',
+                                        'A',
+                                        'T'};
+    chunk.insert(chunk.end(), idat.begin(), idat.end());
+    uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back((unsigned char)(crc >> shift));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), end.begin(), end.end());
     return out;
 }
 
@@ -598,6 +649,8 @@ TEST(ImageDecode, PeakBytesBoundWhatTheDecodeHolds)
     cases.push_back({"PNG 8-bit", Png(w, h, PngKind::Rgba8, false), 512});
     cases.push_back({"PNG 16-bit", Png(w, h, PngKind::Rgb16, false), 512});
     cases.push_back({"PNG interlaced", Png(w, h, PngKind::Rgba8, true), 512});
+    cases.push_back({"PNG 16-bit, one large IDAT chunk", OneIdat(Png(w, h, PngKind::Rgb16, false)), 512});
+    cases.push_back({"PNG 16-bit, wide: the rows count", Png(65535, 16, PngKind::Rgba16, false), 512});
     cases.push_back({"PNG 16-bit interlaced", Png(w, h, PngKind::Rgb16, true), 512});
     cases.push_back({"HDR through stb_image", Hdr(w, h), 512});
     for (const PeakCase& c : cases)
@@ -610,8 +663,8 @@ TEST(ImageDecode, PeakBytesBoundWhatTheDecodeHolds)
         bool ok = AppCore::DecodeImageThumb(c.bytes.data(), c.bytes.size(), plan, c.maxSide, out);
         int64_t peak = gPeak.load() - before;
         ASSERT_TRUE(ok) << c.name;
-        printf("%-36s peak %9lld  planned %9llu\n", c.name.c_str(), (long long)peak,
-               (unsigned long long)plan.peakBytes);
+        printf("%-36s %9zu bytes, peak %9lld  planned %9llu\n", c.name.c_str(), c.bytes.size(),
+               (long long)peak, (unsigned long long)plan.peakBytes);
         EXPECT_LE(uint64_t(peak), plan.peakBytes) << c.name;
         EXPECT_LE(plan.peakBytes, uint64_t(peak) * 2 + (3u << 20)) << c.name;
     }
