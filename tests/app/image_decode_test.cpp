@@ -111,7 +111,8 @@ enum class Ink
 };
 
 std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
-                                const std::vector<unsigned char>& app1 = {})
+                                const std::vector<unsigned char>& app1 = {},
+                                const std::vector<jpeg_scan_info>& scans = {})
 {
     jpeg_compress_struct c = {};
     jpeg_error_mgr err;
@@ -128,6 +129,7 @@ std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
     if (ink == Ink::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
     jpeg_set_quality(&c, 92, TRUE);
     if (progressive) jpeg_simple_progression(&c);
+    if (!scans.empty()) c.scan_info = scans.data(), c.num_scans = int(scans.size());
     jpeg_start_compress(&c, TRUE);
     if (!app1.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
     std::vector<unsigned char> row(size_t(w) * size_t(c.input_components));
@@ -589,6 +591,29 @@ TEST(ImageDecode, HeadersPlanByWhatTheDecodeHoldsAndHostileOnesAreRefused)
     }
     std::vector<unsigned char> junk = {1, 2, 3};
     EXPECT_FALSE(Plan(junk, 512, plan));
+}
+
+// Progressive scans for a grey image: the DC, then every AC coefficient on its own, in
+// refinements of `bits` bits; 1 + 63 x (bits + 1) scans.
+std::vector<jpeg_scan_info> ManyScans(int bits)
+{
+    std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k < 64; k++)
+    {
+        scans.push_back({1, {0}, k, k, 0, bits});
+        for (int al = bits; al > 0; al--) scans.push_back({1, {0}, k, k, al, al - 1});
+    }
+    return scans;
+}
+
+TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
+{
+    std::vector<unsigned char> some = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(6));  // 442 scans
+    std::vector<unsigned char> many = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(7));  // 505 scans
+    UILib::UIImagePixels out;
+    EXPECT_TRUE(Decode(some, 32, out));
+    EXPECT_TRUE(Near(Sample(out, 0.25, 0.25), Grey(kQuad[0]), 12));
+    EXPECT_FALSE(Decode(many, 32, out));
 }
 
 TEST(ImageDecode, PlansFromFileAndMemoryAgree)
