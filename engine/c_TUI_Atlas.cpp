@@ -40,9 +40,9 @@ void TUI_PipelineBase::UploadAtlas()
     const vk::Device& device = pipelineManager->GetDevice();
     ch_Buffer staging = pipelineManager->CreateBuffer(bytes, vk::BufferUsageFlagBits::eTransferSrc,
                                                       vk::MemoryPropertyFlagBits::eHostVisible);
-    auto* mapped = static_cast<unsigned char*>(device.mapMemory(
-        staging.memory.get(), 0,
-        RoundUpToAtom(bytes, pipelineManager->GetVulkanParameters().limits.nonCoherentAtomSize)));
+    auto* mapped = static_cast<unsigned char*>(
+        MapMemory(device, staging.memory.get(), 0,
+                  RoundUpToAtom(bytes, pipelineManager->GetVulkanParameters().limits.nonCoherentAtomSize)));
     std::vector<std::vector<vk::BufferImageCopy>> regions(atlas.Pages.size());
     size_t offset = 0;
     for (const UILib::UIAtlasUpload& u : atlas.Uploads)

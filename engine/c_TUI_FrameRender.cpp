@@ -16,6 +16,32 @@ namespace
 const vk::ImageSubresourceRange kColorRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
 const vk::ImageSubresourceRange kDepthRange(vk::ImageAspectFlagBits::eDepth, 0, 1, 0, 1);
 
+// The render pass loads both attachments and the pipeline writes them: each barrier before it
+// makes the clears visible to those accesses.
+const vk::PipelineStageFlags kColorStage = vk::PipelineStageFlagBits::eColorAttachmentOutput;
+const vk::AccessFlags kColorAccess =
+    vk::AccessFlagBits::eColorAttachmentRead | vk::AccessFlagBits::eColorAttachmentWrite;
+const vk::PipelineStageFlags kDepthStage =
+    vk::PipelineStageFlagBits::eEarlyFragmentTests | vk::PipelineStageFlagBits::eLateFragmentTests;
+const vk::AccessFlags kDepthAccess =
+    vk::AccessFlagBits::eDepthStencilAttachmentRead | vk::AccessFlagBits::eDepthStencilAttachmentWrite;
+
+// Clears the acquired swapchain image to opaque white for the frame's colour attachment. The
+// submission waits for the acquisition at the transfer stage, where this chain starts.
+void RecordWhiteClear(const VkPipelineBase& vulkan, vk::CommandBuffer& commandBuffer, vk::Image image)
+{
+    const auto transfer = vk::PipelineStageFlagBits::eTransfer;
+    const auto transferWrite = vk::AccessFlagBits::eTransferWrite;
+    vulkan.InsertImageMemoryBarrier(commandBuffer, image, kColorRange, vk::ImageLayout::eUndefined, {},
+                                    transfer, vk::ImageLayout::eTransferDstOptimal, transferWrite, transfer);
+    commandBuffer.clearColorImage(image, vk::ImageLayout::eTransferDstOptimal,
+                                  vk::ClearColorValue(std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}),
+                                  kColorRange);
+    vulkan.InsertImageMemoryBarrier(commandBuffer, image, kColorRange, vk::ImageLayout::eTransferDstOptimal,
+                                    transferWrite, transfer, vk::ImageLayout::eColorAttachmentOptimal,
+                                    kColorAccess, kColorStage);
+}
+
 // Keeps the window's ready flag false while panes draw, and true again however drawing ends.
 struct NotReadyWhileDrawing
 {
@@ -151,40 +177,29 @@ void TUI_PipelineBase::PresentPanes(CurrentFrameData& frame, vk::CommandBuffer& 
         WaitForFrameFence(frame);
     }
 
-    vk::resultCheck(device.resetFences(1, &frame.frame->fence.get()), "vk::Device::resetFences");
     if (firstSubmission)
     {
         // No pane drew: the image still gets its white background behind the acquisition wait.
+        vk::resultCheck(device.resetFences(1, &frame.frame->fence.get()), "vk::Device::resetFences");
         ClearFrameImage(frame, commandBuffer);
         SubmitCommandBuffer(frame, commandBuffer);
         WaitForFrameFence(frame);
-        vk::resultCheck(device.resetFences(1, &frame.frame->fence.get()), "vk::Device::resetFences");
     }
+    // The move to presentation waits for the panes' colour writes, and comes before the closing
+    // submission, so that the semaphore the presentation waits on follows it.
+    pipelineManager->SetImageMemoryBarrier(
+        swapChain.images[frame.imageIndex], kColorRange, vk::ImageLayout::eColorAttachmentOptimal,
+        vk::AccessFlagBits::eColorAttachmentWrite, kColorStage, vk::ImageLayout::ePresentSrcKHR,
+        vk::AccessFlagBits::eMemoryRead, vk::PipelineStageFlagBits::eBottomOfPipe);
+    vk::resultCheck(device.resetFences(1, &frame.frame->fence.get()), "vk::Device::resetFences");
     vk::CommandBuffer closing;
     SubmitCommandBuffer(frame, closing);
-
-    pipelineManager->SetImageMemoryBarrier(
-        swapChain.images[frame.imageIndex], kColorRange, vk::ImageLayout::eColorAttachmentOptimal, {},
-        vk::PipelineStageFlagBits::eTopOfPipe, vk::ImageLayout::ePresentSrcKHR,
-        vk::AccessFlagBits::eMemoryRead, vk::PipelineStageFlagBits::eBottomOfPipe);
 }
 
 void TUI_PipelineBase::ClearFrameImage(CurrentFrameData& frame, vk::CommandBuffer& commandBuffer)
 {
     commandBuffer.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
-    vk::Image image = frame.swapChain->images[frame.imageIndex];
-    const auto transfer = vk::PipelineStageFlagBits::eTransfer;
-    const auto transferWrite = vk::AccessFlagBits::eTransferWrite;
-    pipelineManager->InsertImageMemoryBarrier(commandBuffer, image, kColorRange, vk::ImageLayout::eUndefined,
-                                              {}, transfer, vk::ImageLayout::eTransferDstOptimal,
-                                              transferWrite, transfer);
-    commandBuffer.clearColorImage(image, vk::ImageLayout::eTransferDstOptimal,
-                                  vk::ClearColorValue(std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}),
-                                  kColorRange);
-    pipelineManager->InsertImageMemoryBarrier(
-        commandBuffer, image, kColorRange, vk::ImageLayout::eTransferDstOptimal, transferWrite, transfer,
-        vk::ImageLayout::eColorAttachmentOptimal, vk::AccessFlagBits::eMemoryRead,
-        vk::PipelineStageFlagBits::eBottomOfPipe);
+    RecordWhiteClear(*pipelineManager, commandBuffer, frame.swapChain->images[frame.imageIndex]);
     commandBuffer.end();
 }
 
@@ -196,18 +211,7 @@ void TUI_PipelineBase::RecordCommandBuffer(CurrentFrameData& frame, vk::CommandB
     const auto transferWrite = vk::AccessFlagBits::eTransferWrite;
     if (firstSubmission)
     {
-        // The submission waits for the acquisition at the transfer stage, where this chain starts.
-        vk::Image image = frame.swapChain->images[frame.imageIndex];
-        pipelineManager->InsertImageMemoryBarrier(
-            commandBuffer, image, kColorRange, vk::ImageLayout::eUndefined, {}, transfer,
-            vk::ImageLayout::eTransferDstOptimal, transferWrite, transfer);
-        commandBuffer.clearColorImage(image, vk::ImageLayout::eTransferDstOptimal,
-                                      vk::ClearColorValue(std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}),
-                                      kColorRange);
-        pipelineManager->InsertImageMemoryBarrier(
-            commandBuffer, image, kColorRange, vk::ImageLayout::eTransferDstOptimal, transferWrite, transfer,
-            vk::ImageLayout::eColorAttachmentOptimal, vk::AccessFlagBits::eMemoryRead,
-            vk::PipelineStageFlagBits::eBottomOfPipe);
+        RecordWhiteClear(*pipelineManager, commandBuffer, frame.swapChain->images[frame.imageIndex]);
         vk::Image depth = frame.frame->depthImage.image.get();
         pipelineManager->InsertImageMemoryBarrier(
             commandBuffer, depth, kDepthRange, vk::ImageLayout::eDepthStencilAttachmentOptimal, {},
@@ -217,8 +221,7 @@ void TUI_PipelineBase::RecordCommandBuffer(CurrentFrameData& frame, vk::CommandB
                                              vk::ClearDepthStencilValue(1.0f, 0), kDepthRange);
         pipelineManager->InsertImageMemoryBarrier(
             commandBuffer, depth, kDepthRange, vk::ImageLayout::eTransferDstOptimal, transferWrite, transfer,
-            vk::ImageLayout::eDepthStencilAttachmentOptimal, vk::AccessFlagBits::eMemoryRead,
-            vk::PipelineStageFlagBits::eEarlyFragmentTests);
+            vk::ImageLayout::eDepthStencilAttachmentOptimal, kDepthAccess, kDepthStage);
     }
 
     // Never render outside the framebuffer, whatever the window reported meanwhile.

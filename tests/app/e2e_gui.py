@@ -62,13 +62,22 @@ FIXTURE_TEXT = ('Key: "count", Type: dt_int32, Value Size: 4 bytes\n    5\n\n'
 VIEWERS = []
 
 
+def add_to_list(env, name, item):
+    """Adds item to the ':'-separated list in env[name] unless it is there (loader and layer split there)."""
+    items = [i for i in env.get(name, "").split(":") if i]
+    if item not in items:
+        env[name] = ":".join(items + [item])
+
+
 class Viewer:
     def __init__(self, exe, args=(), cwd=None, env=None, memory=None):
         self.lines = []
         VIEWERS.append(self)
-        # Every run goes through the validation layers; their errors fail the scenario.
+        # Every run goes through the validation layer with its synchronization checks; their
+        # errors fail the scenario.
         env = dict(env or os.environ)
-        env.setdefault("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation")
+        add_to_list(env, "VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation")
+        add_to_list(env, "VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT")
         # `memory`: bytes of address space the program may take, as `ulimit -v` sets it.
         limit = (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory))) if memory else None
         self.proc = subprocess.Popen([exe, *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd,

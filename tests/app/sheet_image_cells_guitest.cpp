@@ -17,6 +17,7 @@
 #include "foundation/ch_ThreadPool.h"
 #include "support/AppFixture.h"
 #include "tests/engine/pipeline_capture.h"
+#include "tests/engine/vulkan_validation.h"
 #include "uilib/UILibContext.h"
 
 #include <stb_image_write.h>
@@ -55,7 +56,7 @@ struct LiveViewer
 
     LiveViewer()
     {
-        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
+        PipelineTest::SwitchValidationOn();
         appData.exeDir = DPV_RUNTIME_DIR;  // the shaders, sprite sheet and icons
         pm.SetLayoutManager(&layout);
         window.Create("Tallix", 1600, 1000);

@@ -20,6 +20,7 @@
 #include "foundation/Conversion.h"
 #include "tables/MiniFrad.h"
 #include "tests/engine/pipeline_capture.h"
+#include "tests/engine/vulkan_validation.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,7 @@ struct Viewer
         dir = fs::temp_directory_path() / ("dpv-sheet-" + std::to_string(getpid()));
         fs::create_directories(dir);
         log = dir / "console.txt";
+        PipelineTest::SwitchValidationOn();
         pid = fork();
         if (pid == 0)
         {
@@ -110,6 +112,7 @@ struct Viewer
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        EXPECT_EQ(PipelineTest::ValidationErrorLines(Console()), 0) << Console();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

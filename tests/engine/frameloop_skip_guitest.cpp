@@ -9,6 +9,7 @@
 #include "uilib/UILibImages.h"
 #include "pipeline_capture.h"
 #include "pipeline_test_layout.h"
+#include "vulkan_validation.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ struct Manager : AppCore::PipelineManager
     void EndTimedPoll() { timedPollSeconds = 0; }
 };
 
-struct SkipFixture : ::testing::Test
+struct SkipFixture : ::testing::Test, PipelineTest::ValidationOn
 {
     AppCore::EngineAppState app;
     AppCore::Window window;

@@ -1,6 +1,7 @@
 #pragma once
-// One engine brought up for a GUI test: the validation layer on, the application state, a window,
-// the pipeline manager and a test layout whose panes draw through the real UI pipeline.
+// One engine brought up for a GUI test: the validation layer with its synchronization checks on
+// (an error it reports fails the test), the application state, a window, the pipeline manager
+// and a test layout whose panes draw through the real UI pipeline.
 //     PipelineTest::GuiEngine<> gui("Title");
 //     auto& [app, window, pm, layout] = gui;
 #include <cstdlib>
@@ -15,14 +16,13 @@
 #include "foundation/ch_ThreadPool.h"
 #include "tests/engine/pipeline_capture.h"
 #include "tests/engine/pipeline_test_layout.h"
+#include "tests/engine/vulkan_validation.h"
 
 namespace PipelineTest
 {
 
-// The layer is asked for before the instance exists, unless the caller chose layers already.
-inline AppCore::EngineAppState ValidatedApp(const std::string& appDirectory)
+inline AppCore::EngineAppState AppIn(const std::string& appDirectory)
 {
-    setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 0);
     AppCore::EngineAppState app;
     app.appDirectory = appDirectory;
     return app;
@@ -46,8 +46,10 @@ struct InstalledPool
     ~InstalledPool() { SetTPOOL(nullptr); }
 };
 
+// The validation base comes first and goes last; it holds no data, so the four members still
+// bind as [app, window, pm, layout].
 template <class Manager = AppCore::PipelineManager>
-struct GuiEngine
+struct GuiEngine : ValidationOn
 {
     AppCore::EngineAppState app;
     AppCore::Window window;
@@ -55,7 +57,7 @@ struct GuiEngine
     TestLayout layout;
 
     explicit GuiEngine(const char* title, const std::string& appDirectory = DPV_RUNTIME_DIR)
-        : app(ValidatedApp(appDirectory)), pm(title, app), layout(pm)
+        : app(AppIn(appDirectory)), pm(title, app), layout(pm)
     {
     }
 
@@ -84,7 +86,9 @@ struct GuiEngine
     WindowShot Capture()
     {
         if (const char* snapshot = getenv("DPV_SNAPSHOT"))
+        {
             EXPECT_EQ(system(("import -window root " + std::string(snapshot)).c_str()), 0);
+        }
         WindowShot shot;
         glfwGetWindowPos(window.GetParameters().window, &shot.x, &shot.y);
         shot.screen = CaptureScreen();

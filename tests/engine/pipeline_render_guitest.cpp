@@ -4,8 +4,13 @@
 
 #include <GLFW/glfw3.h>
 
-#include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <filesystem>
 #include <glm/vec2.hpp>
 
@@ -205,4 +210,56 @@ TEST(PipelineRender, FrameWithoutPanes)
     ASSERT_TRUE(s.Valid());
     EXPECT_TRUE(Near(s.At(50, 50), 255, 255, 255)) << Px(s.At(50, 50));
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
+}
+
+namespace
+{
+
+// A driver that answers every mapping with success and mmap's failure value.
+VKAPI_ATTR VkResult VKAPI_CALL MapFailedMemory(VkDevice, VkDeviceMemory, VkDeviceSize, VkDeviceSize,
+                                               VkMemoryMapFlags, void** data)
+{
+    *data = MAP_FAILED;
+    return VK_SUCCESS;
+}
+
+}  // namespace
+
+// The atlas's staging memory is mapped through the same check as every other upload: such a
+// mapping ends the frame with an error instead of a write through it.
+TEST(PipelineRender, AtlasUploadRefusesAMappingItCannotWriteThrough)
+{
+    PipelineTest::GuiEngine<> gui("Pipeline test");
+    auto& [app, window, pm, layout] = gui;
+    auto pixels = std::make_shared<UILib::UIImagePixels>();
+    pixels->width = pixels->height = 4;
+    pixels->rgba.assign(64, 200);
+    bool tile = false;
+    PipelineTest::TestPane* scene = layout.AddPane("Scene", ImVec2(0, 0), ImVec2(600, 400));
+    scene->draw = [&](ImDrawList* dl, ImVec2 o)
+    {
+        dl->AddRectFilled(ImVec2(200, 200), ImVec2(300, 300), IM_COL32(0, 0, 255, 255));
+        if (tile)
+            UILib::UIAddAtlasImage(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "tile", pixels,
+                                   ImRect(0, 0, 1, 1));
+    };
+    ASSERT_TRUE(gui.Start());
+    gui.RenderFrames(3);  // the frame's vertex and index buffers exist: the tile's upload maps first
+
+    tile = true;
+    const PFN_vkMapMemory real = VULKAN_HPP_DEFAULT_DISPATCHER.vkMapMemory;
+    VULKAN_HPP_DEFAULT_DISPATCHER.vkMapMemory = &MapFailedMemory;
+    std::string error;
+    try
+    {
+        glfwPollEvents();
+        pm.RenderPipelines();
+    }
+    catch (const std::runtime_error& e)
+    {
+        error = e.what();
+    }
+    VULKAN_HPP_DEFAULT_DISPATCHER.vkMapMemory = real;
+    EXPECT_EQ(error, "Could not map a memory for a buffer!");
+    pm.GetDevice().waitIdle();
 }

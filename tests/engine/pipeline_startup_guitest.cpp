@@ -9,6 +9,7 @@
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
 #include "pipeline_test_layout.h"
+#include "vulkan_validation.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,7 @@ void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::
 
 TEST(PipelineStartup, BrokenResourcesEndStartUpNamingTheFile)
 {
+    PipelineTest::ValidationOn validation;
     EXPECT_EQ(StartWith([](const fs::path&) {}), "");
 
     std::string e = StartWith([](const fs::path& d) { fs::remove(d / "Shaders/TUI.vert.spv"); });

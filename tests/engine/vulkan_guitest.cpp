@@ -20,6 +20,7 @@
 #include "engine/ch_DescriptorSet.h"
 #include "foundation/ch_ThreadPool.h"
 #include "tests/engine/pipeline_capture.h"
+#include "tests/engine/vulkan_validation.h"
 
 using namespace AppCore;
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ class VulkanGui : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+        PipelineTest::SwitchValidationOn();
         E = new Engine;
         E->window.Create("Tallix", 0, 0);
         ASSERT_NE(E->window.GetParameters().window, nullptr);
