@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/c_ThumbnailCache.h"
+#include "bench/ProcessMemory.h"
 #include "foundation/ch_ThreadPool.h"
 #include "tests/support/Png16.h"
 
@@ -76,28 +77,6 @@ int FileCount(const Case& c)
     const char* cap = getenv("DPV_BENCH_THUMBS_FILES");
     return cap && atoi(cap) > 0 ? std::min(c.count, atoi(cap)) : c.count;
 }
-
-// ---- memory
-
-double ResidentBytes()
-{
-    std::ifstream f("/proc/self/statm");
-    double pages = 0, resident = 0;
-    f >> pages >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE));
-}
-
-// The most resident memory since the last ResetPeak.
-double PeakBytes()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
-    return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // ---- photo-like pixels
 
@@ -360,7 +339,7 @@ CacheRun RunCache(const std::vector<std::string>& files)
         if (!run.settled) std::this_thread::sleep_for(kFrame);
     }
     run.seconds = Seconds(start);
-    run.peakAddedBytes = PeakBytes() - before;
+    run.peakAddedBytes = std::max(0.0, PeakBytes() - before);
     return run;
 }
 
