@@ -21,6 +21,7 @@
 #include "app/TUI_DataSheet.h"
 #include "app/c_LayoutManager.h"
 #include "app/user_AppDataIO.h"
+#include "bench/ProcessMemory.h"
 #include "engine/c_PipelineManager.h"
 #include "engine/c_Window.h"
 #include "foundation/ch_ThreadPool.h"
@@ -96,27 +97,6 @@ const std::string& BigFile(int64_t rows = kRows)
             });
     return made[rows] = p.string();
 }
-
-// Resident memory of this process now, in bytes.
-double ResidentBytes()
-{
-    std::ifstream f("/proc/self/statm");
-    double pages = 0, resident = 0;
-    f >> pages >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE));
-}
-
-// The most resident memory since the last ResetPeak, in bytes.
-double PeakBytes()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
-    return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct App
 {

@@ -1,6 +1,6 @@
 // The UI atlas's pages on the GPU: an image for each page that holds tiles, made when the page
-// first gets one and released when it holds none; the tiles queued in a frame are copied in one
-// submission.
+// first gets one and released when the frame draws none of them; the tiles queued in a frame are
+// copied in one submission.
 #include <cstring>
 
 #include <stb_image_resize.h>
@@ -29,10 +29,14 @@ int32_t TUI_PipelineBase::AtlasPageOf(const ch_Texture& texture) const
 void TUI_PipelineBase::UploadAtlas()
 {
     UILib::UIImageAtlas& atlas = uiContext->Atlas;
-    // Every earlier submission has completed (each pane waits for its fence).
+    // Every earlier submission has completed (each pane waits for its fence). A page this frame
+    // draws nothing from is empty from the frame's end, and the frames after it may show the
+    // same and never come here: its memory goes now, and tiles queued for it with it.
     atlasPages.resize(atlas.Pages.size());
     for (size_t p = 0; p < atlas.Pages.size(); ++p)
-        if (atlas.Pages[p].used == 0) atlasPages[p] = ch_Image();
+        if (!UILib::UIAtlasPageHeld(atlas, int32_t(p))) atlasPages[p] = ch_Image();
+    std::erase_if(atlas.Uploads,
+                  [&](const UILib::UIAtlasUpload& u) { return !UILib::UIAtlasPageHeld(atlas, u.page); });
     if (atlas.Uploads.empty()) return;
 
     size_t bytes = 0;

@@ -1,6 +1,7 @@
 // Image cells through the real pipeline on lavapipe, read back from the screen: a 1600 x 1000
-// window of distinct images in the smallest rows and columns shows every picture, and a cell
-// the atlas has no room for shows the placeholder.
+// window of distinct images in the smallest rows and columns shows every picture, a cell the
+// atlas has no room for shows the placeholder, and atlas pages no image holds give their GPU
+// memory back.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,24 @@ CellCount CountCells(const LiveViewer& v, const AppCore::DataSheet& sheet)
     return n;
 }
 
+// The atlas pages that have GPU memory, and how much.
+struct GpuPages
+{
+    size_t pages = 0, bytes = 0;
+};
+
+GpuPages AtlasGpuPages(LiveViewer& v)
+{
+    GpuPages out;
+    for (const AppCore::ch_Image& page : v.layout.GetTUIPipeline()->atlasPages)
+        if (page.image)
+        {
+            out.pages++;
+            out.bytes += v.pm.GetDevice().getImageMemoryRequirements(page.image.get()).size;
+        }
+    return out;
+}
+
 }  // namespace
 
 TEST(SheetImageCells, AWindowOfDistinctImagesInTheSmallestCellsIsDrawnWhole)
@@ -164,15 +183,9 @@ TEST(SheetImageCells, AWindowOfDistinctImagesInTheSmallestCellsIsDrawnWhole)
     AppCore::DataSheet* sheet = v.ShowImages(330, 200, 5.0);
     ASSERT_NE(sheet, nullptr);
     CellCount n = CountCells(v, *sheet);
-    size_t pages = 0, bytes = 0;
-    for (const AppCore::ch_Image& page : v.layout.GetTUIPipeline()->atlasPages)
-        if (page.image)
-        {
-            pages++;
-            bytes += v.pm.GetDevice().getImageMemoryRequirements(page.image.get()).size;
-        }
+    GpuPages gpu = AtlasGpuPages(v);
     printf("image cells in view %d, pictures drawn %d, placeholders %d; atlas pages %zu, %zu bytes\n",
-           n.cells, n.pictures, n.placeholders, pages, bytes);
+           n.cells, n.pictures, n.placeholders, gpu.pages, gpu.bytes);
     EXPECT_GT(n.cells, 50000);
     EXPECT_EQ(n.pictures, n.cells);
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
@@ -190,5 +203,28 @@ TEST(SheetImageCells, ACellTheAtlasHasNoRoomForShowsThePlaceholder)
     EXPECT_EQ(n.cells, 100);
     EXPECT_EQ(n.pictures, 4);
     EXPECT_EQ(n.placeholders, 96);
+    EXPECT_EQ(AppCore::DebugErrorCount(), 0);
+}
+
+// Once no image in view holds a tile of a page, its GPU memory goes, also when nothing on screen
+// changes afterwards; images shown again get pages anew.
+TEST(SheetImageCells, AtlasPagesNoImageHoldsAreFreed)
+{
+    LiveViewer v;
+    AppCore::DataSheet* sheet = v.ShowImages(40, 30, 20.0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_GT(AtlasGpuPages(v).pages, 0u);
+    v.appData.CloseDP(0);
+    for (int i = 0; i < 5; i++) v.Frame();
+    v.pm.GetDevice().waitIdle();
+    EXPECT_EQ(AtlasGpuPages(v).pages, 0u);
+    EXPECT_EQ(AtlasGpuPages(v).bytes, 0u);
+
+    sheet = v.ShowImages(12, 8, 40.0);
+    ASSERT_NE(sheet, nullptr);
+    CellCount n = CountCells(v, *sheet);
+    EXPECT_EQ(n.cells, 96);
+    EXPECT_EQ(n.pictures, n.cells);
+    EXPECT_GT(AtlasGpuPages(v).pages, 0u);
     EXPECT_EQ(AppCore::DebugErrorCount(), 0);
 }

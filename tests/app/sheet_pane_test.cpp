@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/TUI_DataSheet.h"
@@ -121,9 +124,14 @@ TEST(SheetPane, RowLabelsFitTheLargestRowNumber)
         ASSERT_NE(sheet, nullptr);
         ASSERT_EQ(sheet->rowCount, k.rows);
         float text = UILib::UIGetTextWidth(k.largest, sheet->fontIndex, sheet->fontScale);
+        // As many of the font's widest digit as the largest number has, 4 px on each side.
+        float widest = 0;
+        for (char d = '0'; d <= '9'; d++)
+            widest = std::max(widest, UILib::UIGetTextWidth(std::string(strlen(k.largest), d),
+                                                            sheet->fontIndex, sheet->fontScale));
         const double edge = sheet->rowLabelWidth;
-        EXPECT_GE(edge, 35.0);
-        EXPECT_GE(edge, text + 4.0);  // room on both sides of the number
+        EXPECT_DOUBLE_EQ(edge, std::max(35.0, double(widest) + 2 * 4.0));
+        EXPECT_GE(edge, text + 2 * 4.0);
         EXPECT_FLOAT_EQ(sheet->cellsRect.Min.x, float(edge));
         EXPECT_FLOAT_EQ(sheet->columnsRect.Min.x, float(edge));
         EXPECT_DOUBLE_EQ(sheet->viewWidth, 1280 - edge);

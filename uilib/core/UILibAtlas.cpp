@@ -56,6 +56,7 @@ const UIAtlasEntry* UIAtlasPlace(UIImageAtlas& atlas, const std::string& name,
     if (it != atlas.Entries.end())
     {
         it->second.frame = atlas.Frame;
+        atlas.Pages[size_t(it->second.page)].frame = atlas.Frame;
         return &it->second;
     }
     const int32_t page = FindPage(atlas, tileSize);
@@ -64,6 +65,7 @@ const UIAtlasEntry* UIAtlasPlace(UIImageAtlas& atlas, const std::string& name,
     const int32_t tile = pg.freeTiles.back();
     pg.freeTiles.pop_back();
     pg.used++;
+    pg.frame = atlas.Frame;
 
     const int32_t perRow = atlas.PageSize / tileSize;
     const int32_t x = (tile % perRow) * tileSize, y = (tile / perRow) * tileSize;
@@ -96,7 +98,12 @@ void UIAtlasEndFrame(UIImageAtlas& atlas)
         }
         UIAtlasPage& pg = atlas.Pages[size_t(it->second.page)];
         pg.freeTiles.push_back(it->second.tile);
-        pg.used--;
+        if (--pg.used == 0)
+        {
+            // The next tile to come may be of another size, which rebuilds the list.
+            pg.tileSize = 0;
+            std::vector<int32_t>().swap(pg.freeTiles);
+        }
         it = atlas.Entries.erase(it);
     }
     // Pixels for a released tile would only be overwritten.
@@ -107,6 +114,13 @@ void UIAtlasEndFrame(UIImageAtlas& atlas)
                       return e == atlas.Entries.end() || e->second.page != u.page || e->second.tile != u.tile;
                   });
     atlas.Frame++;
+}
+
+bool UIAtlasPageHeld(const UIImageAtlas& atlas, int32_t page)
+{
+    if (page < 0 || size_t(page) >= atlas.Pages.size()) return false;
+    const UIAtlasPage& pg = atlas.Pages[size_t(page)];
+    return pg.used > 0 && pg.frame == atlas.Frame;
 }
 
 }  // namespace UILib

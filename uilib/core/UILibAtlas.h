@@ -1,7 +1,8 @@
 // Decoded images drawn from a few shared atlas pages instead of a texture slot each, so that
 // every image in view has a place however many there are. An image takes a square tile sized
 // to how large it is drawn; a page holds tiles of one size. Tiles of images not drawn in a
-// frame are released at its end; the pipeline copies new tiles to the GPU before it records.
+// frame are released at its end, and pages left without tiles with them; the pipeline copies
+// new tiles to the GPU before it records and frees the memory of pages the frame does not draw.
 #pragma once
 
 #include <imgui.h>
@@ -33,8 +34,9 @@ struct UIAtlasUpload
 
 struct UIAtlasPage
 {
-    int32_t tileSize = 0;
+    int32_t tileSize = 0;  // 0 while the page holds no tile
     int32_t used = 0;
+    uint64_t frame = 0;  // the last frame that drew one of its tiles
     std::vector<int32_t> freeTiles;
     // Names the page in the frame's image list, which gives it its texture slot.
     std::shared_ptr<const UIImagePixels> marker;
@@ -81,7 +83,11 @@ int32_t UIAtlasTileSize(int32_t width, int32_t height, float drawnPixels, int32_
 // room for it.
 const UIAtlasEntry* UIAtlasPlace(UIImageAtlas& atlas, const std::string& name,
                                  const std::shared_ptr<const UIImagePixels>& pixels, int32_t tileSize);
-// Releases the tiles of the images the ending frame did not draw.
+// Releases the tiles of the images the ending frame did not draw; a page left without tiles
+// gives its free list back.
 void UIAtlasEndFrame(UIImageAtlas& atlas);
+// Whether the current frame draws a tile of the page: a page it does not is empty from the
+// frame's end, so its GPU memory can go once the frame is recorded.
+bool UIAtlasPageHeld(const UIImageAtlas& atlas, int32_t page);
 
 }  // namespace UILib

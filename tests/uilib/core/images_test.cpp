@@ -128,6 +128,43 @@ TEST(UIImageAtlas, TilesLiveWhileDrawnAndPagesHoldOneSize)
     ui.EndFrame();
 }
 
+// A page is held while the frame draws one of its tiles; one the frame draws nothing from is
+// empty once the frame ends, so the pipeline may free its memory before then.
+TEST(UIImageAtlas, APageIsHeldOnlyByTheFrameThatDrawsFromIt)
+{
+    UITest::UIHeadless ui;
+    UIImageAtlas& atlas = ui.ctx->Atlas;
+    atlas.PageSize = 16;  // four tiles of 8, or one of 16
+    atlas.MaxPages = 2;
+    auto small = Pixels(4, 4), big = Pixels(16, 16);
+
+    ui.BeginFrame();
+    EXPECT_FALSE(UIAtlasPageHeld(atlas, 0));  // no page yet
+    ASSERT_EQ(UIAtlasPlace(atlas, "s", small, 8)->page, 0);
+    ASSERT_EQ(UIAtlasPlace(atlas, "b", big, 16)->page, 1);
+    EXPECT_TRUE(UIAtlasPageHeld(atlas, 0));
+    EXPECT_TRUE(UIAtlasPageHeld(atlas, 1));
+    ui.EndFrame();
+
+    ui.BeginFrame();
+    UIAtlasPlace(atlas, "b", big, 16);  // drawn again: the small image's page holds a tile no more
+    EXPECT_FALSE(UIAtlasPageHeld(atlas, 0));
+    EXPECT_TRUE(UIAtlasPageHeld(atlas, 1));
+    EXPECT_FALSE(UIAtlasPageHeld(atlas, 2));
+    EXPECT_FALSE(UIAtlasPageHeld(atlas, -1));
+    ui.EndFrame();
+    EXPECT_EQ(atlas.Pages[0].used, 0);
+    EXPECT_EQ(atlas.Pages[0].tileSize, 0);
+    EXPECT_EQ(atlas.Pages[0].freeTiles.capacity(), 0u);  // its free list is given back
+    EXPECT_EQ(atlas.Pages[1].used, 1);
+
+    ui.BeginFrame();
+    EXPECT_EQ(UIAtlasPlace(atlas, "b2", Pixels(16, 16), 16)->page, 0);  // the empty page takes a size anew
+    EXPECT_TRUE(UIAtlasPageHeld(atlas, 0));
+    EXPECT_FALSE(UIAtlasPageHeld(atlas, 1));
+    ui.EndFrame();
+}
+
 TEST(UIImageAtlas, ImagesAreDrawnFromTheirPageOrNotAtAll)
 {
     UITest::UIHeadless ui;
