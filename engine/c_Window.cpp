@@ -193,10 +193,8 @@ static constexpr double kPasteStatusSeconds = 4.0;
 static const char* ReadFailure(X11ClipboardOwner::ReadResult result)
 {
     using Result = X11ClipboardOwner::ReadResult;
-    static const std::string timedOut =
-        "Nothing pasted: the program holding the clipboard did not hand its text over "
-        "within " +
-        std::to_string(X11ClipboardOwner::kReadTime.count()) + " s";
+    static const std::string timedOut = "Nothing pasted: the clipboard's text did not arrive within " +
+                                        std::to_string(X11ClipboardOwner::kReadTime.count()) + " s";
     static const std::string tooLarge = "Nothing pasted: the clipboard's text is larger than " +
                                         std::to_string(X11ClipboardOwner::kMaxReadBytes >> 20) + " MiB";
     if (result == Result::TimedOut) return timedOut.c_str();

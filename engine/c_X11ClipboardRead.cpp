@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace AppCore
 {
@@ -98,8 +99,9 @@ void X11ClipboardOwner::TakeReadProperty()
     const uint32_t type = r->type, format = r->format, after = r->bytes_after;
     const bool announcement = !reading.incremental && type == atoms[Incr];
     // An INCR announcement holds a lower bound of the text's size.
-    const uint32_t announced =
-        announcement && format == 32 && length >= 4 ? *reinterpret_cast<const uint32_t*>(value) : 0;
+    uint32_t announced = 0;
+    if (announcement && format == 32 && length >= sizeof(announced))
+        memcpy(&announced, value, sizeof(announced));
     if (!announcement && length && format == 8) reading.text.append(value, length);
     free(r);
 
@@ -109,7 +111,8 @@ void X11ClipboardOwner::TakeReadProperty()
         if (announced > kMaxReadBytes) FinishRead(ReadResult::TooLarge);
         return;
     }
-    if (length && format != 8) return FinishRead(ReadResult::NoText);
+    // No property at all: the answer named one that is not there.
+    if ((length && format != 8) || type == XCB_ATOM_NONE) return FinishRead(ReadResult::NoText);
     if (after || reading.text.size() > kMaxReadBytes) return FinishRead(ReadResult::TooLarge);
     if (length) reading.type = type;
     if (!reading.incremental || !length) FinishRead(ReadResult::Text);

@@ -579,12 +579,12 @@ TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
         {"a short text", true, {"from another program"}, "from another program", nullptr},
         {"STRING only, in Latin-1", true, {.text = "caf\xe9", .offersUtf8 = false}, "caf\xc3\xa9", nullptr},
         {"10 MB in pieces", true, {.text = tenMB, .incremental = true}, tenMB, nullptr},
-        {"an owner that never answers", true, {.text = "", .answers = false}, "", "did not hand"},
+        {"an owner that never answers", true, {.text = "", .answers = false}, "", "did not arrive"},
         {"an owner that stops half way",
          true,
          {.text = tenMB, .incremental = true, .stopAfter = tenMB.size() / 2},
          "",
-         "did not hand"},
+         "did not arrive"},
         {"a size announced over the limit",
          true,
          {.text = "small", .incremental = true, .announced = uint32_t(kReadCap + 1)},
@@ -660,6 +660,6 @@ TEST_F(Pasting, FramesGoOnAfterAPasteFromAnOwnerThatNeverAnswers)
     window.RenderingLoop(target);
     EXPECT_EQ(target.pasted, "");
     EXPECT_EQ(target.frames, target.pasteFrame + 10);
-    EXPECT_NE(StatusLine().find("did not hand"), std::string::npos) << StatusLine();
+    EXPECT_NE(StatusLine().find("did not arrive"), std::string::npos) << StatusLine();
     printf("a paste from an owner that never answers took %.3f s\n", target.seconds);
 }
