@@ -10,8 +10,11 @@
 
 #include "engine/c_EngineState.h"
 #include "engine/c_X11Errors.h"
+#include "engine/c_X11GlfwSelections.h"
 #include "engine/ch_Texture.h"
 #include "uilib/UIClipboard.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibStatus.h"
 
 namespace AppCore
 {
@@ -183,20 +186,42 @@ void Window::Create(const char* title, int width, int height)
 
 void Window::StartDrops() { drops = TakeOverGlfwDrops(parameters.window); }
 
+// How long the status line says why a paste got nothing.
+static constexpr double kPasteStatusSeconds = 4.0;
+
+// The status line's words for a paste that got nothing; null when there is nothing to say.
+static const char* ReadFailure(X11ClipboardOwner::ReadResult result)
+{
+    using Result = X11ClipboardOwner::ReadResult;
+    static const std::string timedOut = "Nothing pasted: the clipboard's text did not arrive within " +
+                                        std::to_string(X11ClipboardOwner::kReadTime.count()) + " s";
+    static const std::string tooLarge = "Nothing pasted: the clipboard's text is larger than " +
+                                        std::to_string(X11ClipboardOwner::kMaxReadBytes >> 20) + " MiB";
+    if (result == Result::TimedOut) return timedOut.c_str();
+    if (result == Result::TooLarge) return tooLarge.c_str();
+    return nullptr;
+}
+
+// GLFW never sees selection traffic (it would answer requests from a null text) and its clipboard
+// is never used: without our own connection the program has no clipboard.
 void Window::StartClipboard()
 {
+    MuteGlfwSelections();
     clipboard = std::make_unique<X11ClipboardOwner>();
     if (!clipboard->Ready())
     {
-        clipboard.reset();  // GLFW's own clipboard stays in use
+        clipboard.reset();
         return;
     }
     UILib::UISetClipboardBackend({[this]() -> const char*
                                   {
-                                      if (!clipboard->Owns())
-                                          return glfwGetClipboardString(parameters.window);
-                                      clipboardRead = clipboard->Text();
-                                      return clipboardRead.c_str();
+                                      X11ClipboardOwner::ReadResult result = clipboard->Read(clipboardRead);
+                                      if (result == X11ClipboardOwner::ReadResult::Text)
+                                          return clipboardRead.c_str();
+                                      const char* why = ReadFailure(result);
+                                      if (why && UILib::UILibCTX)
+                                          UILib::UISetTimedStatusMessage(why, kPasteStatusSeconds, "");
+                                      return nullptr;
                                   },
                                   [this](const char* text) { clipboard->SetText(text); }});
 }

@@ -73,8 +73,9 @@ public:
 private:
     WindowParameters parameters;
     bool glfwStarted = false;
-    // The UI's clipboard text goes out through our own selection owner: GLFW 3.3 answers a
-    // request with one X request, which fails for texts of more than about 16 MiB.
+    // The UI's clipboard goes through our own selection owner: GLFW 3.3 answers a request with
+    // one X request, which fails for texts of more than about 16 MiB, answers requests from a
+    // null text when it owns nothing, and waits without limit for another program's text.
     std::unique_ptr<X11ClipboardOwner> clipboard;
     std::string clipboardRead;
     // Dropped files come through an XDND target of our own: GLFW 3.3 reads a dropped list unsafely.

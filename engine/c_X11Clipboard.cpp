@@ -16,12 +16,21 @@ namespace AppCore
 
 X11ClipboardOwner::X11ClipboardOwner()
 {
-    static const char* const names[AtomCount] = {
-        "CLIPBOARD",   "TARGETS", "UTF8_STRING", "STRING",    "text/plain;charset=utf-8",
-        "text/plain",  "INCR",    "MULTIPLE",    "ATOM_PAIR", "CLIPBOARD_MANAGER",
-        "SAVE_TARGETS"};
+    static const char* const names[AtomCount] = {"CLIPBOARD",
+                                                 "TARGETS",
+                                                 "UTF8_STRING",
+                                                 "STRING",
+                                                 "text/plain;charset=utf-8",
+                                                 "text/plain",
+                                                 "INCR",
+                                                 "MULTIPLE",
+                                                 "ATOM_PAIR",
+                                                 "CLIPBOARD_MANAGER",
+                                                 "SAVE_TARGETS",
+                                                 "DPV_CLIPBOARD_READ"};
     xcb_connection_t* c = X11ConnectWithWindow(0, window, names, atoms, AtomCount);
     if (!c) return;
+    root = X11RootOf(c, window);
     // The request size limit (in 4-byte units, big requests included) bounds one piece.
     uint64_t maxBytes = uint64_t(xcb_get_maximum_request_length(c)) * 4;
     if (maxBytes > 1024) pieceBytes = uint32_t(std::min<uint64_t>(kPieceBytes, maxBytes - 1024));
@@ -97,10 +106,13 @@ void X11ClipboardOwner::Run()
                     break;
                 case XCB_PROPERTY_NOTIFY:
                     OnPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
+                    OnReadProperty(reinterpret_cast<xcb_property_notify_event_t*>(ev));
                     break;
                 case XCB_SELECTION_NOTIFY:
                     if (reinterpret_cast<xcb_selection_notify_event_t*>(ev)->target == atoms[SaveTargets])
                         EndHandover();
+                    else
+                        OnReadNotify(reinterpret_cast<xcb_selection_notify_event_t*>(ev));
                     break;
                 case XCB_DESTROY_NOTIFY:
                     EndTransfersOf(reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window);
@@ -120,10 +132,8 @@ void X11ClipboardOwner::Run()
         }
         Claim();
         AskManager();
-        // Requestors that stopped taking pieces (gone, or never reading) are let go.
-        Clock::time_point now = Clock::now();
-        for (size_t i = transfers.size(); i-- > 0;)
-            if (now - transfers[i].last > kStallTime) EndTransfersOf(transfers[i].requestor);
+        StartRead();
+        EndStalledTransfers();
         xcb_flush(connection);
 
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -313,6 +323,17 @@ void X11ClipboardOwner::OnError(uint32_t resource)
 {
     // Mostly a requestor window that went away during a transfer.
     EndTransfersOf(resource);
+}
+
+// Requestors that stopped taking pieces (gone, or never reading) are let go with all their
+// transfers; those are found first, as ending them removes entries anywhere in the list.
+void X11ClipboardOwner::EndStalledTransfers()
+{
+    Clock::time_point now = Clock::now();
+    std::vector<uint32_t> stalled;
+    for (const Transfer& t : transfers)
+        if (now - t.last > kStallTime) stalled.push_back(t.requestor);
+    for (uint32_t requestor : stalled) EndTransfersOf(requestor);
 }
 
 void X11ClipboardOwner::EndTransfersOf(uint32_t requestor)

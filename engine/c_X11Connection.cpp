@@ -26,9 +26,7 @@ xcb_connection_t* X11ConnectWithWindow(uint32_t eventMask, uint32_t& window, con
         xcb_disconnect(c);
         return nullptr;
     }
-    window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    window = X11CreateInputWindow(c, it.data->root, eventMask);
 
     std::vector<xcb_intern_atom_cookie_t> cookies(count);
     for (int i = 0; i < count; i++) cookies[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
@@ -46,6 +44,22 @@ xcb_connection_t* X11ConnectWithWindow(uint32_t eventMask, uint32_t& window, con
         return nullptr;
     }
     return c;
+}
+
+uint32_t X11CreateInputWindow(xcb_connection_t* c, uint32_t root, uint32_t eventMask)
+{
+    uint32_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    return window;
+}
+
+uint32_t X11RootOf(xcb_connection_t* c, uint32_t window)
+{
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    uint32_t root = r ? r->root : 0;
+    free(r);
+    return root;
 }
 
 }  // namespace AppCore

@@ -1,6 +1,7 @@
 // GLFW's own XDND handling, kept from seeing drops: its reading of a dropped list is unsafe, and
 // drops reach the program through X11DropTarget instead.
 #include "engine/c_X11Drop.h"
+#include "engine/c_X11GlfwSelections.h"
 
 #include <GLFW/glfw3.h>
 
@@ -17,21 +18,15 @@ namespace AppCore
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 static WireToEvent s_clientMessageWire = nullptr;
-static WireToEvent s_selectionNotifyWire = nullptr;
 static ::Atom s_mutedMessages[4] = {};
-static ::Atom s_xdndSelection = 0;
 
 // Runs inside Xlib with the display locked: it only looks at the converted event. Returning
 // False leaves the event out of the queue.
 static Bool MutedWireToEvent(Display* display, XEvent* out, xEvent* wire)
 {
-    bool client = (wire->u.u.type & 0x7F) == ClientMessage;
-    WireToEvent convert = client ? s_clientMessageWire : s_selectionNotifyWire;
-    if (!convert(display, out, wire)) return False;
-    if (out->type == ClientMessage)
-        for (::Atom a : s_mutedMessages)
-            if (out->xclient.message_type == a) return False;
-    if (out->type == SelectionNotify && out->xselection.property == s_xdndSelection) return False;
+    if (!s_clientMessageWire(display, out, wire)) return False;
+    for (::Atom a : s_mutedMessages)
+        if (out->xclient.message_type == a) return False;
     return True;
 }
 
@@ -40,18 +35,16 @@ static void MuteGlfwDrops(Display* display)
     if (!display) return;
     const char* names[4] = {"XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop"};
     for (int i = 0; i < 4; i++) s_mutedMessages[i] = XInternAtom(display, names[i], False);
-    s_xdndSelection = XInternAtom(display, "XdndSelection", False);
     // Installed once per display; a second call must not chain us to ourselves.
     WireToEvent previous = XESetWireToEvent(display, ClientMessage, MutedWireToEvent);
     if (previous != MutedWireToEvent) s_clientMessageWire = previous;
-    previous = XESetWireToEvent(display, SelectionNotify, MutedWireToEvent);
-    if (previous != MutedWireToEvent) s_selectionNotifyWire = previous;
 }
 
 std::unique_ptr<X11DropTarget> TakeOverGlfwDrops(GLFWwindow* window)
 {
     Display* display = glfwGetX11Display();
     MuteGlfwDrops(display);
+    MuteGlfwSelections();  // the dropped list's answer too
     // Our connection names the window: the server must know it first.
     if (display) XSync(display, False);
     auto target = std::make_unique<X11DropTarget>(uint32_t(glfwGetX11Window(window)), glfwPostEmptyEvent);

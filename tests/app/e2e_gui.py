@@ -1056,9 +1056,77 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
+def glfw_windows(d, win):
+    """The viewer's window and the other windows GLFW made on its connection (its hidden helper):
+    those whose ids share the client part of the window's id."""
+    mask = d.display.info.resource_id_mask
+    return [w for w in x11._all_windows(d.screen().root) if w.id & ~mask == win.id & ~mask]
+
+
+def forged_selection_events(d, requestor):
+    """What another program on the display can send any window: (name, event maker) pairs, the
+    maker taking the window the event goes to."""
+    atom = d.intern_atom
+    clipboard, utf8, string = atom("CLIPBOARD"), atom("UTF8_STRING"), atom("STRING")
+    pairs = atom("DPV_FORGED_PAIRS")
+    requestor.change_property(pairs, atom("ATOM_PAIR"), 32, [utf8, atom("DPV_A"), string, atom("DPV_B")])
+    root = d.screen().root
+
+    def request(target, prop, who):
+        return lambda w: x11.protocol.event.SelectionRequest(time=x11.X.CurrentTime, owner=w, requestor=who,
+                                                             selection=clipboard, target=target, property=prop)
+
+    events = []
+    for who_name, who in (("our window", requestor), ("the root window", root)):
+        events += [("SelectionRequest UTF8_STRING, requestor " + who_name, request(utf8, atom("DPV_A"), who)),
+                   ("SelectionRequest STRING, requestor " + who_name, request(string, atom("DPV_A"), who)),
+                   ("SelectionRequest MULTIPLE, requestor " + who_name, request(atom("MULTIPLE"), pairs, who))]
+    events += [("SelectionClear CLIPBOARD",
+                lambda w: x11.protocol.event.SelectionClear(time=x11.X.CurrentTime, window=w, atom=clipboard)),
+               ("SelectionNotify UTF8_STRING",
+                lambda w: x11.protocol.event.SelectionNotify(time=x11.X.CurrentTime, requestor=w,
+                                                             selection=clipboard, target=utf8,
+                                                             property=atom("DPV_A")))]
+    return events
+
+
+def s_forged_selection(exe, work):
+    """Selection requests, clears and notifications that another program sends the window GLFW
+    made (or its helper window): the program stays up, answers, and its copies still reach other
+    programs."""
+    path = os.path.join(work, "fixture.dp")
+    write(path, FIXTURE)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP1")
+    if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
+        fail("no copy before the forged events")
+    requestor = d.screen().root.create_window(0, 0, 1, 1, 0, x11.X.CopyFromParent)
+    targets = glfw_windows(d, win)
+    if len(targets) < 2:
+        fail("GLFW's helper window was not found beside its window: %r" % targets)
+    for name, make in forged_selection_events(d, requestor):
+        for target in targets:
+            target.send_event(make(target), event_mask=0)
+            d.flush()
+            try:
+                alive = answers(d, win, v)
+            except Exception:  # the window is gone
+                alive = False
+            if not alive:
+                v.proc.wait(10)
+                fail("%s sent to window 0x%x: the program ended (exit status %s)" % (name, target.id,
+                                                                                      v.proc.poll()))
+    if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
+        fail("no copy after the forged events")
+    if v.close(d, win) != 0:
+        fail("exit status %s" % v.proc.returncode)
+
+
 SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
-             "reload": s_reload, "special": s_special, "tabs": s_tabs}
-SCENARIOS["drop_crossed"] = s_drop_crossed
+             "reload": s_reload, "special": s_special, "tabs": s_tabs, "drop_crossed": s_drop_crossed,
+             "forged_selection": s_forged_selection}
 
 
 def main():

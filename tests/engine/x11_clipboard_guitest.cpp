@@ -1,23 +1,32 @@
 // The clipboard's own selection owner, read by another program (xclip) on a real X server:
-// texts far above one X request, requestors that go away, other owners; and X errors that must
-// not end the program.
+// texts far above one X request, requestors that go away or stall, other owners; pastes from
+// other programs that hand their text over whole, slowly, in part or never; and X errors that
+// must not end the program.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include "engine/c_Window.h"
 #include "engine/c_X11Clipboard.h"
 #include "engine/c_X11Errors.h"
+#include "uilib/UIClipboard.h"
+#include "uilib/UILibContext.h"
+#include "uilib/UILibStatus.h"
 
 // Last: its macros (None, Bool, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -240,4 +249,417 @@ TEST(X11Errors, AnXErrorIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(AppCore::X11ErrorCount(), before + 1);
     EXPECT_NE(out.find("--- X11 Error: BadWindow"), std::string::npos) << out;
     XCloseDisplay(display);
+}
+
+namespace
+{
+
+// A client of our own on the display, with an unmapped window that sees its property changes.
+struct XClient
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    uint32_t window = 0;
+
+    XClient()
+    {
+        window = xcb_generate_id(c);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    ~XClient() { xcb_disconnect(c); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    uint32_t Intern(const char* name)
+    {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        uint32_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+    // The next event that `wanted` accepts, within 10 s; null when none came. Others are dropped.
+    template <typename F>
+    xcb_generic_event_t* Next(F wanted)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            xcb_generic_event_t* ev = xcb_poll_for_event(c);
+            if (!ev)
+            {
+                pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+                poll(&fd, 1, 20);
+                continue;
+            }
+            if (wanted(ev)) return ev;
+            free(ev);
+        }
+        return nullptr;
+    }
+    // A property of our window, deleted after reading when `remove` is set.
+    std::string Read(uint32_t property, bool remove, uint32_t* type = nullptr)
+    {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, remove, window, property, XCB_ATOM_ANY, 0, 1u << 24), nullptr);
+        std::string value;
+        if (r)
+            value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                         xcb_get_property_value_length(r));
+        if (type) *type = r ? r->type : 0;
+        free(r);
+        xcb_flush(c);
+        return value;
+    }
+};
+
+uint8_t EventType(const xcb_generic_event_t* ev) { return ev->response_type & 0x7F; }
+
+}  // namespace
+
+// Both properties of one MULTIPLE request go incrementally; the requestor takes one piece of the
+// first and stops. When the owner lets the stalled requestor go, both of its transfers end at once.
+TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
+{
+    X11ClipboardOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    std::string text = Text(2 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
+    owner.SetText(text);
+    ASSERT_TRUE(Paste() == text);
+
+    XClient r;
+    const uint32_t clipboard = r.Intern("CLIPBOARD"), multiple = r.Intern("MULTIPLE"),
+                   utf8 = r.Intern("UTF8_STRING"), incr = r.Intern("INCR"), pairAtom = r.Intern("ATOM_PAIR"),
+                   list = r.Intern("DPV_PAIRS"), first = r.Intern("DPV_FIRST"),
+                   second = r.Intern("DPV_SECOND");
+    const uint32_t pairs[4] = {utf8, first, utf8, second};
+    xcb_change_property(r.c, XCB_PROP_MODE_REPLACE, r.window, list, pairAtom, 32, 4, pairs);
+    xcb_convert_selection(r.c, r.window, clipboard, multiple, list, XCB_CURRENT_TIME);
+    xcb_flush(r.c);
+    xcb_generic_event_t* n = r.Next([](auto* ev) { return EventType(ev) == XCB_SELECTION_NOTIFY; });
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(reinterpret_cast<xcb_selection_notify_event_t*>(n)->property, list);
+    free(n);
+    uint32_t type = 0;
+    r.Read(first, true, &type);  // deleting the announcement asks for the first piece
+    EXPECT_EQ(type, incr);
+    r.Read(second, false, &type);
+    EXPECT_EQ(type, incr);
+    xcb_generic_event_t* piece = r.Next(
+        [&](auto* ev)
+        {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            return EventType(ev) == XCB_PROPERTY_NOTIFY && p->atom == first &&
+                   p->state == XCB_PROPERTY_NEW_VALUE;
+        });
+    ASSERT_NE(piece, nullptr);
+    free(piece);
+    EXPECT_GT(r.Read(first, false).size(), 0u);
+
+    // The stalled transfers are swept once kStallTime has passed; the owner goes on serving.
+    std::this_thread::sleep_for(X11ClipboardOwner::kStallTime + std::chrono::seconds(3));
+    EXPECT_TRUE(owner.Owns());
+    EXPECT_TRUE(Paste() == text);
+}
+
+namespace
+{
+
+constexpr size_t kReadCap = X11ClipboardOwner::kMaxReadBytes;
+
+// How another program holding CLIPBOARD behaves towards a paste.
+struct OtherOwner
+{
+    std::string text;
+    bool answers = true;          // false: requests are never answered
+    bool offersUtf8 = true;       // false: STRING only
+    bool incremental = false;     // pieces of kPiece bytes, one each time the requestor deletes
+    size_t stopAfter = SIZE_MAX;  // incremental: no piece after this many bytes
+    uint32_t announced = 0;       // incremental: the size announced; 0 for the text's
+};
+
+// That program, on a connection and a thread of its own, from construction to destruction.
+class OtherProgram
+{
+public:
+    static constexpr size_t kPiece = 256 << 10;
+
+    explicit OtherProgram(OtherOwner how) : how(std::move(how))
+    {
+        clipboard = x.Intern("CLIPBOARD");
+        utf8 = x.Intern("UTF8_STRING");
+        string = x.Intern("STRING");
+        incr = x.Intern("INCR");
+        xcb_set_selection_owner(x.c, x.window, clipboard, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr);
+        owns = r && r->owner == x.window;
+        free(r);
+        thread = std::thread(&OtherProgram::Run, this);
+    }
+    ~OtherProgram()
+    {
+        stop = true;
+        thread.join();
+    }
+    bool owns = false;
+
+private:
+    struct Piecewise
+    {
+        uint32_t requestor, property, type;
+        size_t sent;
+    };
+    OtherOwner how;
+    XClient x;
+    uint32_t clipboard = 0, utf8 = 0, string = 0, incr = 0;
+    std::vector<Piecewise> pending;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void Run()
+    {
+        while (!stop)
+        {
+            xcb_generic_event_t* ev = xcb_poll_for_event(x.c);
+            if (!ev)
+            {
+                pollfd fd = {xcb_get_file_descriptor(x.c), POLLIN, 0};
+                poll(&fd, 1, 20);
+                continue;
+            }
+            if (EventType(ev) == XCB_SELECTION_REQUEST)
+                Serve(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+            if (EventType(ev) == XCB_PROPERTY_NOTIFY)
+            {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                for (Piecewise& t : pending)
+                    if (p->state == XCB_PROPERTY_DELETE && t.requestor == p->window && t.property == p->atom)
+                        SendPiece(t);
+            }
+            free(ev);
+            xcb_flush(x.c);
+        }
+    }
+    void Serve(const xcb_selection_request_event_t* e)
+    {
+        if (!how.answers) return;
+        bool offered = e->target == string || (how.offersUtf8 && e->target == utf8);
+        xcb_selection_notify_event_t n = {};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.time = e->time;
+        n.requestor = e->requestor;
+        n.selection = e->selection;
+        n.target = e->target;
+        n.property = offered ? e->property : uint32_t(XCB_NONE);
+        if (offered && !how.incremental)
+            xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, e->requestor, e->property, e->target, 8,
+                                uint32_t(how.text.size()), how.text.data());
+        if (offered && how.incremental)
+        {
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(x.c, e->requestor, XCB_CW_EVENT_MASK, &mask);
+            const uint32_t size = how.announced ? how.announced : uint32_t(how.text.size());
+            xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, e->requestor, e->property, incr, 32, 1, &size);
+            pending.push_back({e->requestor, e->property, e->target, 0});
+        }
+        xcb_send_event(x.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    }
+    void SendPiece(Piecewise& t)
+    {
+        if (t.sent >= how.stopAfter || t.sent > how.text.size()) return;
+        size_t n = std::min(kPiece, how.text.size() - t.sent);
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, uint32_t(n),
+                            how.text.data() + t.sent);
+        t.sent += n ? n : 1;  // past the end once the empty piece has gone
+    }
+};
+
+// Ends the program with a message when a step that must return has not after `limit`, rather
+// than leaving it hanging until the test runner's own limit.
+class Watchdog
+{
+public:
+    Watchdog(const char* what, std::chrono::seconds limit)
+        : thread(
+              [=, this]
+              {
+                  std::unique_lock<std::mutex> guard(lock);
+                  if (done.wait_for(guard, limit, [&] { return finished; })) return;
+                  fprintf(stderr, "FAILED: %s did not return within %d s\n", what, int(limit.count()));
+                  fflush(stderr);
+                  _exit(1);
+              })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+constexpr std::chrono::seconds kPasteReturns{60};
+
+// The program's window with its clipboard, and a UI context whose status line says what a
+// paste could not do.
+class Pasting : public testing::Test
+{
+protected:
+    AppCore::Window window;
+    void SetUp() override
+    {
+        UILib::UICreateContext();
+        window.Create("paste", 200, 100);
+        ASSERT_NE(window.GetParameters().window, nullptr) << "no X display";
+        UILib::UIResetStatusMessage();
+    }
+    void TearDown() override { UILib::UIDestroyContext(); }
+    static std::string StatusLine() { return UILib::UILibCTX->StatusMessage.Text; }
+};
+
+}  // namespace
+
+TEST(UiClipboard, WithoutTheProgramsClipboardThereIsNone)
+{
+    UILib::UISetClipboardBackend({});
+    UILib::UISetClipboard("ignored");
+    EXPECT_EQ(UILib::UIGetClipboardChars(), nullptr);
+    EXPECT_EQ(UILib::UIGetClipboard(), "");
+}
+
+TEST_F(Pasting, TheUiClipboardGoesThroughTheSystemClipboard)
+{
+    UILib::UISetClipboard("Datapack\tviewer\nline two");
+    EXPECT_EQ(UILib::UIGetClipboard(), "Datapack\tviewer\nline two");
+    EXPECT_EQ(Paste(), "Datapack\tviewer\nline two");
+    EXPECT_EQ(UILib::UIClipboardSize(false), 24);
+
+    UILib::UISetClipboard(std::string("before\0after", 12));
+    EXPECT_EQ(UILib::UIGetClipboard(), "before");
+    EXPECT_EQ(Paste(), "before");
+
+    UILib::UISetClipboard("a\r\nb");
+    EXPECT_EQ(UILib::UIClipboardSize(true), 3);
+    EXPECT_EQ(UILib::UIClipboardSize(false), 4);
+
+    Shell("printf theirs | timeout 20 xclip -i -selection clipboard -loops 1 >/dev/null 2>&1 &");
+    EXPECT_TRUE(WaitFor([] { return UILib::UIGetClipboard() == "theirs"; }));
+    EXPECT_EQ(StatusLine(), UILib::UIStatusMessage().Text);
+}
+
+// A paste takes another program's text whole, or nothing with the reason on the status line:
+// never waits beyond its time limit, never takes more than its size limit.
+TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
+{
+    const std::string tenMB = Text(10'000'000);
+    struct Case
+    {
+        const char* what;
+        bool present;
+        OtherOwner owner;
+        std::string want;
+        const char* status;  // part of the status line; null: unchanged
+    };
+    const Case cases[] = {
+        {"no owner", false, {}, "", nullptr},
+        {"a short text", true, {"from another program"}, "from another program", nullptr},
+        {"STRING only, in Latin-1", true, {.text = "caf\xe9", .offersUtf8 = false}, "caf\xc3\xa9", nullptr},
+        {"10 MB in pieces", true, {.text = tenMB, .incremental = true}, tenMB, nullptr},
+        {"an owner that never answers", true, {.text = "", .answers = false}, "", "did not arrive"},
+        {"an owner that stops half way",
+         true,
+         {.text = tenMB, .incremental = true, .stopAfter = tenMB.size() / 2},
+         "",
+         "did not arrive"},
+        {"a size announced over the limit",
+         true,
+         {.text = "small", .incremental = true, .announced = uint32_t(kReadCap + 1)},
+         "",
+         "larger than"},
+        {"pieces past the limit",
+         true,
+         {.text = Text(kReadCap + (1 << 20)), .incremental = true, .announced = 1},
+         "",
+         "larger than"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<OtherProgram> other;
+        if (c.present)
+        {
+            other = std::make_unique<OtherProgram>(c.owner);
+            ASSERT_TRUE(other->owns);
+        }
+        UILib::UIResetStatusMessage();
+        std::string got;
+        {
+            Watchdog watch(c.what, kPasteReturns);
+            got = UILib::UIGetClipboard();
+        }
+        EXPECT_EQ(got.size(), c.want.size());
+        EXPECT_TRUE(got == c.want);
+        if (c.status)
+            EXPECT_NE(StatusLine().find(c.status), std::string::npos) << StatusLine();
+        else
+            EXPECT_EQ(StatusLine(), UILib::UIStatusMessage().Text);
+    }
+}
+
+namespace
+{
+
+// Pastes in its third frame, then goes on for ten more.
+struct PastingFrames : AppCore::WindowBase
+{
+    int frames = 0, pasteFrame = 0;
+    std::string pasted = "not yet";
+    double seconds = 0;
+    void RenderPipelines() override
+    {
+        frames++;
+        if (frames == 3)
+        {
+            Watchdog watch("the paste", kPasteReturns);
+            auto start = std::chrono::steady_clock::now();
+            pasted = UILib::UIGetClipboard();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            pasteFrame = frames;
+        }
+        if (pasteFrame && frames >= pasteFrame + 10) close = true;
+    }
+    void OnWindowSizeChanged() override {}
+    void SetPoll(std::string, bool) override {}
+    void SetTimedPoll(int) override {}
+    void QueueForwardFrames(int) override {}
+};
+
+}  // namespace
+
+TEST_F(Pasting, FramesGoOnAfterAPasteFromAnOwnerThatNeverAnswers)
+{
+    OtherProgram silent({.text = "", .answers = false});
+    ASSERT_TRUE(silent.owns);
+    PastingFrames target;
+    target.ready = true;
+    target.continuousPoll = true;
+    window.RenderingLoop(target);
+    EXPECT_EQ(target.pasted, "");
+    EXPECT_EQ(target.frames, target.pasteFrame + 10);
+    EXPECT_NE(StatusLine().find("did not arrive"), std::string::npos) << StatusLine();
+    printf("a paste from an owner that never answers took %.3f s\n", target.seconds);
 }

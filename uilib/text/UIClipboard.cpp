@@ -5,8 +5,6 @@
 #include "uilib/UILibContext.h"
 #include "uilib/UILibGeometry.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cstring>
 
 namespace UILib
@@ -21,13 +19,7 @@ void UISetNowFunction(std::function<UIClock::time_point()> now) { s_Now = std::m
 
 void UISetClipboardBackend(UIClipboardBackend backend) { s_Clipboard = std::move(backend); }
 
-const char* UIGetClipboardChars()
-{
-    if (s_Clipboard.Get) return s_Clipboard.Get();
-    // Without a window GLFW would only report an error: there is no clipboard to read.
-    GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
-    return window ? glfwGetClipboardString(window) : nullptr;
-}
+const char* UIGetClipboardChars() { return s_Clipboard.Get ? s_Clipboard.Get() : nullptr; }
 
 std::string UIGetClipboard()
 {
@@ -37,13 +29,7 @@ std::string UIGetClipboard()
 
 void UISetClipboard(const std::string& text)
 {
-    if (s_Clipboard.Set)
-    {
-        s_Clipboard.Set(text.c_str());
-        return;
-    }
-    GLFWwindow* window = static_cast<GLFWwindow*>(UIGetWindowHandle());
-    if (window) glfwSetClipboardString(window, text.c_str());
+    if (s_Clipboard.Set) s_Clipboard.Set(text.c_str());
 }
 
 int UIClipboardSize(bool countCrLfOnce)

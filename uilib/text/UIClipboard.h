@@ -1,4 +1,4 @@
-// The system clipboard of the UI window, the clock that key repeat and caret blink run on,
+// The system clipboard, the clock that key repeat and caret blink run on,
 // the shared key-repeat timer and the small key readers built on it. The clipboard and the
 // clock are replaceable so that tests can run without a display and without waiting.
 #pragma once
@@ -18,14 +18,16 @@ UIClock::time_point UINow();
 // Replaces the clock; an empty function restores the system clock.
 void UISetNowFunction(std::function<UIClock::time_point()> now);
 
-// Where clipboard text goes and comes from. Get returns NUL-terminated text or null when the
-// clipboard holds no text; the pointer stays valid until the next clipboard call.
+// Where clipboard text goes and comes from: the program installs its own. Get returns
+// NUL-terminated text or null when the clipboard holds no text (or none could be had); the
+// pointer stays valid until the next clipboard call.
 struct UIClipboardBackend
 {
     std::function<const char*()> Get;
     std::function<void(const char*)> Set;
 };
-// Replaces the clipboard back end; empty functions restore GLFW's on the UI window.
+// Replaces the clipboard back end; with empty functions there is no clipboard (GLFW's is never
+// used: it waits without limit for another program's text).
 void UISetClipboardBackend(UIClipboardBackend backend);
 
 std::string UIGetClipboard();
