@@ -1,0 +1,30 @@
+#pragma once
+// The per-format halves of the thumbnail decoders, and what they share.
+#include <cstdint>
+#include <cstdio>
+
+#include "app/c_ImageDecode.h"
+
+namespace AppCore
+{
+
+// Headers beyond these are refused before anything is planned: JPEG's own limit per side, and
+// a pixel count whose decode time stays in seconds.
+inline constexpr int64_t kMaxImageSide = 65535;
+inline constexpr uint64_t kMaxImagePixels = 1ull << 30;
+bool ImageSizeSane(int64_t w, int64_t h);
+
+// The thumbnail's size: the longer side brought down to maxSide, the aspect kept.
+void ThumbSize(int32_t w, int32_t h, int32_t maxSide, int32_t& tw, int32_t& th);
+
+bool PlanJpegFile(FILE* f, int32_t maxSide, ImagePlan& plan);
+bool PlanJpegMemory(const unsigned char* data, size_t size, int32_t maxSide, ImagePlan& plan);
+bool DecodeJpeg(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
+                UILib::UIImagePixels& out);
+
+bool PlanPngFile(FILE* f, int32_t maxSide, ImagePlan& plan);
+bool PlanPngMemory(const unsigned char* data, size_t size, int32_t maxSide, ImagePlan& plan);
+bool DecodePng(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
+               UILib::UIImagePixels& out);
+
+}  // namespace AppCore
