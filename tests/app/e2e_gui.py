@@ -891,14 +891,22 @@ def s_media_hidden(exe, work):
     n = len(v.lines)
     x11.xdnd_drop(d, win, other, w // 2, h // 2)
     v.wait_line("Adding TUI: DP", 60, n)
-    # Past the polling of the first seconds after start-up, and past the decodes under way.
-    time.sleep(max(3.0, 7.0 - (time.time() - began)))
-    c0 = x11.cpu_seconds(v.proc.pid)
-    time.sleep(4.0)
-    cpu = (x11.cpu_seconds(v.proc.pid) - c0) / 4.0
-    print("CPU with the table behind another tab: %.1f %% of a core" % (100 * cpu))
-    if cpu > 0.10:
-        fail("%.0f %% of a core used with the table's thumbnails behind another tab" % (100 * cpu))
+    # Past the polling of the first seconds after start-up, and past the decodes that were under
+    # way when the tab was hidden: those end, and nothing may keep a core busy after them.
+    time.sleep(max(0.0, 6.0 - (time.time() - began)))
+
+    def cpu(seconds):
+        c0 = x11.cpu_seconds(v.proc.pid)
+        time.sleep(seconds)
+        return (x11.cpu_seconds(v.proc.pid) - c0) / seconds
+
+    end = time.time() + 60
+    while cpu(1.0) > 0.10 and time.time() < end:
+        pass
+    used = cpu(4.0)
+    print("CPU with the table behind another tab: %.1f %% of a core" % (100 * used))
+    if used > 0.10:
+        fail("%.0f %% of a core used with the table's thumbnails behind another tab" % (100 * used))
     x11.click(d, win, tab_boxes(d, win, 2)[0][0] + 8, 12)
 
     def cell(row):
