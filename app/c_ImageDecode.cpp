@@ -152,24 +152,4 @@ bool DecodeImageThumb(const unsigned char* data, size_t size, const ImagePlan& p
     return ok;
 }
 
-// Until the format's own decoder takes it, a JPEG or PNG goes through stb_image whole.
-bool PlanJpegFile(FILE* f, int32_t, ImagePlan& plan) { return PlanOtherFile(f, plan); }
-bool PlanJpegMemory(const unsigned char* d, size_t n, int32_t, ImagePlan& plan)
-{
-    return PlanOtherMemory(d, n, plan);
-}
-bool DecodeJpeg(const unsigned char* d, size_t n, const ImagePlan& p, int32_t s, UILib::UIImagePixels& out)
-{
-    return DecodeOther(d, n, p, s, out);
-}
-bool PlanPngFile(FILE* f, int32_t, ImagePlan& plan) { return PlanOtherFile(f, plan); }
-bool PlanPngMemory(const unsigned char* d, size_t n, int32_t, ImagePlan& plan)
-{
-    return PlanOtherMemory(d, n, plan);
-}
-bool DecodePng(const unsigned char* d, size_t n, const ImagePlan& p, int32_t s, UILib::UIImagePixels& out)
-{
-    return DecodeOther(d, n, p, s, out);
-}
-
 }  // namespace AppCore

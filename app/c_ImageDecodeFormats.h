@@ -17,6 +17,10 @@ bool ImageSizeSane(int64_t w, int64_t h);
 // The thumbnail's size: the longer side brought down to maxSide, the aspect kept.
 void ThumbSize(int32_t w, int32_t h, int32_t maxSide, int32_t& tw, int32_t& th);
 
+// Turns a decoded picture upright by its EXIF orientation (1..8); sides swap for 5 to 8. Holds
+// a second copy of the picture while it turns.
+void OrientImage(UILib::UIImagePixels& img, int orientation);
+
 bool PlanJpegFile(FILE* f, int32_t maxSide, ImagePlan& plan);
 bool PlanJpegMemory(const unsigned char* data, size_t size, int32_t maxSide, ImagePlan& plan);
 bool DecodeJpeg(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,

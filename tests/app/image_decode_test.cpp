@@ -1,16 +1,258 @@
-// Image files decoded straight to thumbnail size.
+// Image files decoded straight to thumbnail size: every colour layout of JPEG and PNG, EXIF
+// orientations, damaged and hostile files, and what a decode really holds against its plan.
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/c_ImageDecode.h"
 
+#include <jpeglib.h>
+#include <spng.h>
 #include <stb_image_write.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DPV_COUNT_ALLOCS 0
+#else
+#define DPV_COUNT_ALLOCS 1
+#endif
+
+#if DPV_COUNT_ALLOCS
+// Every allocation of the program counted, so that a decode's peak is measured, the libraries'
+// own buffers included.
+extern "C"
+{
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void* __libc_memalign(size_t, size_t);
+    void __libc_free(void*);
+}
+namespace
+{
+std::atomic<int64_t> gLive{0}, gPeak{0};
+void* Counted(void* p)
+{
+    if (!p) return p;
+    int64_t now = gLive.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
+    int64_t peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now))
+    {
+    }
+    return p;
+}
+void Uncount(void* p)
+{
+    if (p) gLive.fetch_sub(int64_t(malloc_usable_size(p)));
+}
+}  // namespace
+extern "C"
+{
+    void* malloc(size_t n) { return Counted(__libc_malloc(n)); }
+    void* calloc(size_t n, size_t m) { return Counted(__libc_calloc(n, m)); }
+    void free(void* p)
+    {
+        Uncount(p);
+        __libc_free(p);
+    }
+    void* realloc(void* p, size_t n)
+    {
+        size_t old = p ? malloc_usable_size(p) : 0;
+        void* q = __libc_realloc(p, n);
+        if (!q && n) return q;
+        gLive.fetch_sub(int64_t(old));
+        return Counted(q);
+    }
+    void* memalign(size_t a, size_t n) { return Counted(__libc_memalign(a, n)); }
+    void* aligned_alloc(size_t a, size_t n) { return Counted(__libc_memalign(a, n)); }
+    int posix_memalign(void** out, size_t a, size_t n)
+    {
+        *out = Counted(__libc_memalign(a, n));
+        return *out ? 0 : ENOMEM;
+    }
+}
+#endif
 
 using AppCore::ImagePlan;
 
 namespace
 {
+
+struct Rgb
+{
+    int r, g, b;
+};
+// Quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
+const Rgb kQuad[4] = {{230, 20, 20}, {20, 200, 30}, {30, 40, 220}, {250, 250, 250}};
+const Rgb& QuadAt(int x, int y, int w, int h) { return kQuad[(y >= h / 2) * 2 + (x >= w / 2)]; }
+
+// Photo-like noise over the quadrants, so that files compress as photos do.
+int Noise(int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29) - 4; }
+unsigned char Clamp(int v) { return (unsigned char)std::min(255, std::max(0, v)); }
+
+enum class Ink
+{
+    Grey,
+    Rgb,
+    Cmyk,
+    Ycck
+};
+
+std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
+                                const std::vector<unsigned char>& app1 = {})
+{
+    jpeg_compress_struct c = {};
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = ink == Ink::Grey ? 1 : ink == Ink::Rgb ? 3 : 4;
+    c.in_color_space = ink == Ink::Grey ? JCS_GRAYSCALE : ink == Ink::Rgb ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&c);
+    if (ink == Ink::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    jpeg_set_quality(&c, 92, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    if (!app1.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    std::vector<unsigned char> row(size_t(w) * size_t(c.input_components));
+    for (int y = 0; y < h; y++)
+    {
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            int n = Noise(x, y);
+            unsigned char* p = &row[size_t(x) * size_t(c.input_components)];
+            if (ink == Ink::Grey)
+                p[0] = Clamp((q.r * 30 + q.g * 59 + q.b * 11) / 100 + n);
+            else
+                // Ink as Adobe stores it, inverted: no black, the colour in the other three.
+                p[0] = Clamp(q.r + n), p[1] = Clamp(q.g + n), p[2] = Clamp(q.b + n);
+            if (c.input_components == 4) p[3] = 255;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<unsigned char> out(mem, mem + size);
+    free(mem);
+    return out;
+}
+
+enum class PngKind
+{
+    Rgba8,
+    Rgb16,
+    Grey8,
+    GreyAlpha8,
+    Palette,
+    PaletteTrns
+};
+
+std::vector<unsigned char> Png(int w, int h, PngKind kind, bool interlaced)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr = {};
+    ihdr.width = uint32_t(w);
+    ihdr.height = uint32_t(h);
+    ihdr.interlace_method = interlaced ? 1 : 0;
+    int channels = 4, depth = 8;
+    switch (kind)
+    {
+        case PngKind::Rgba8:
+            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+            break;
+        case PngKind::Rgb16:
+            ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR, channels = 3, depth = 16;
+            break;
+        case PngKind::Grey8:
+            ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE, channels = 1;
+            break;
+        case PngKind::GreyAlpha8:
+            ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, channels = 2;
+            break;
+        case PngKind::Palette:
+        case PngKind::PaletteTrns:
+            ihdr.color_type = SPNG_COLOR_TYPE_INDEXED, channels = 1;
+            break;
+    }
+    ihdr.bit_depth = uint8_t(depth);
+    spng_set_ihdr(ctx, &ihdr);
+    bool palette = kind == PngKind::Palette || kind == PngKind::PaletteTrns;
+    if (palette)
+    {
+        spng_plte plte = {};
+        plte.n_entries = 4;
+        for (int i = 0; i < 4; i++)
+            plte.entries[i] = {uint8_t(kQuad[i].r), uint8_t(kQuad[i].g), uint8_t(kQuad[i].b), 255};
+        spng_set_plte(ctx, &plte);
+        if (kind == PngKind::PaletteTrns)
+        {
+            spng_trns trns = {};
+            trns.n_type3_entries = 4;
+            trns.type3_alpha[0] = 0;  // the red quadrant fully transparent
+            for (int i = 1; i < 4; i++) trns.type3_alpha[i] = 255;
+            spng_set_trns(ctx, &trns);
+        }
+    }
+    size_t rowBytes = size_t(w) * size_t(channels) * size_t(depth / 8);
+    std::vector<unsigned char> img(rowBytes * size_t(h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            int n = palette ? 0 : Noise(x, y);
+            unsigned char* p = &img[size_t(y) * rowBytes + size_t(x) * size_t(channels) * size_t(depth / 8)];
+            int grey = (q.r * 30 + q.g * 59 + q.b * 11) / 100;
+            int alpha = x >= w / 2 && y < h / 2 ? 128 : 255;  // the green quadrant half transparent
+            switch (kind)
+            {
+                case PngKind::Rgba8:
+                    p[0] = Clamp(q.r + n), p[1] = Clamp(q.g + n), p[2] = Clamp(q.b + n), p[3] = Clamp(alpha);
+                    break;
+                case PngKind::Rgb16:
+                    for (int ch = 0; ch < 3; ch++)
+                    {
+                        int v = (ch == 0 ? q.r : ch == 1 ? q.g : q.b) * 257 + n * 200;
+                        v = std::min(65535, std::max(0, v));
+                        uint16_t native = uint16_t(v);  // the encoder takes host order
+                        memcpy(p + 2 * ch, &native, 2);
+                    }
+                    break;
+                case PngKind::Grey8:
+                    p[0] = Clamp(grey + n);
+                    break;
+                case PngKind::GreyAlpha8:
+                    p[0] = Clamp(grey + n), p[1] = Clamp(alpha);
+                    break;
+                default:
+                    p[0] = (unsigned char)((y >= h / 2) * 2 + (x >= w / 2));
+                    break;
+            }
+        }
+    int ret = spng_encode_image(ctx, img.data(), img.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::vector<unsigned char> out;
+    if (ret == 0)
+    {
+        size_t len = 0;
+        int error = 0;
+        unsigned char* buf = (unsigned char*)spng_get_png_buffer(ctx, &len, &error);
+        if (buf) out.assign(buf, buf + len);
+        free(buf);
+    }
+    spng_ctx_free(ctx);
+    EXPECT_EQ(ret, 0) << spng_strerror(ret);
+    return out;
+}
 
 void AppendBytes(void* ctx, void* data, int size)
 {
@@ -18,20 +260,362 @@ void AppendBytes(void* ctx, void* data, int size)
     out->insert(out->end(), (unsigned char*)data, (unsigned char*)data + size);
 }
 
-TEST(ImageDecode, OtherFormatsShrinkThroughStb)
+std::vector<unsigned char> Bmp(int w, int h)
 {
-    std::vector<unsigned char> px(size_t(300) * 200 * 3, 0), bmp;
-    for (size_t i = 0; i < px.size(); i += 3) px[i] = 200;
-    ASSERT_TRUE(stbi_write_bmp_to_func(AppendBytes, &bmp, 300, 200, 3, px.data()));
-    ImagePlan plan;
-    ASSERT_TRUE(AppCore::PlanImageDecode(bmp.data(), bmp.size(), 64, plan));
-    EXPECT_EQ(plan.kind, ImagePlan::Other);
-    EXPECT_EQ(plan.width, 300);
-    UILib::UIImagePixels out;
-    ASSERT_TRUE(AppCore::DecodeImageThumb(bmp.data(), bmp.size(), plan, 64, out));
-    EXPECT_EQ(out.width, 64);
-    EXPECT_EQ(out.height, 42);
-    EXPECT_EQ(out.rgba[0], 200);
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 3), bmp;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = (unsigned char)q.r, p[1] = (unsigned char)q.g, p[2] = (unsigned char)q.b;
+        }
+    stbi_write_bmp_to_func(AppendBytes, &bmp, w, h, 3, px.data());
+    return bmp;
 }
+
+std::vector<unsigned char> Hdr(int w, int h)
+{
+    std::vector<float> px(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            float* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = float(q.r) / 255, p[1] = float(q.g) / 255, p[2] = float(q.b) / 255;
+        }
+    std::vector<unsigned char> hdr;
+    stbi_write_hdr_to_func(AppendBytes, &hdr, w, h, 3, px.data());
+    return hdr;
+}
+
+bool Plan(const std::vector<unsigned char>& bytes, int32_t maxSide, ImagePlan& plan)
+{
+    return AppCore::PlanImageDecode(bytes.data(), bytes.size(), maxSide, plan);
+}
+
+bool Decode(const std::vector<unsigned char>& bytes, int32_t maxSide, UILib::UIImagePixels& out,
+            ImagePlan* planOut = nullptr)
+{
+    ImagePlan plan;
+    if (!Plan(bytes, maxSide, plan)) return false;
+    if (planOut) *planOut = plan;
+    return AppCore::DecodeImageThumb(bytes.data(), bytes.size(), plan, maxSide, out);
+}
+
+// The mean colour of a small square around (fx, fy), fractions of the sides.
+Rgb Sample(const UILib::UIImagePixels& img, double fx, double fy, int* alpha = nullptr)
+{
+    int cx = int(fx * img.width), cy = int(fy * img.height), n = 0;
+    int sum[4] = {};
+    for (int y = cy - 2; y <= cy + 2; y++)
+        for (int x = cx - 2; x <= cx + 2; x++)
+        {
+            const unsigned char* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+            for (int c = 0; c < 4; c++) sum[c] += p[c];
+            n++;
+        }
+    if (alpha) *alpha = sum[3] / n;
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance)
+{
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                         << want.r << "," << want.g << "," << want.b << ")";
+}
+
+Rgb Grey(const Rgb& q)
+{
+    int g = (q.r * 30 + q.g * 59 + q.b * 11) / 100;
+    return {g, g, g};
+}
+
+struct FormatCase
+{
+    const char* name;
+    std::vector<unsigned char> bytes;
+    ImagePlan::Kind kind;
+    int scaleDenom;
+    bool grey;
+};
+
+TEST(ImageDecode, EveryLayoutShrinksToTheThumbnailWithItsColours)
+{
+    const int w = 1000, h = 600, maxSide = 120;  // a JPEG comes at 1/8: 125 x 75 before shrinking
+    std::vector<FormatCase> cases = {
+        {"JPEG grey baseline", Jpeg(w, h, Ink::Grey, false), ImagePlan::Jpeg, 8, true},
+        {"JPEG grey progressive", Jpeg(w, h, Ink::Grey, true), ImagePlan::Jpeg, 8, true},
+        {"JPEG RGB baseline", Jpeg(w, h, Ink::Rgb, false), ImagePlan::Jpeg, 8, false},
+        {"JPEG RGB progressive", Jpeg(w, h, Ink::Rgb, true), ImagePlan::Jpeg, 8, false},
+        {"JPEG CMYK baseline", Jpeg(w, h, Ink::Cmyk, false), ImagePlan::Jpeg, 8, false},
+        {"JPEG CMYK progressive", Jpeg(w, h, Ink::Cmyk, true), ImagePlan::Jpeg, 8, false},
+        {"JPEG YCCK baseline", Jpeg(w, h, Ink::Ycck, false), ImagePlan::Jpeg, 8, false},
+        {"JPEG YCCK progressive", Jpeg(w, h, Ink::Ycck, true), ImagePlan::Jpeg, 8, false},
+        {"PNG RGBA 8-bit", Png(w, h, PngKind::Rgba8, false), ImagePlan::Png, 1, false},
+        {"PNG RGB 16-bit", Png(w, h, PngKind::Rgb16, false), ImagePlan::Png, 1, false},
+        {"PNG grey", Png(w, h, PngKind::Grey8, false), ImagePlan::Png, 1, true},
+        {"PNG grey + alpha", Png(w, h, PngKind::GreyAlpha8, false), ImagePlan::Png, 1, true},
+        {"PNG palette", Png(w, h, PngKind::Palette, false), ImagePlan::Png, 1, false},
+        {"PNG palette + tRNS", Png(w, h, PngKind::PaletteTrns, false), ImagePlan::Png, 1, false},
+        {"PNG RGBA interlaced", Png(w, h, PngKind::Rgba8, true), ImagePlan::Png, 1, false},
+        {"PNG RGB 16-bit interlaced", Png(w, h, PngKind::Rgb16, true), ImagePlan::Png, 1, false},
+        {"PNG palette interlaced", Png(w, h, PngKind::Palette, true), ImagePlan::Png, 1, false},
+        {"BMP", Bmp(w, h), ImagePlan::Other, 1, false},
+    };
+    const double at[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (const FormatCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImagePlan plan;
+        UILib::UIImagePixels out;
+        ASSERT_TRUE(Decode(c.bytes, maxSide, out, &plan));
+        EXPECT_EQ(plan.kind, c.kind);
+        EXPECT_EQ(plan.width, w);
+        EXPECT_EQ(plan.height, h);
+        EXPECT_EQ(plan.scaleDenom, c.scaleDenom);
+        EXPECT_EQ(out.width, maxSide);
+        EXPECT_EQ(out.height, h * maxSide / w);
+        ASSERT_EQ(out.rgba.size(), size_t(out.width) * size_t(out.height) * 4);
+        bool trns = std::string(c.name).find("tRNS") != std::string::npos;
+        bool alpha = std::string(c.name).find("alpha") != std::string::npos ||
+                     std::string(c.name).find("RGBA") != std::string::npos;
+        for (int q = 0; q < 4; q++)
+        {
+            int a = 0;
+            Rgb got = Sample(out, at[q][0], at[q][1], &a);
+            EXPECT_TRUE(Near(got, c.grey ? Grey(kQuad[q]) : kQuad[q], 12)) << "quadrant " << q;
+            int wantAlpha = trns && q == 0 ? 0 : alpha && q == 1 ? 128 : 255;
+            EXPECT_NEAR(a, wantAlpha, 2) << "quadrant " << q;
+        }
+    }
+}
+
+TEST(ImageDecode, JpegScaleIsTheLargestThatKeepsTheThumbnailSide)
+{
+    std::vector<unsigned char> jpeg = Jpeg(1600, 900, Ink::Rgb, false);
+    const struct
+    {
+        int maxSide, denom, width, height;
+    } cases[] = {{200, 8, 200, 113}, {201, 4, 201, 113}, {400, 4, 400, 225},   {401, 2, 401, 225},
+                 {800, 2, 800, 450}, {801, 1, 801, 450}, {1600, 1, 1600, 900}, {4000, 1, 1600, 900}};
+    for (const auto& c : cases)
+    {
+        ImagePlan plan;
+        UILib::UIImagePixels out;
+        ASSERT_TRUE(Decode(jpeg, c.maxSide, out, &plan)) << c.maxSide;
+        EXPECT_EQ(plan.scaleDenom, c.denom) << c.maxSide;
+        EXPECT_EQ(out.width, c.width) << c.maxSide;
+        EXPECT_EQ(out.height, c.height) << c.maxSide;
+        EXPECT_TRUE(Near(Sample(out, 0.75, 0.75), kQuad[3], 12)) << c.maxSide;
+    }
+}
+
+std::vector<unsigned char> ExifOrientationBlock(int orientation)
+{
+    std::vector<unsigned char> b = {'E',  'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01,
+                                    0x12, 0,   3,   0,   0, 0, 1,   0,   0, 0,  0, 0, 0, 0, 0, 0, 0};
+    b[25] = (unsigned char)orientation;
+    return b;
+}
+
+TEST(ImageDecode, ExifOrientationTurnsTheThumbnailUpright)
+{
+    // Which source quadrant shows at the top-left and top-right corners once turned upright.
+    enum
+    {
+        TL,
+        TR,
+        BL,
+        BR
+    };
+    const struct
+    {
+        int orientation, topLeft, topRight;
+    } cases[] = {{1, TL, TR}, {2, TR, TL}, {3, BR, BL}, {4, BL, BR},
+                 {5, TL, BL}, {6, BL, TL}, {7, BR, TR}, {8, TR, BR}};
+    for (const auto& c : cases)
+    {
+        for (bool progressive : {false, true})
+        {
+            SCOPED_TRACE("orientation " + std::to_string(c.orientation) +
+                         (progressive ? " progressive" : ""));
+            std::vector<unsigned char> jpeg =
+                Jpeg(800, 400, Ink::Rgb, progressive, ExifOrientationBlock(c.orientation));
+            ImagePlan plan;
+            UILib::UIImagePixels out;
+            ASSERT_TRUE(Decode(jpeg, 100, out, &plan));
+            EXPECT_EQ(plan.orientation, c.orientation);
+            bool swapped = c.orientation >= 5;
+            EXPECT_EQ(out.width, swapped ? 50 : 100);
+            EXPECT_EQ(out.height, swapped ? 100 : 50);
+            EXPECT_TRUE(Near(Sample(out, 0.2, 0.2), kQuad[c.topLeft], 12));
+            EXPECT_TRUE(Near(Sample(out, 0.8, 0.2), kQuad[c.topRight], 12));
+        }
+    }
+}
+
+TEST(ImageDecode, DamagedFilesFailWithoutEndingTheProgram)
+{
+    std::vector<unsigned char> jpeg = Jpeg(640, 480, Ink::Rgb, false),
+                               progressive = Jpeg(640, 480, Ink::Rgb, true);
+    std::vector<unsigned char> png = Png(640, 480, PngKind::Rgba8, false);
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Case> cases;
+    for (auto [name, whole] : {std::pair{"JPEG", &jpeg}, {"progressive JPEG", &progressive}, {"PNG", &png}})
+    {
+        for (double keep : {0.05, 0.5, 0.95})
+        {
+            std::vector<unsigned char> cut(whole->begin(), whole->begin() + long(whole->size() * keep));
+            cases.push_back({name, cut});
+        }
+        std::vector<unsigned char> bad = *whole;
+        for (size_t i = bad.size() / 2; i < bad.size() / 2 + 64; i++) bad[i] = (unsigned char)(i * 37 + 0xD1);
+        bad[bad.size() / 2] = 0xFF;
+        bad[bad.size() / 2 + 1] = 0xC4;  // a marker inside the image data
+        cases.push_back({name, bad});
+    }
+    for (const Case& c : cases)
+    {
+        UILib::UIImagePixels out;
+        EXPECT_FALSE(Decode(c.bytes, 64, out)) << c.name << ", " << c.bytes.size() << " bytes";
+        EXPECT_TRUE(out.rgba.empty());
+    }
+}
+
+// Writes a big-endian 16-bit value at p.
+void Put16(unsigned char* p, int v) { p[0] = (unsigned char)(v >> 8), p[1] = (unsigned char)v; }
+
+// The SOF segment's height and width fields.
+unsigned char* SofSize(std::vector<unsigned char>& jpeg)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); i++)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) return &jpeg[i + 5];
+    return nullptr;
+}
+
+TEST(ImageDecode, HeadersPlanByWhatTheDecodeHoldsAndHostileOnesAreRefused)
+{
+    // A 50-Mpx baseline photo at 1/8 holds a few rows and the thumbnail.
+    std::vector<unsigned char> big = Jpeg(64, 48, Ink::Rgb, false);
+    unsigned char* sof = SofSize(big);
+    ASSERT_TRUE(sof);
+    Put16(sof, 6120), Put16(sof + 2, 8160);
+    ImagePlan plan;
+    ASSERT_TRUE(Plan(big, 512, plan));
+    EXPECT_EQ(plan.scaleDenom, 8);
+    EXPECT_LT(plan.peakBytes, 8u << 20);
+    // Progressive, it holds every coefficient of the image.
+    std::vector<unsigned char> bigProgressive = Jpeg(64, 48, Ink::Rgb, true);
+    sof = SofSize(bigProgressive);
+    Put16(sof, 6120), Put16(sof + 2, 8160);
+    ASSERT_TRUE(Plan(bigProgressive, 512, plan));
+    EXPECT_GT(plan.peakBytes, uint64_t(8160) * 6120 * 3);
+
+    std::vector<unsigned char> huge = Jpeg(64, 48, Ink::Rgb, false);
+    sof = SofSize(huge);
+    Put16(sof, 65000), Put16(sof + 2, 65000);
+    EXPECT_FALSE(Plan(huge, 512, plan)) << "4 Gpx";
+    std::vector<unsigned char> zero = Jpeg(64, 48, Ink::Rgb, false);
+    Put16(SofSize(zero) + 2, 0);
+    EXPECT_FALSE(Plan(zero, 512, plan)) << "zero width";
+
+    std::vector<unsigned char> png = Png(64, 48, PngKind::Rgba8, false);
+    for (auto [w, h] : {std::pair{100000u, 10u}, {60000u, 60000u}, {0u, 10u}})
+    {
+        std::vector<unsigned char> hostile = png;
+        unsigned char* ihdr = &hostile[16];
+        for (int i = 0; i < 4; i++)
+            ihdr[i] = (unsigned char)(w >> (24 - 8 * i)), ihdr[4 + i] = (unsigned char)(h >> (24 - 8 * i));
+        EXPECT_FALSE(Plan(hostile, 512, plan)) << w << " x " << h;
+    }
+    std::vector<unsigned char> junk = {1, 2, 3};
+    EXPECT_FALSE(Plan(junk, 512, plan));
+}
+
+TEST(ImageDecode, PlansFromFileAndMemoryAgree)
+{
+    std::vector<std::vector<unsigned char>> files = {Jpeg(300, 200, Ink::Rgb, true, ExifOrientationBlock(6)),
+                                                     Png(300, 200, PngKind::Rgb16, true), Bmp(300, 200)};
+    for (const auto& bytes : files)
+    {
+        FILE* f = tmpfile();
+        ASSERT_TRUE(f);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fseek(f, 17, SEEK_SET);  // wherever the caller left it
+        ImagePlan fromFile, fromMemory;
+        EXPECT_TRUE(AppCore::PlanImageDecode(f, 100, fromFile));
+        EXPECT_TRUE(Plan(bytes, 100, fromMemory));
+        EXPECT_EQ(fromFile, fromMemory);
+        fclose(f);
+    }
+}
+
+TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
+{
+    std::vector<unsigned char> a = Jpeg(300, 200, Ink::Rgb, false), b = Jpeg(200, 300, Ink::Rgb, false);
+    ImagePlan plan;
+    ASSERT_TRUE(Plan(a, 100, plan));
+    UILib::UIImagePixels out;
+    EXPECT_FALSE(AppCore::DecodeImageThumb(b.data(), b.size(), plan, 100, out));
+    std::vector<unsigned char> p = Png(300, 200, PngKind::Rgba8, false),
+                               q = Png(200, 300, PngKind::Rgba8, false);
+    ASSERT_TRUE(Plan(p, 100, plan));
+    EXPECT_FALSE(AppCore::DecodeImageThumb(q.data(), q.size(), plan, 100, out));
+}
+
+#if DPV_COUNT_ALLOCS
+struct PeakCase
+{
+    std::string name;
+    std::vector<unsigned char> bytes;
+    int32_t maxSide;
+};
+
+// The decode's peak as counted by the allocator, against the plan's: never above it, and not far
+// below it either, so that each part of the formula is needed.
+TEST(ImageDecode, PeakBytesBoundWhatTheDecodeHolds)
+{
+    const int w = 2400, h = 1800;
+    std::vector<PeakCase> cases;
+    std::vector<unsigned char> baseline = Jpeg(w, h, Ink::Rgb, false),
+                               progressive = Jpeg(w, h, Ink::Rgb, true);
+    for (int32_t side : {2400, 1200, 600, 300, 128})
+    {
+        cases.push_back({"JPEG baseline, side " + std::to_string(side), baseline, side});
+        cases.push_back({"JPEG progressive, side " + std::to_string(side), progressive, side});
+    }
+    cases.push_back({"JPEG grey progressive", Jpeg(w, h, Ink::Grey, true), 300});
+    cases.push_back({"JPEG CMYK baseline", Jpeg(w, h, Ink::Cmyk, false), 300});
+    cases.push_back({"JPEG YCCK progressive", Jpeg(w, h, Ink::Ycck, true), 300});
+    cases.push_back({"PNG 8-bit", Png(w, h, PngKind::Rgba8, false), 512});
+    cases.push_back({"PNG 16-bit", Png(w, h, PngKind::Rgb16, false), 512});
+    cases.push_back({"PNG interlaced", Png(w, h, PngKind::Rgba8, true), 512});
+    cases.push_back({"PNG 16-bit interlaced", Png(w, h, PngKind::Rgb16, true), 512});
+    cases.push_back({"HDR through stb_image", Hdr(w, h), 512});
+    for (const PeakCase& c : cases)
+    {
+        ImagePlan plan;
+        ASSERT_TRUE(Plan(c.bytes, c.maxSide, plan)) << c.name;
+        UILib::UIImagePixels out;
+        int64_t before = gLive.load();
+        gPeak.store(before);
+        bool ok = AppCore::DecodeImageThumb(c.bytes.data(), c.bytes.size(), plan, c.maxSide, out);
+        int64_t peak = gPeak.load() - before;
+        ASSERT_TRUE(ok) << c.name;
+        printf("%-36s peak %9lld  planned %9llu\n", c.name.c_str(), (long long)peak,
+               (unsigned long long)plan.peakBytes);
+        EXPECT_LE(uint64_t(peak), plan.peakBytes) << c.name;
+        EXPECT_LE(plan.peakBytes, uint64_t(peak) * 2 + (3u << 20)) << c.name;
+    }
+}
+#endif
 
 }  // namespace
