@@ -84,6 +84,12 @@ struct Thumbs : testing::Test
         EXPECT_TRUE(f && AppCore::PlanImageDecode(f.get(), AppCore::ThumbnailLimits().maxSide, plan)) << path;
         return fs::file_size(path) + plan.peakBytes;
     }
+    // A PNG's signature and header over damaged pixel data.
+    static std::string Damaged(const std::string& png)
+    {
+        const size_t kept = 8 + 25 + 8;  // signature, header chunk, the first data chunk's length and type
+        return png.substr(0, kept) + std::string(png.size() - kept, 'x');
+    }
     static bool Wait(const std::function<bool()>& done)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -161,7 +167,7 @@ TEST_F(Thumbs, DecodeChecksTheDescriptorAndShrinksLargeImages)
 {
     AppCore::ThumbnailLimits limits;
     limits.maxSide = 16;
-    AppCore::DecodeBudget budget(1 << 20);
+    AppCore::DecodeBudget budget(AppCore::kThumbnailDecodeBytes);
     Thumbnail t = AppCore::DecodeThumbnail(Png("wide.png", 200, 50, 0xFFFF0000), limits, budget).thumb;
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 16);
@@ -210,11 +216,11 @@ TEST_F(Thumbs, DecodeIsChargedTheFileAndThePlansPeakAndGivesThemBack)
     std::string jpeg = (dir / "photo.jpg").string();
     std::vector<unsigned char> rgb(size_t(800) * 600 * 3, 0x20);
     ASSERT_TRUE(stbi_write_jpg(jpeg.c_str(), 800, 600, 3, rgb.data(), 90));
-    std::string damaged = (dir / "damaged.png").string();  // a sound header over damaged pixels
+    std::string damaged = (dir / "damaged.png").string();
     {
         std::ifstream in(rgba8, std::ios::binary);
         std::string b((std::istreambuf_iterator<char>(in)), {});
-        Bytes("damaged.png", b.substr(0, b.size() - 30) + std::string(30, 'x'));
+        Bytes("damaged.png", Damaged(b));
     }
     struct Case
     {
@@ -282,7 +288,7 @@ TEST_F(Thumbs, EveryFailingDecodeGivesEveryByteBack)
     } cases[] = {
         {"shorter: the read fails", original.substr(0, original.size() / 2)},
         {"another image: the header changed", larger},
-        {"damaged pixels: the decode fails", original.substr(0, original.size() - 30) + std::string(30, 'x')},
+        {"damaged pixels: the decode fails", Damaged(original)},
         {"not an image any more", std::string(original.size(), 'x')},
     };
     for (const Case& k : cases)
@@ -321,8 +327,9 @@ TEST_F(Thumbs, DecodesThatDoNotFitYetWaitForTheBudget)
 {
     EXPECT_EQ(ThumbnailCache().budget, cache.budget);
     std::string a = Png("a.png", 32, 32, 0xFF0000FF), b = Png("b.png", 32, 32, 0xFF00FF00);
-    std::string huge = (dir / "huge.png").string();
-    ASSERT_TRUE(WritePng16(huge, 256, 256, 4, 1));
+    std::string huge = (dir / "huge.bmp").string();  // decoded whole
+    std::vector<uint32_t> px(1024 * 1024, 0xFF0000FF);
+    ASSERT_TRUE(stbi_write_bmp(huge.c_str(), 1024, 1024, 4, px.data()));
     const uint64_t one = Cost(a);
     ASSERT_GT(Cost(huge), 2 * one);
     cache.budget = std::make_shared<AppCore::DecodeBudget>(2 * one);
@@ -369,6 +376,7 @@ TEST_F(Thumbs, WaitingDecodesOfAllSheetsAreServedInTheOrderAsked)
     cache.BeginFrame();
     other.BeginFrame();
     EXPECT_EQ(cache.Get(big, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 1; }));
     EXPECT_EQ(other.Get(small, t), State::Pending);
     ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 2; }));  // the small one waits behind
 
