@@ -4,14 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/c_PipelineManager.h"
 #include "foundation/RegularFile.h"
 #include "foundation/ch_ThreadPool.h"
-
-#include <stb_image.h>
-#include <stb_image_resize.h>
 
 namespace AppCore
 {
@@ -40,41 +40,39 @@ std::shared_ptr<DecodeBudget> SharedThumbnailBudget()
     return shared;
 }
 
-uint64_t ThumbnailDecodeBytes(uint64_t fileBytes, int width, int height, int channels, int bytesPerChannel)
+ImageFile::~ImageFile()
 {
-    uint64_t pixels = uint64_t(width) * uint64_t(height);
-    return fileBytes + pixels * 4 + 2 * pixels * uint64_t(channels) * uint64_t(bytesPerChannel);
+    if (fd >= 0) ::close(fd);
+}
+
+bool OpenImageFile(const std::string& path, const ThumbnailLimits& limits, ImageFile& file)
+{
+    struct stat st = {};
+    file.fd = FLib::OpenRegularFile(path, st);
+    if (file.fd < 0) return false;
+    file.size = uint64_t(st.st_size);
+    if (file.size == 0 || file.size > limits.maxFileBytes) return false;
+    // The plan reads through a stream of its own, so that closing it leaves the descriptor open.
+    int planFd = ::dup(file.fd);
+    if (planFd < 0) return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fdopen(planFd, "rb"), fclose);
+    if (!f)
+    {
+        ::close(planFd);
+        return false;
+    }
+    return PlanImageDecode(f.get(), limits.maxSide, file.plan);
+}
+
+uint64_t ThumbnailDecodeBytes(const ImageFile& file)
+{
+    // A peak past what can be counted can never fit any budget.
+    if (file.plan.peakBytes > UINT64_MAX - file.size) return UINT64_MAX;
+    return file.size + file.plan.peakBytes;
 }
 
 namespace
 {
-
-// Size, channels and the depth the decoder works in, read from the header alone.
-struct ImageHeader
-{
-    int w = 0, h = 0, channels = 0;
-    int bytesPerChannel = 1;
-    bool operator==(const ImageHeader&) const = default;
-};
-
-// HDR images are decoded to floats and 16-bit ones at 16 bits before they become 8-bit.
-int BytesPerChannel(bool hdr, bool sixteen) { return hdr ? 4 : sixteen ? 2 : 1; }
-
-bool FileHeader(FILE* f, ImageHeader& h)
-{
-    if (!stbi_info_from_file(f, &h.w, &h.h, &h.channels)) return false;
-    h.bytesPerChannel = BytesPerChannel(stbi_is_hdr_from_file(f), stbi_is_16_bit_from_file(f));
-    return h.w > 0 && h.h > 0 && h.channels > 0;
-}
-
-bool MemoryHeader(const std::vector<unsigned char>& bytes, ImageHeader& h)
-{
-    const unsigned char* p = bytes.data();
-    int n = int(bytes.size());
-    if (!stbi_info_from_memory(p, n, &h.w, &h.h, &h.channels)) return false;
-    h.bytesPerChannel = BytesPerChannel(stbi_is_hdr_from_memory(p, n), stbi_is_16_bit_from_memory(p, n));
-    return true;
-}
 
 // Gives the bytes back however the decode ends.
 struct BudgetHold
@@ -84,72 +82,131 @@ struct BudgetHold
     ~BudgetHold() { budget.Release(bytes); }
 };
 
-Thumbnail Shrink(unsigned char* decoded, int w, int h, int maxSide)
+}  // namespace
+
+Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget)
 {
+    BudgetHold hold{budget, ThumbnailDecodeBytes(file)};
+    std::vector<unsigned char> bytes(file.size);
+    if (!FLib::ReadFully(file.fd, bytes.data(), file.size)) return nullptr;
+    // The file may have been rewritten since its header was read: decode only what was counted.
+    ImagePlan read;
+    if (!PlanImageDecode(bytes.data(), bytes.size(), limits.maxSide, read) || !(read == file.plan))
+        return nullptr;
     auto thumb = std::make_shared<UILib::UIImagePixels>();
-    int longer = std::max(w, h);
-    if (longer > maxSide)
-    {
-        thumb->width = std::max(1, int(int64_t(w) * maxSide / longer));
-        thumb->height = std::max(1, int(int64_t(h) * maxSide / longer));
-        thumb->rgba.resize(size_t(thumb->width) * size_t(thumb->height) * 4);
-        stbir_resize_uint8(decoded, w, h, 0, thumb->rgba.data(), thumb->width, thumb->height, 0, 4);
-    }
-    else
-    {
-        thumb->width = w;
-        thumb->height = h;
-        thumb->rgba.assign(decoded, decoded + size_t(w) * size_t(h) * 4);
-    }
+    if (!DecodeImageThumb(bytes.data(), bytes.size(), file.plan, limits.maxSide, *thumb)) return nullptr;
     return thumb;
+}
+
+ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget)
+{
+    ImageFile file;
+    if (!OpenImageFile(path, limits, file)) return {};
+    uint64_t need = ThumbnailDecodeBytes(file);
+    DecodeBudget::Answer answer = budget.Take(need);
+    if (answer == DecodeBudget::Never) return {};
+    if (answer == DecodeBudget::Later) return {nullptr, need};
+    return {DecodeHeld(file, limits, budget)};
+}
+
+// One decode asked by a cache: planned on a worker, then decoded there at once or, when the
+// budget has no room yet, once the budget grants its bytes in the program's order of asking.
+struct ThumbnailRequest
+{
+    std::string path;
+    ThumbnailLimits limits;
+    std::shared_ptr<DecodeBudget> budget;
+    ch_ThreadPool* pool = nullptr;
+    std::function<void()> wake;
+    uint64_t ticket = 0;
+    std::atomic<bool> cancelled = false;  // the cache is gone
+    std::promise<Thumbnail> done;
+};
+
+namespace
+{
+
+void Finish(ThumbnailRequest& r, Thumbnail thumb)
+{
+    r.done.set_value(std::move(thumb));
+    if (r.wake)
+        r.wake();
+    else
+        PipelineManager::Wake();
+}
+
+// The bytes were granted to a request that waited: the file is opened again and must cost
+// what was granted, else it changed meanwhile.
+void DecodeGranted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
+{
+    Thumbnail thumb;
+    try
+    {
+        ImageFile file;
+        if (OpenImageFile(r->path, r->limits, file) && ThumbnailDecodeBytes(file) == held)
+        {
+            held = 0;  // DecodeHeld gives them back
+            thumb = DecodeHeld(file, r->limits, *r->budget);
+        }
+    }
+    catch (...)
+    {
+        // out of memory: the cell keeps its placeholder
+    }
+    if (held > 0) r->budget->Release(held);
+    Finish(*r, std::move(thumb));
+}
+
+// Called by the budget, on the thread that gave the bytes back.
+void Granted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
+{
+    if (!r->cancelled)
+    {
+        try
+        {
+            r->pool->PushJob([r, held] { DecodeGranted(r, held); });
+            return;
+        }
+        catch (...)
+        {
+            // no workers any more (shut-down)
+        }
+    }
+    r->budget->Release(held);
+    if (!r->cancelled) Finish(*r, nullptr);
+}
+
+void Plan(const std::shared_ptr<ThumbnailRequest>& r)
+{
+    Thumbnail thumb;
+    try
+    {
+        ImageFile file;
+        if (!r->cancelled && OpenImageFile(r->path, r->limits, file))
+        {
+            uint64_t need = ThumbnailDecodeBytes(file);
+            DecodeBudget::Answer answer = r->budget->Ask(need, r->ticket, [r, need] { Granted(r, need); });
+            if (answer == DecodeBudget::Later) return;  // Granted goes on with it
+            if (answer == DecodeBudget::Granted) thumb = DecodeHeld(file, r->limits, *r->budget);
+        }
+    }
+    catch (...)
+    {
+        // out of memory: the cell keeps its placeholder
+    }
+    Finish(*r, std::move(thumb));
 }
 
 }  // namespace
 
-ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget)
+ThumbnailCache::~ThumbnailCache()
 {
-    struct stat st = {};
-    int fd = FLib::OpenRegularFile(path, st);
-    if (fd < 0) return {};
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fdopen(fd, "rb"), fclose);
-    if (!f)
-    {
-        ::close(fd);
-        return {};
-    }
-    uint64_t size = uint64_t(st.st_size);
-    ImageHeader header;
-    bool ok = size > 0 && size <= limits.maxFileBytes && size <= uint64_t(INT32_MAX) &&
-              FileHeader(f.get(), header) && uint64_t(header.w) * uint64_t(header.h) <= limits.maxPixels;
-    if (!ok) return {};
-    uint64_t need = ThumbnailDecodeBytes(size, header.w, header.h, header.channels, header.bytesPerChannel);
-    DecodeBudget::Answer answer = budget.Take(need);
-    if (answer == DecodeBudget::Never) return {};
-    if (answer == DecodeBudget::Later) return {nullptr, need};
-    BudgetHold hold{budget, need};
-    std::vector<unsigned char> bytes(size);
-    ok = FLib::ReadFully(fd, bytes.data(), size);
-    f.reset();
-    // The file may have been rewritten since its header was read: decode only what was counted.
-    ImageHeader read;
-    if (!ok || !MemoryHeader(bytes, read) || !(read == header)) return {};
-    int w = 0, h = 0, comp = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> decoded(
-        stbi_load_from_memory(bytes.data(), int(size), &w, &h, &comp, 4), stbi_image_free);
-    if (!decoded) return {};
-    return {Shrink(decoded.get(), w, h, limits.maxSide)};
-}
-
-ThumbnailCache::~ThumbnailCache() { Poll(false); }
-
-void ThumbnailCache::Poll(bool on)
-{
-    if (on == polling) return;
-    polling = on;
-    if (setPoll)
-        setPoll("Thumbnails", on);
-    else if (PMPTR)
-        PMPTR->SetPoll("Thumbnails", on);
+    for (auto& [path, e] : entries)
+        if (e.request)
+        {
+            e.request->cancelled = true;
+            budget->Withdraw(e.request->ticket);
+        }
 }
 
 void ThumbnailCache::BeginFrame()
@@ -158,44 +215,21 @@ void ThumbnailCache::BeginFrame()
     {
         if (e.state != State::Pending || !e.job.valid()) continue;
         if (e.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-        ThumbnailDecode done;
         try
         {
-            done = e.job.get();
+            e.thumb = e.job.get();
         }
         catch (...)
         {
-            // out of memory while decoding: the cell keeps its placeholder
+            e.thumb = nullptr;  // the decode could not run
         }
+        e.request = nullptr;
         jobs--;
-        if (done.waitBytes > 0)
-        {
-            e.waitBytes = done.waitBytes;
-            waiting.push_back(path);
-            continue;
-        }
-        e.thumb = done.thumb;
         e.state = e.thumb ? State::Ready : State::Failed;
         keptBytes += BytesOf(e.thumb);
     }
-    StartWaiting();
     Trim();
     frame++;
-    Poll(jobs > 0 || !waiting.empty());
-}
-
-// In the order they were told to wait, so that a large image is not overtaken for ever.
-void ThumbnailCache::StartWaiting()
-{
-    while (!waiting.empty() && jobs < limits.maxJobs)
-    {
-        auto it = entries.find(waiting.front());
-        if (it != entries.end() && it->second.waitBytes > budget->Free()) return;
-        waiting.pop_front();
-        if (it == entries.end()) continue;
-        it->second.waitBytes = 0;
-        StartDecode(it->first, it->second);
-    }
 }
 
 // Least recently drawn first; what the last frame drew and what is being decoded stay.
@@ -222,20 +256,24 @@ void ThumbnailCache::StartDecode(const std::string& path, Entry& e)
     e.state = State::Pending;
     jobs++;
     decodesStarted++;
-    Poll(true);
-    ThumbnailLimits copy = limits;
-    auto decode = [path, copy, shared = budget] { return DecodeThumbnail(path, copy, *shared); };
+    auto r = std::make_shared<ThumbnailRequest>();
+    r->path = path;
+    r->limits = limits;
+    r->budget = budget;
+    r->pool = TPOOL;
+    r->wake = wake;
+    r->ticket = budget->Ticket();
+    e.job = r->done.get_future();
+    e.request = r;
     try
     {
-        if (!TPOOL) throw std::runtime_error("no thread pool");
-        e.job = TPOOL->PushJob(decode);
+        if (!r->pool) throw std::runtime_error("no thread pool");
+        r->pool->PushJob([r] { Plan(r); });
     }
     catch (const std::runtime_error&)
     {
-        // Without workers (start-up, shut-down) the file waits for the next attempt.
-        std::promise<ThumbnailDecode> none;
-        none.set_value({});
-        e.job = none.get_future();
+        // Without workers (start-up, shut-down) the file fails until it changes.
+        r->done.set_value(nullptr);
     }
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // Thumbnails of image files named by table cells. The paths come from file content, so every
-// file is suspect: only regular files within a size cap are read, images within a pixel cap
-// decoded, and decoding runs on the thread pool's workers so that drawing never waits for it.
-// What a decode holds at its peak is counted in bytes against one budget shared by every
-// decode of the program: an image that can never fit is refused, one that fits later waits.
-// Results are kept by path, size and modification time and shrunk to thumbnail size.
+// file is suspect: only regular files within a size cap are read, and decoding runs on the
+// thread pool's workers so that drawing never waits for it. What a decode holds at its peak is
+// counted in bytes against one budget shared by every decode of the program: an image that can
+// never fit is refused, one that fits later waits in the program's one queue. A finished decode
+// wakes the frame loop, which otherwise waits for input. Results are kept by path, size and
+// modification time and shrunk to thumbnail size.
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "app/c_DecodeBudget.h"
+#include "app/c_ImageDecode.h"
 #include "uilib/UILibImages.h"
 
 namespace AppCore
@@ -27,7 +28,6 @@ using Thumbnail = std::shared_ptr<const UILib::UIImagePixels>;
 struct ThumbnailLimits
 {
     uint64_t maxFileBytes = 64ull << 20;
-    uint64_t maxPixels = 32ull << 20;         // of the image in the file, checked before decoding
     int32_t maxSide = 512;                    // of the thumbnail kept
     uint64_t keptBytes = 64ull << 20;         // thumbnails beyond it go, least recently drawn first
     size_t keptEntries = 4096;                // failures included
@@ -39,9 +39,26 @@ struct ThumbnailLimits
 inline constexpr uint64_t kThumbnailDecodeBytes = 256ull << 20;
 std::shared_ptr<DecodeBudget> SharedThumbnailBudget();
 
-// What decoding an image takes at its peak: the file's bytes, the 8-bit RGBA result, and the
-// decoder's own buffers, about twice the image at the channels and depth it is stored in.
-uint64_t ThumbnailDecodeBytes(uint64_t fileBytes, int width, int height, int channels, int bytesPerChannel);
+// An image file opened for decoding: its descriptor, its size when opened and the plan read
+// from its header.
+struct ImageFile
+{
+    int fd = -1;
+    uint64_t size = 0;
+    ImagePlan plan;
+    ImageFile() = default;
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+};
+
+// Opens path when it is a regular file within the size cap whose header the decoders take.
+bool OpenImageFile(const std::string& path, const ThumbnailLimits& limits, ImageFile& file);
+// What decoding the file holds at its peak: the file's bytes and the decoder's.
+uint64_t ThumbnailDecodeBytes(const ImageFile& file);
+// Reads and decodes a file whose ThumbnailDecodeBytes are held in the budget, and gives them
+// back however it ends. A header that changed since the file was planned fails the decode.
+Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget);
 
 struct ThumbnailDecode
 {
@@ -49,10 +66,12 @@ struct ThumbnailDecode
     uint64_t waitBytes = 0;  // the budget had no room yet: try again once this much is free
 };
 
-// Decodes path into a thumbnail of at most maxSide on its longer side, within the budget; no
-// thumbnail when the file is not a regular file, exceeds a cap, can never fit the budget or
-// does not decode.
+// Decodes path into a thumbnail of at most maxSide on its longer side, within the budget, on
+// the calling thread and without waiting; no thumbnail when the file is not a regular file,
+// exceeds the size cap, can never fit the budget or does not decode.
 ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget);
+
+struct ThumbnailRequest;
 
 class ThumbnailCache
 {
@@ -66,9 +85,9 @@ public:
 
     ThumbnailLimits limits;
     std::shared_ptr<DecodeBudget> budget = SharedThumbnailBudget();
-    // Poll requests while decodes are under way (empty: AppCore::PMPTR->SetPoll), so that a
-    // finished thumbnail is drawn without waiting for input.
-    std::function<void(const std::string&, bool)> setPoll;
+    // Called on a worker when a decode ends, so that its thumbnail is drawn without waiting for
+    // input (empty: PipelineManager::Wake).
+    std::function<void()> wake;
     std::function<std::chrono::steady_clock::time_point()> now = []
     { return std::chrono::steady_clock::now(); };
 
@@ -84,7 +103,6 @@ public:
 
     size_t EntryCount() const { return entries.size(); }
     size_t JobCount() const { return size_t(jobs); }
-    size_t WaitingCount() const { return waiting.size(); }
     uint64_t KeptBytes() const { return keptBytes; }
     uint64_t DecodesStarted() const { return decodesStarted; }
 
@@ -96,24 +114,19 @@ private:
         std::chrono::steady_clock::time_point checked;
         uint64_t lastFrame = 0;
         State state = State::Pending;
-        std::future<ThumbnailDecode> job;
+        std::future<Thumbnail> job;
+        std::shared_ptr<ThumbnailRequest> request;
         Thumbnail thumb;
-        uint64_t waitBytes = 0;
     };
 
     std::unordered_map<std::string, Entry> entries;
-    std::deque<std::string> waiting;  // pending for room in the budget, first come first
     uint64_t frame = 0;
     int32_t jobs = 0;
     uint64_t keptBytes = 0;
     uint64_t decodesStarted = 0;
-    bool polling = false;
 
-    bool Restamp(const std::string& path, Entry& e);
     void StartDecode(const std::string& path, Entry& e);
-    void StartWaiting();
     void Trim();
-    void Poll(bool on);
 };
 
 }  // namespace AppCore

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +15,27 @@ namespace AppCore
 
 PipelineManager* PMPTR = nullptr;
 void SetPMPTR(PipelineManager* manager) { PMPTR = manager; }
+
+namespace
+{
+
+// Workers wake the loop: only while the window lives, never while GLFW ends.
+std::mutex wakeMutex;
+bool wakeOpen = false;
+
+void OpenWake(bool open)
+{
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    wakeOpen = open;
+}
+
+}  // namespace
+
+void PipelineManager::Wake()
+{
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    if (wakeOpen) glfwPostEmptyEvent();
+}
 
 PipelineManager::PipelineManager(const std::string& title, EngineAppState& appData)
     : VkPipelineBase(WindowBase::ready),
@@ -29,6 +51,7 @@ PipelineManager::PipelineManager(const std::string& title, EngineAppState& appDa
 PipelineManager::~PipelineManager()
 {
     // The layout (panes, UI pipeline) belongs to the application and goes before the device.
+    OpenWake(false);
     if (PMPTR == this) PMPTR = nullptr;
     if (&EngineState() == appData) SetEngineState(nullptr);
 }
@@ -39,6 +62,7 @@ bool PipelineManager::InitPipelines(WindowParameters window)
     std::string system =
         "OS: " + GetWindowsVersion() + ", HC: " + std::to_string(std::thread::hardware_concurrency() - 1u);
 
+    if (window.window) OpenWake(true);
     if (appData->useDirectX == 1)
     {
         if (!InitDX(window)) throw std::runtime_error("Could not initialize DX11!");

@@ -61,6 +61,9 @@ public:
     void SetPoll(std::string name, bool on) override;
     void SetTimedPoll(int seconds) override;
     void QueueForwardFrames(int count) override;
+    // Any thread: a frame loop waiting for events runs a frame. Does nothing while no window
+    // is up, before InitPipelines and after the manager is gone.
+    static void Wake();
     void RenderPipelines() override;
     void OnWindowSizeChanged() override;
 

@@ -1,6 +1,9 @@
 // The byte budget that decodes running at once share.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/c_DecodeBudget.h"
 
 using AppCore::DecodeBudget;
@@ -36,4 +39,52 @@ TEST(DecodeBudget, RefusesWhatNeverFitsQueuesWhatFitsLaterAndTakesBackWhatEnds)
             budget.Release(s.bytes);
         EXPECT_EQ(budget.Free(), s.freeAfter);
     }
+}
+
+// Requests told to wait are served in the order they were asked for (their tickets), whatever
+// their sizes: a later small one never overtakes an earlier large one, and a new one goes behind
+// the waiting ones even when it would fit.
+TEST(DecodeBudget, WaitingRequestsAreServedInTheOrderAsked)
+{
+    DecodeBudget budget(100);
+    std::vector<std::string> served;
+    auto ask = [&](uint64_t bytes, uint64_t ticket, const std::string& name)
+    { return budget.Ask(bytes, ticket, [&served, name] { served.push_back(name); }); };
+    std::vector<uint64_t> t;
+    for (int i = 0; i < 8; i++) t.push_back(budget.Ticket());
+    for (size_t i = 1; i < t.size(); i++) EXPECT_LT(t[i - 1], t[i]);
+
+    EXPECT_EQ(ask(101, t[1], "too large"), DecodeBudget::Never);  // refused, not queued
+    ASSERT_EQ(ask(90, t[0], "first"), DecodeBudget::Granted);
+    EXPECT_EQ(ask(50, t[2], "large"), DecodeBudget::Later);
+    EXPECT_EQ(ask(5, t[3], "small"), DecodeBudget::Later);  // fits, but the large one waits
+    EXPECT_EQ(ask(5, t[4], "small 2"), DecodeBudget::Later);
+    EXPECT_EQ(budget.Take(5), DecodeBudget::Later);  // an untied take goes behind them too
+    EXPECT_EQ(budget.WaitingCount(), 3u);
+    EXPECT_EQ(budget.Free(), 10u);
+
+    budget.Release(90);
+    EXPECT_EQ(served, (std::vector<std::string>{"large", "small", "small 2"}));
+    EXPECT_EQ(budget.Free(), 40u);
+
+    // The head waits for room; those behind it wait with it.
+    EXPECT_EQ(ask(60, t[5], "larger"), DecodeBudget::Later);
+    EXPECT_EQ(ask(10, t[6], "after"), DecodeBudget::Later);
+    EXPECT_EQ(ask(30, t[1], "asked earlier"), DecodeBudget::Granted);  // before the head: goes first
+    budget.Release(5);
+    EXPECT_EQ(served.back(), "small 2");  // 15 bytes free: not yet
+    budget.Release(50);
+    EXPECT_EQ(served, (std::vector<std::string>{"large", "small", "small 2", "larger"}));
+    EXPECT_EQ(budget.Free(), 5u);
+    EXPECT_EQ(budget.WaitingCount(), 1u);
+
+    // A request that is no longer wanted leaves its place to the next.
+    EXPECT_EQ(ask(20, t[7], "last"), DecodeBudget::Later);
+    budget.Withdraw(t[6]);
+    EXPECT_EQ(budget.WaitingCount(), 1u);
+    budget.Release(30);
+    EXPECT_EQ(served.back(), "last");
+    EXPECT_EQ(budget.WaitingCount(), 0u);
+    budget.Release(5 + 60 + 20);
+    EXPECT_EQ(budget.Free(), 100u);
 }

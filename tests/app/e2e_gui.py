@@ -1056,6 +1056,56 @@ def s_media_scroll(exe, work):
         fail("exit status")
 
 
+def s_media_hidden(exe, work):
+    """Thumbnails still loading behind another tab keep no core busy, and all show when the tab
+    comes back."""
+    colours = [(30 + 20 * i, 200 - 15 * i, 60 + 10 * i) for i in range(10)]
+    images = []
+    for i, c in enumerate(colours):
+        images.append(os.path.join(work, "large%d.png" % i))
+        png(images[-1], 4000, 4000, c)  # slow to decode whole
+    table = os.path.join(work, "media.dp")
+    media_table(exe, table, len(images), images)
+    other = os.path.join(work, "other.dp")
+    write(other, FIXTURE)
+    began = time.time()
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.move(d, win, w - 200, h - 100)
+    x11.xdnd_drop(d, win, table, w // 2, h // 2)
+    v.wait_line("Adding TUI: DF1")
+    n = len(v.lines)
+    x11.xdnd_drop(d, win, other, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP", 60, n)
+    # Past the polling of the first seconds after start-up, and past the decodes that were under
+    # way when the tab was hidden: those end, and nothing may keep a core busy after them.
+    time.sleep(max(0.0, 6.0 - (time.time() - began)))
+
+    def cpu(seconds):
+        c0 = x11.cpu_seconds(v.proc.pid)
+        time.sleep(seconds)
+        return (x11.cpu_seconds(v.proc.pid) - c0) / seconds
+
+    end = time.time() + 60
+    while cpu(1.0) > 0.10 and time.time() < end:
+        pass
+    used = cpu(4.0)
+    print("CPU with the table behind another tab: %.1f %% of a core" % (100 * used))
+    if used > 0.10:
+        fail("%.0f %% of a core used with the table's thumbnails behind another tab" % (100 * used))
+    x11.click(d, win, tab_boxes(d, win, 2)[0][0] + 8, 12)
+
+    def cell(row):
+        return x11.pixels(d, win, *cell_centre(0, row), 1, 1)[0]
+
+    x11.wait_until(lambda: all(near(cell(r), c) for r, c in enumerate(colours)), 120)
+    for row, c in enumerate(colours):
+        if not near(cell(row), c):
+            fail("image cell %d shows %r, not its image's colour %r" % (row, cell(row), c))
+    if v.close(d, win) != 0:
+        fail("exit status")
+
+
 def glfw_windows(d, win):
     """The viewer's window and the other windows GLFW made on its connection (its hidden helper):
     those whose ids share the client part of the window's id."""
@@ -1126,7 +1176,7 @@ def s_forged_selection(exe, work):
 
 SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs, "drop_crossed": s_drop_crossed,
-             "forged_selection": s_forged_selection}
+             "forged_selection": s_forged_selection, "media_hidden": s_media_hidden}
 
 
 def main():

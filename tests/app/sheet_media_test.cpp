@@ -51,7 +51,6 @@ struct MediaApp : DrawApp
         pool.AddThreads(1);  // decodes beside the main-thread jobs
         sheet = OpenTable("t.dp", MiniFrad::GenMiniFrad("T", {ck_Image, ck_File, ck_3DObject, ck_Text}, cells,
                                                         {"i", "f", "o", "t"}));
-        sheet->thumbnails.setPoll = [](const std::string&, bool) {};
     }
     void Frame(ImVec2 mouse = ImVec2(-100, -100))
     {

@@ -1,13 +1,16 @@
-// Thumbnails of image files named by cells: decoded once per file stamp on the workers, and
-// never from anything but a regular file within the caps.
+// Thumbnails of image files named by cells: decoded once per file stamp on the workers, never
+// from anything but a regular file within the caps, within one budget of bytes whose waiting
+// decodes are served in the order they were asked for.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "app/c_ThumbnailCache.h"
@@ -31,7 +34,8 @@ struct Thumbs : testing::Test
     ThumbnailCache cache;
     fs::path dir;
     std::chrono::steady_clock::time_point clock{std::chrono::seconds(100)};
-    std::vector<std::pair<std::string, bool>> polls;
+    // Shared with the decodes, which may end after the fixture.
+    std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
 
     void SetUp() override
     {
@@ -39,7 +43,7 @@ struct Thumbs : testing::Test
         dir = fs::temp_directory_path() / ("dpv_thumbs_" + std::to_string(getpid()));
         fs::create_directories(dir);
         cache.now = [this] { return clock; };
-        cache.setPoll = [this](const std::string& name, bool on) { polls.push_back({name, on}); };
+        cache.wake = [w = wakes] { ++*w; };
     }
     void TearDown() override
     {
@@ -60,16 +64,38 @@ struct Thumbs : testing::Test
         return p;
     }
     // Frames until path is no longer pending (bounded by a wall-clock limit).
-    State Settle(const std::string& path, Thumbnail& thumb)
+    State Settle(const std::string& path, Thumbnail& thumb) { return Settle(cache, path, thumb); }
+    static State Settle(ThumbnailCache& c, const std::string& path, Thumbnail& thumb)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         State s = State::Pending;
-        while ((s = cache.Get(path, thumb)) == State::Pending && std::chrono::steady_clock::now() < end)
+        while ((s = c.Get(path, thumb)) == State::Pending && std::chrono::steady_clock::now() < end)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            cache.BeginFrame();
+            c.BeginFrame();
         }
         return s;
+    }
+    // What the decode of path is charged: the file's bytes and what its plan says it holds.
+    static uint64_t Cost(const std::string& path)
+    {
+        AppCore::ImagePlan plan;
+        std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+        EXPECT_TRUE(f && AppCore::PlanImageDecode(f.get(), AppCore::ThumbnailLimits().maxSide, plan)) << path;
+        return fs::file_size(path) + plan.peakBytes;
+    }
+    // A PNG's signature and header over damaged pixel data.
+    static std::string Damaged(const std::string& png)
+    {
+        const size_t kept = 8 + 25 + 8;  // signature, header chunk, the first data chunk's length and type
+        return png.substr(0, kept) + std::string(png.size() - kept, 'x');
+    }
+    static bool Wait(const std::function<bool()>& done)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
     }
 };
 
@@ -82,15 +108,13 @@ TEST_F(Thumbs, DecodedOnceOnAWorkerAndKeptUntilTheFileChanges)
     cache.BeginFrame();
     EXPECT_EQ(cache.Get(p, t), State::Pending);
     EXPECT_FALSE(t);
-    EXPECT_EQ(polls.back(), (std::pair<std::string, bool>{"Thumbnails", true}));
     ASSERT_EQ(Settle(p, t), State::Ready);
+    EXPECT_TRUE(Wait([&] { return *wakes == 1; }));  // the frame loop was woken when the decode ended
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 4);
     EXPECT_EQ(t->height, 2);
     EXPECT_EQ(t->rgba[0], 0xFF);
     EXPECT_EQ(t->rgba[1], 0x00);
-    cache.BeginFrame();
-    EXPECT_EQ(polls.back(), (std::pair<std::string, bool>{"Thumbnails", false}));
     for (int i = 0; i < 50; i++)
     {
         cache.BeginFrame();
@@ -114,7 +138,7 @@ TEST_F(Thumbs, AnythingButASoundRegularFileFailsWithoutWaiting)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directories(dir / "folder.png");
     std::string big = Png("big.png", 64, 64, 0xFF0000FF);
-    cache.limits.maxPixels = 64 * 63;
+    cache.budget = std::make_shared<AppCore::DecodeBudget>(Cost(big) - 1);
     cache.limits.maxFileBytes = 4096;
     std::string heavy = Bytes("heavy.png", std::string(cache.limits.maxFileBytes + 1, 'x'));
     const std::string paths[] = {fifo,
@@ -135,14 +159,15 @@ TEST_F(Thumbs, AnythingButASoundRegularFileFailsWithoutWaiting)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
     // The ones refused by their stamp were never handed to a worker.
-    EXPECT_EQ(cache.DecodesStarted(), 3u);  // damaged, empty, over the pixel cap
+    EXPECT_EQ(cache.DecodesStarted(), 3u);  // damaged, empty, over the budget
+    EXPECT_EQ(cache.budget->Free(), cache.budget->total);
 }
 
 TEST_F(Thumbs, DecodeChecksTheDescriptorAndShrinksLargeImages)
 {
     AppCore::ThumbnailLimits limits;
     limits.maxSide = 16;
-    AppCore::DecodeBudget budget(1 << 20);
+    AppCore::DecodeBudget budget(AppCore::kThumbnailDecodeBytes);
     Thumbnail t = AppCore::DecodeThumbnail(Png("wide.png", 200, 50, 0xFFFF0000), limits, budget).thumb;
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 16);
@@ -178,46 +203,122 @@ TEST_F(Thumbs, JobsAndKeptBytesAreBounded)
     EXPECT_EQ(cache.Get(a, t), State::Pending);  // decoded again when it comes back
 }
 
-// What a decode holds is counted in bytes: the 8-bit result and the decoder's buffers at the
-// depth the file is stored in. The budget here has room for a 64 x 64 image at 8 bits per
-// channel but not at 16.
-TEST_F(Thumbs, DecodeCountsBytesAtTheStoredDepthAndGivesThemBack)
+// A decode is charged the file's bytes and what its plan says the decoder holds: it fits a
+// budget of exactly that, and is refused by one byte less. Whatever the decode's end, the bytes
+// come back.
+TEST_F(Thumbs, DecodeIsChargedTheFileAndThePlansPeakAndGivesThemBack)
 {
     AppCore::ThumbnailLimits limits;
     std::string rgba8 = Png("rgba8.png", 64, 64, 0xFF0000FF);
     std::string rgba16 = (dir / "rgba16.png").string(), grey16 = (dir / "grey16.png").string();
     ASSERT_TRUE(WritePng16(rgba16, 64, 64, 4, 0x8000));
-    ASSERT_TRUE(WritePng16(grey16, 64, 64, 1, 0xFFFF));
-    // A sound header over damaged pixel data: the decode fails after it was granted its bytes.
-    std::string damaged = Bytes("damaged.png",
-                                [&]
-                                {
-                                    std::ifstream in(rgba8, std::ios::binary);
-                                    std::string b((std::istreambuf_iterator<char>(in)), {});
-                                    return b.substr(0, b.size() - 30) + std::string(30, 'x');
-                                }());
-    const uint64_t room = AppCore::ThumbnailDecodeBytes(fs::file_size(rgba8), 64, 64, 4, 1);
-    EXPECT_GT(AppCore::ThumbnailDecodeBytes(fs::file_size(rgba16), 64, 64, 4, 2), room);
+    ASSERT_TRUE(WritePng16(grey16, 640, 480, 1, 0xFFFF));
+    std::string jpeg = (dir / "photo.jpg").string();
+    std::vector<unsigned char> rgb(size_t(800) * 600 * 3, 0x20);
+    ASSERT_TRUE(stbi_write_jpg(jpeg.c_str(), 800, 600, 3, rgb.data(), 90));
+    std::string damaged = (dir / "damaged.png").string();
+    {
+        std::ifstream in(rgba8, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(in)), {});
+        Bytes("damaged.png", Damaged(b));
+    }
     struct Case
     {
         std::string path;
         bool decoded;
+        int width, height;
         unsigned char first;  // the first byte of the 8-bit result
-    } cases[] = {{rgba8, true, 0xFF}, {rgba16, false, 0}, {grey16, true, 0xFF}, {damaged, false, 0}};
+    } cases[] = {{rgba8, true, 64, 64, 0xFF},
+                 {rgba16, true, 64, 64, 0x80},
+                 {grey16, true, 512, 384, 0xFF},
+                 {jpeg, true, 512, 384, 0x20},
+                 {damaged, false, 0, 0, 0}};
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.path);
-        AppCore::DecodeBudget budget(room);
-        AppCore::ThumbnailDecode d = AppCore::DecodeThumbnail(k.path, limits, budget);
-        EXPECT_EQ(d.waitBytes, 0u);  // an empty budget: it either fits or never will
-        ASSERT_EQ(bool(d.thumb), k.decoded);
-        if (d.thumb)
+        const uint64_t cost = Cost(k.path);
         {
-            EXPECT_EQ(d.thumb->rgba.size(), 64u * 64u * 4u);
-            EXPECT_EQ(d.thumb->rgba[0], k.first);
+            AppCore::DecodeBudget exact(cost);
+            AppCore::ThumbnailDecode d = AppCore::DecodeThumbnail(k.path, limits, exact);
+            EXPECT_EQ(d.waitBytes, 0u);
+            ASSERT_EQ(bool(d.thumb), k.decoded);
+            if (d.thumb)
+            {
+                EXPECT_EQ(d.thumb->width, k.width);
+                EXPECT_EQ(d.thumb->height, k.height);
+                EXPECT_NEAR(d.thumb->rgba[0], k.first, 2);
+            }
+            EXPECT_EQ(exact.Free(), cost);
         }
-        EXPECT_EQ(budget.Free(), room);
+        AppCore::DecodeBudget less(cost - 1);
+        AppCore::ThumbnailDecode d = AppCore::DecodeThumbnail(k.path, limits, less);
+        EXPECT_FALSE(d.thumb);
+        EXPECT_EQ(d.waitBytes, 0u);  // refused for good, not told to wait
+        EXPECT_EQ(less.Free(), cost - 1);
+        // Held by others: told to wait for what it costs, holding nothing.
+        AppCore::DecodeBudget busy(cost);
+        ASSERT_EQ(busy.Take(1), AppCore::DecodeBudget::Granted);
+        EXPECT_EQ(AppCore::DecodeThumbnail(k.path, limits, busy).waitBytes, cost);
+        EXPECT_EQ(busy.Free(), cost - 1);
     }
+}
+
+// The file can change between its plan and its read: every way the decode then fails gives its
+// bytes back, and so does a decode that waited for the budget and finds the file changed.
+TEST_F(Thumbs, EveryFailingDecodeGivesEveryByteBack)
+{
+    AppCore::ThumbnailLimits limits;
+    const std::string original = [&]
+    {
+        std::string p = Png("orig.png", 32, 32, 0xFF0000FF);
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }();
+    const std::string larger = [&]
+    {
+        std::string p = Png("larger.png", 48, 48, 0xFF00FF00);
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }();
+    ASSERT_GT(larger.size(), original.size());
+    struct Case
+    {
+        const char* name;
+        std::string rewritten;  // the file's bytes once planned
+    } cases[] = {
+        {"shorter: the read fails", original.substr(0, original.size() / 2)},
+        {"another image: the header changed", larger},
+        {"damaged pixels: the decode fails", Damaged(original)},
+        {"not an image any more", std::string(original.size(), 'x')},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::string p = Bytes("changing.png", original);
+        AppCore::ImageFile file;
+        ASSERT_TRUE(AppCore::OpenImageFile(p, limits, file));
+        const uint64_t cost = AppCore::ThumbnailDecodeBytes(file);
+        EXPECT_EQ(cost, Cost(p));
+        AppCore::DecodeBudget budget(4 * cost);
+        ASSERT_EQ(budget.Take(cost), AppCore::DecodeBudget::Granted);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << k.rewritten;  // the same file, rewritten
+        EXPECT_FALSE(AppCore::DecodeHeld(file, limits, budget));
+        EXPECT_EQ(budget.Free(), budget.total);
+    }
+
+    // Waiting for the budget while the file grows: granted what it cost when planned, it fails.
+    std::string p = Bytes("waits.png", original);
+    const uint64_t cost = Cost(p);
+    cache.budget = std::make_shared<AppCore::DecodeBudget>(2 * cost);
+    ASSERT_EQ(cache.budget->Take(2 * cost), AppCore::DecodeBudget::Granted);  // held by others
+    Thumbnail t;
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get(p, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return cache.budget->WaitingCount() == 1; }));
+    Bytes("waits.png", larger);
+    cache.budget->Release(2 * cost);
+    EXPECT_EQ(Settle(p, t), State::Failed);
+    EXPECT_EQ(cache.budget->Free(), 2 * cost);
 }
 
 // Decodes that do not fit beside the ones under way wait for their bytes, are not refused, and
@@ -226,9 +327,11 @@ TEST_F(Thumbs, DecodesThatDoNotFitYetWaitForTheBudget)
 {
     EXPECT_EQ(ThumbnailCache().budget, cache.budget);
     std::string a = Png("a.png", 32, 32, 0xFF0000FF), b = Png("b.png", 32, 32, 0xFF00FF00);
-    std::string huge = (dir / "huge.png").string();
-    ASSERT_TRUE(WritePng16(huge, 256, 256, 4, 1));
-    const uint64_t one = AppCore::ThumbnailDecodeBytes(fs::file_size(a), 32, 32, 4, 1);
+    std::string huge = (dir / "huge.bmp").string();  // decoded whole
+    std::vector<uint32_t> px(1024 * 1024, 0xFF0000FF);
+    ASSERT_TRUE(stbi_write_bmp(huge.c_str(), 1024, 1024, 4, px.data()));
+    const uint64_t one = Cost(a);
+    ASSERT_GT(Cost(huge), 2 * one);
     cache.budget = std::make_shared<AppCore::DecodeBudget>(2 * one);
     ASSERT_EQ(cache.budget->Take(2 * one - 1), AppCore::DecodeBudget::Granted);  // held by others
 
@@ -237,22 +340,55 @@ TEST_F(Thumbs, DecodesThatDoNotFitYetWaitForTheBudget)
     EXPECT_EQ(cache.Get(a, t), State::Pending);
     EXPECT_EQ(cache.Get(b, t), State::Pending);
     EXPECT_EQ(Settle(huge, t), State::Failed);  // never fits: refused, not queued
-    for (int i = 0; i < 20 && cache.WaitingCount() < 2; i++)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        cache.BeginFrame();
-    }
-    EXPECT_EQ(cache.WaitingCount(), 2u);
-    EXPECT_EQ(cache.JobCount(), 0u);
+    EXPECT_TRUE(Wait([&] { return cache.budget->WaitingCount() == 2; }));
+    cache.BeginFrame();
     EXPECT_EQ(cache.Get(a, t), State::Pending);
-    EXPECT_EQ(polls.back(), (std::pair<std::string, bool>{"Thumbnails", true}));  // frames go on
+    EXPECT_EQ(cache.JobCount(), 2u);
 
     cache.budget->Release(2 * one - 1);
     ASSERT_EQ(Settle(a, t), State::Ready);
     ASSERT_EQ(Settle(b, t), State::Ready);
     EXPECT_EQ(t->rgba[1], 0xFF);
-    cache.BeginFrame();
-    EXPECT_EQ(cache.WaitingCount(), 0u);
+    EXPECT_EQ(cache.budget->WaitingCount(), 0u);
     EXPECT_EQ(cache.budget->Free(), 2 * one);
-    EXPECT_EQ(polls.back(), (std::pair<std::string, bool>{"Thumbnails", false}));
+    EXPECT_TRUE(
+        Wait([&] { return *wakes == 3; }));  // one for every decode that ended, the refused one included
+    EXPECT_EQ(*wakes, 3);
+}
+
+// One queue for every sheet, in the order the decodes were asked for: a large image asked first
+// is not overtaken by a small one asked after it by another sheet, even when the small one
+// would fit, and it is served first when the bytes come back.
+TEST_F(Thumbs, WaitingDecodesOfAllSheetsAreServedInTheOrderAsked)
+{
+    std::string big = Png("big.png", 96, 96, 0xFF0000FF), small = Png("small.png", 16, 16, 0xFF00FF00);
+    const uint64_t costBig = Cost(big), costSmall = Cost(small);
+    ASSERT_GT(costBig, costSmall);
+    auto budget = std::make_shared<AppCore::DecodeBudget>(costBig + costSmall - 1);  // one at a time
+    cache.budget = budget;
+    ThumbnailCache other;
+    other.budget = budget;
+    other.wake = cache.wake;
+    ASSERT_EQ(budget->Take(budget->total - costSmall),
+              AppCore::DecodeBudget::Granted);  // room for the small one
+
+    Thumbnail t;
+    cache.BeginFrame();
+    other.BeginFrame();
+    EXPECT_EQ(cache.Get(big, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 1; }));
+    EXPECT_EQ(other.Get(small, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 2; }));  // the small one waits behind
+
+    // The workers are held so that what the budget grants is seen before it is decoded.
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    for (int i = 0; i < 2; i++) pool.PushJob([held] { held.wait(); });
+    budget->Release(budget->total - costSmall);
+    EXPECT_EQ(budget->Free(), costSmall - 1);  // the big one took its bytes; the small one waits
+    EXPECT_EQ(budget->WaitingCount(), 1u);
+    hold.set_value();
+    ASSERT_EQ(Settle(cache, big, t), State::Ready);
+    ASSERT_EQ(Settle(other, small, t), State::Ready);
+    EXPECT_EQ(budget->Free(), budget->total);
 }
