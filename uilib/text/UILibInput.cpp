@@ -164,6 +164,8 @@ std::string UIGetKeyInput(std::string text, int& caret, int& selectionEnd, int& 
             default:
             {
                 std::string clip = UIGetClipboard();
+                // No text came (none there, or the owner did not answer in time): the selection stays.
+                if (clip.empty()) return text;
                 if (validate)
                     for (char c : clip)
                     {

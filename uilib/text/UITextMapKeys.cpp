@@ -205,7 +205,12 @@ void UITextMap::KeyInput()
             }
             break;
         case 86:
-            if (ctrl && editable) InsertOrReplace(UIGetClipboard());
+            if (ctrl && editable)
+            {
+                // No text came (none there, or the owner did not answer in time): the selection stays.
+                std::string clip = UIGetClipboard();
+                if (!clip.empty()) InsertOrReplace(clip);
+            }
             break;
         default:
             break;

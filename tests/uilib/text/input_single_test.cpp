@@ -113,6 +113,9 @@ TEST_F(SingleInput, PasteGoesThroughTheValidator)
     EXPECT_EQ(r.caret, 3);
     r = Run("xy", 1, -1, 0, '5');
     EXPECT_EQ(r.text, "xy") << "typed characters are validated too";
+    clipboard.HasText = false;
+    r = Run("xyz", 2, 0, 'V', 0, true);
+    EXPECT_EQ(r.text, "xyz") << "a paste that brings no text leaves the selection";
     UIInputTextExitFocus(true);
 }
 

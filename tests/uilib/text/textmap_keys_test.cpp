@@ -269,6 +269,10 @@ TEST_F(TextMapKeys, CutAndPaste)
     map->SetCarets({4});
     Key('V', true);
     EXPECT_EQ(map->GetText(), "betaalpha ");
+    clipboard.HasText = false;
+    map->SetSelection({{0, 4}});
+    Key('V', true);
+    EXPECT_EQ(map->GetText(), "betaalpha ") << "a paste that brings no text leaves the selection";
 }
 
 TEST_F(TextMapKeys, EnterTabAndIndentKeysPerMode)
