@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the real program under Xvfb with lavapipe.
 Usage: e2e_gui.py <dpviewer> <scenario> [<workdir>]. Each scenario starts its own program."""
+import mmap
 import os
 import resource
 import shutil
@@ -485,11 +486,33 @@ def vm(pid, field="VmSize"):
         return next(int(l.split()[1]) << 10 for l in f if l.startswith(field + ":"))
 
 
+SKIPPED = 77  # the exit status ctest counts as skipped
+
+
+def skip(msg):
+    print("SKIP: " + msg)
+    sys.exit(SKIPPED)
+
+
+def address_sanitized(exe):
+    """The program was built with AddressSanitizer: its runtime's entry point is linked in."""
+    with open(exe, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as m:
+        return m.find(b"__asan_init") >= 0
+
+
+def skip_address_limits(exe):
+    """An address-space limit cannot hold AddressSanitizer's shadow memory: such a build never
+    gets as far as the program's own allocations."""
+    if address_sanitized(exe):
+        skip("built with AddressSanitizer, whose shadow memory no address-space limit holds")
+
+
 def s_start_no_memory(exe, work):
     """A start that cannot get its memory (as under `ulimit -v`) ends with a message and a
     non-zero exit status, never on a signal: limits in steps below what a start takes at its
     peak, down to where the Vulkan driver's own device set-up runs out (what the driver does
     then is not the program's)."""
+    skip_address_limits(exe)
     v, d, win = start(exe)
     peak = vm(v.proc.pid, "VmPeak")
     v.close(d, win)
@@ -517,6 +540,7 @@ def s_copy_no_memory(exe, work):
     """Copying a million records' listing when the program's address space has no room left for
     it (as under `ulimit -v`): the clipboard keeps its text, a message shows at the bottom for a
     few seconds and the program goes on."""
+    skip_address_limits(exe)
     path = os.path.join(work, "million.dp")
     subprocess.run([os.path.join(os.path.dirname(exe), "dpv_make_sample"), path, "1000000"], check=True)
     v, d, win = start(exe)
@@ -823,32 +847,69 @@ def s_drop_crossed(exe, work):
         fail("exit status")
 
 
+STARTUP_POLL = 5.0  # seconds from its start in which the program polls whatever happens
+
+
+def started_at(pid):
+    """When the process started, in seconds of time.clock_gettime(time.CLOCK_BOOTTIME)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[19]) / os.sysconf("SC_CLK_TCK")
+
+
+def click_on_grid(exe, table):
+    """Starts the program, opens the table and clicks a cell once the grid shows. Answers the
+    program, its display and window, whether the click showed on the grid while the start-up poll
+    still ran, and when that poll ends."""
+    v, d, win = start(exe)
+    poll_end = started_at(v.proc.pid) + STARTUP_POLL  # the poll starts after the process
+    w, h = x11.window_size(win)
+    cell = (200, 112, 120, 18)  # the table's third row, second column: it frames when clicked
+    empty = x11.wait_until(lambda: steady(d, win, *cell))
+    x11.xdnd_drop(d, win, table, w // 2, h // 2)
+    v.wait_line("Adding TUI: DF1")
+
+    def shown():
+        now = steady(d, win, *cell)
+        return now if now and now != empty else None
+
+    grid = x11.wait_until(shown, 60)
+    if not grid:
+        fail("the grid does not show")
+    x11.click(d, win, cell[0] + cell[2] // 2, cell[1] + cell[3] // 2)
+    if not x11.wait_until(lambda: x11.pixels(d, win, *cell) != grid, 30):
+        fail("the click does not show on the grid")
+    return v, d, win, time.clock_gettime(time.CLOCK_BOOTTIME) < poll_end, poll_end
+
+
 def s_early_click(exe, work):
-    """A click on the grid in the first seconds after start, while the program still polls: once
-    those seconds are over and nothing asks for frames, it waits for events again."""
+    """A click on the grid while the program still runs its start-up poll: once the poll is over
+    and nothing asks for frames, it waits for events again. The click counts as early when the
+    grid shows it before the poll's seconds from the program's start are over; a start too slow
+    for that (a loaded machine) is tried again, and the scenario is skipped when none is early."""
     table = os.path.join(work, "table.dp")
     subprocess.run([os.path.join(os.path.dirname(exe), "dpv_make_sample"), table], check=True,
                    stdout=subprocess.DEVNULL)
-    t0 = time.monotonic()
-    v, d, win = start(exe)
-    w, h = x11.window_size(win)
-    x11.xdnd_drop(d, win, table, w // 2, h // 2)
-    v.wait_line("Adding TUI: DF1")
-    time.sleep(max(0.0, t0 + 1.5 - time.monotonic()))
-    clicked = time.monotonic() - t0
-    x11.click(d, win, w // 2, h // 2)
-    if clicked > 4.0:
-        fail("the click came %.1f s after start, too late for the program's first seconds" % clicked)
-    time.sleep(max(0.0, t0 + 7 - time.monotonic()))
+    for attempt in range(3):
+        v, d, win, early, poll_end = click_on_grid(exe, table)
+        if early or attempt == 2:
+            break
+        print("the click showed after the start-up poll (start %d): starting again" % (attempt + 1))
+        if v.close(d, win) != 0:
+            fail("exit status")
+    time.sleep(max(0.0, poll_end + 2 - time.clock_gettime(time.CLOCK_BOOTTIME)))
     c0 = x11.cpu_seconds(v.proc.pid)
     time.sleep(5)
     cpu = (x11.cpu_seconds(v.proc.pid) - c0) / 5
-    print("clicked %.1f s after start; CPU over 5 s from %.1f s on: %.1f %% of one core"
-          % (clicked, time.monotonic() - t0 - 5, 100 * cpu))
-    if cpu >= 0.02:
+    print("CPU over 5 s from 2 s after the start-up poll: %.1f %% of one core" % (100 * cpu))
+    # Polling on spins a core; waiting wakes five times a second, which costs more under the
+    # sanitizers than without.
+    if cpu >= (0.10 if address_sanitized(exe) else 0.02):
         fail("the idle program uses %.1f %% of one core" % (100 * cpu))
     if v.close(d, win) != 0:
         fail("exit status")
+    if not early:
+        skip("no start showed the grid before its start-up poll was over")
 
 
 HELP_DOCS = "file://" + os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -153,6 +154,10 @@ TEST(OutOfMemory, ACopyTooLargeLeavesTheClipboardAsItWasAndSaysSo)
         EXPECT_EQ(app.appData.files.size(), 1u);
         ctrl(UILib::KeyC);
         EXPECT_GT(clip.size(), size_t(8) << 20);
+        // The failure is told once: when its time is up the message goes.
+        UILib::UIGetStatusMessage().StartTime -= std::chrono::seconds(60);
+        app.Frame(middle);
+        EXPECT_NE(UILib::UIGetStatusMessage().Text, "Could not copy: not enough memory");
         UILib::UISetClipboardBackend({});
     }
 }

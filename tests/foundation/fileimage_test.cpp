@@ -128,9 +128,24 @@ TEST_F(FileImageTest, ACopyServesWhenNoMoreMappingsCanBeRegistered)
     EXPECT_FALSE(copy.TakeDamage());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Bus errors of mappings nobody registered still end the program.
 TEST_F(FileImageTest, UnguardedBusErrorsStillEndTheProgram)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP()
+            << "AddressSanitizer's own SIGBUS handler ends the program with status 1, not the signal";
     MakeLarge();
     FileImage guard;
     ASSERT_TRUE(guard.Load(fd, kLarge));  // installs the handler

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace UILib;
 using UITest::Leaf;
 
@@ -216,7 +219,9 @@ TEST(UIFormCollapsers, InvertedCheckBox)
     }
 }
 
-// An item removed from its form leaves every collapser that controls it.
+// An item removed from its form leaves every collapser that controls it, and the items kept keep
+// their own saved flags. The leaves' addresses descend in form order, so a removal that takes the
+// form's order for the addresses' order misses them.
 TEST(UIFormCollapsers, RemovedItemsAreDetached)
 {
     UITest::UIHeadless ui;
@@ -225,24 +230,31 @@ TEST(UIFormCollapsers, RemovedItemsAreDetached)
     bool value = true, changed = false;
     UIFormCollapserCheckBox* box = form.AddCollapserCheckBox(value, changed, -1);
     std::vector<Leaf*> leaves;
-    for (int i = 0; i < 4; i++) leaves.push_back(UITest::AddLeaf(form));
+    for (int i = 0; i < 6; i++) leaves.push_back(new Leaf);
+    std::sort(leaves.begin(), leaves.end(), std::greater<Leaf*>());
     for (Leaf* l : leaves)
     {
+        form.AddCustomItem(l);
         button->AddItem(l);
         box->AddItem(l);
     }
-    Leaf* kept = leaves[3];
+    // Hidden by the program before the section closes: hidden again when it reopens.
+    leaves[1]->collapsed = leaves[4]->collapsed = true;
+    button->SetState(false, false);
     form.RemoveItem(2);      // leaves[0]
-    form.RemoveItems(2, 4);  // leaves[1] and leaves[2]
+    form.RemoveItems(3, 6);  // leaves[2], leaves[3] and leaves[4]
+    const std::vector<UIFormItem*> kept = {leaves[1], leaves[5]};
     for (UIFormCollapser* c : {(UIFormCollapser*)button, (UIFormCollapser*)box})
     {
-        EXPECT_EQ(c->controlledItems, std::vector<UIFormItem*>{kept});
-        EXPECT_EQ(c->savedCollapsed.size(), 1u);
+        EXPECT_EQ(c->controlledItems, kept);
+        EXPECT_EQ(c->savedCollapsed.size(), kept.size());
     }
+    button->SetState(true, false);
+    EXPECT_EQ(Collapsed(kept), (std::vector<bool>{true, false}));
     button->ToggleState();
-    EXPECT_TRUE(kept->collapsed);
+    EXPECT_EQ(Collapsed(kept), (std::vector<bool>{true, true}));
     button->ToggleState();
-    EXPECT_FALSE(kept->collapsed);
+    EXPECT_EQ(Collapsed(kept), (std::vector<bool>{true, false}));
 }
 
 // A focused item that gets collapsed gives the focus up at once and takes no further keys,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace UILib;
 using UITest::AddFocusable;
 using UITest::AddLeaf;
@@ -237,26 +239,33 @@ TEST(UIFormDraw, TabScrollsTheFocusedChildIntoView)
     EXPECT_FLOAT_EQ(p.form.scroll, 0);
 }
 
-// Tab and Shift+Tab through ten children of 20 in a box of 100: every flow mode scrolls each
-// focused child wholly into view.
+// Tab and Shift+Tab through children of 20: every flow mode scrolls each focused child into view.
+// Ten in a box of 100 tile the view, so each one shows whole. In a box of 97 a child that shows in
+// part stays where it is, and the offsets are no longer whole: float noise leaves slivers of
+// children that lie beyond the view (thirteen children meet one at each end), which must count as
+// out of view.
 TEST(UIFormDraw, TabScrollsTheFocusedChildIntoViewInEveryMode)
 {
     struct Case
     {
         int mode;
         float startScroll;  // showing the first child
+        float box;
+        int children;
+        bool whole;  // the focused child shows whole, not only in part
     } cases[] = {
-        {UIFormFlow_TopDown, 0},
-        {UIFormFlow_LeftRight, 0},
-        {UIFormFlow_BottomUp, 1},
-        {UIFormFlow_RightLeft, 1},
+        {UIFormFlow_TopDown, 0, 100, 10, true},  {UIFormFlow_LeftRight, 0, 100, 10, true},
+        {UIFormFlow_BottomUp, 1, 100, 10, true}, {UIFormFlow_RightLeft, 1, 100, 10, true},
+        {UIFormFlow_TopDown, 0, 97, 13, false},  {UIFormFlow_LeftRight, 0, 97, 13, false},
+        {UIFormFlow_BottomUp, 1, 97, 13, false}, {UIFormFlow_RightLeft, 1, 97, 13, false},
     };
     for (const Case& c : cases)
     {
         Page p;
+        p.size = {c.box, c.box};
         p.form.flowMode = c.mode;
         p.form.scroll = c.startScroll;
-        std::vector<Leaf*> leaves = AddLeaves(p.form, 10, true);
+        std::vector<Leaf*> leaves = AddLeaves(p.form, c.children, true);
         p.form.SetFocus(true, UIFocusForward, false);
         const bool vertical = (c.mode & 1) == 0;
         auto expectInView = [&](int i, const char* way)
@@ -265,16 +274,19 @@ TEST(UIFormDraw, TabScrollsTheFocusedChildIntoViewInEveryMode)
             p.Frame();
             const ImRect r = leaves[i]->drawnAt;
             const float near = vertical ? r.Min.y : r.Min.x, far = vertical ? r.Max.y : r.Max.x;
-            EXPECT_TRUE(near > -0.01f && far < 100.01f)  // float noise aside
-                << "mode " << c.mode << " " << way << " child " << i << " at " << near << ".." << far;
+            const float shown = std::min(far, c.box) - std::max(near, 0.0f);
+            const bool inView = c.whole ? near > -0.01f && far < c.box + 0.01f  // float noise aside
+                                        : shown >= 1;
+            EXPECT_TRUE(inView) << "mode " << c.mode << " box " << c.box << " " << way << " child " << i
+                                << " at " << near << ".." << far;
         };
-        for (int i = 1; i < 10; i++)
+        for (int i = 1; i < c.children; i++)
         {
             p.Press(KeyTab);
             ASSERT_EQ(p.form.focusIndex, i);
             expectInView(i, "tab to");
         }
-        for (int i = 8; i >= 0; i--)
+        for (int i = c.children - 2; i >= 0; i--)
         {
             p.Press(KeyTab, true);
             ASSERT_EQ(p.form.focusIndex, i);
