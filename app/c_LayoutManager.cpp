@@ -28,6 +28,8 @@ LayoutManager::LayoutManager(PipelineManager* manager)
 // run first, while it lives.
 LayoutManager::~LayoutManager()
 {
+    // The panes' GPU objects may still be in use when a frame ended in an error.
+    if (pipelineManager) pipelineManager->WaitDeviceIdle();
     if (appData) appData->ppgManager.CloseAllPPGs();
 }
 

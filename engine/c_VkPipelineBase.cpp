@@ -14,7 +14,7 @@ VkPipelineBase::VkPipelineBase(bool& readyFlag) : VulkanBase(readyFlag) {}
 
 VkPipelineBase::~VkPipelineBase()
 {
-    if (device) (void)VULKAN_HPP_DEFAULT_DISPATCHER.vkDeviceWaitIdle(static_cast<VkDevice>(device.get()));
+    WaitDeviceIdle();
     frameResources.clear();
 }
 

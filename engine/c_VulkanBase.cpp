@@ -26,9 +26,14 @@ VulkanBase::VulkanBase(bool& readyFlag) : ready(readyFlag)
     vulkanParameters.headerVersion = VK_HEADER_VERSION_COMPLETE;
 }
 
-VulkanBase::~VulkanBase()
+void VulkanBase::WaitDeviceIdle() const
 {
     if (device) (void)VULKAN_HPP_DEFAULT_DISPATCHER.vkDeviceWaitIdle(static_cast<VkDevice>(device.get()));
+}
+
+VulkanBase::~VulkanBase()
+{
+    WaitDeviceIdle();
     swapChain.imageViews.clear();
     swapChain.images.clear();
     swapChain.handle.reset();

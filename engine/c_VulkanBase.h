@@ -110,6 +110,9 @@ public:
     const vk::DriverId& GetPhysicalDeviceDriverID() const { return vulkanParameters.driverID; }
     const vk::PhysicalDeviceLimits& GetPhysicalDeviceLimits() const { return vulkanParameters.limits; }
     const vk::Device& GetDevice() const { return device.get(); }
+    // Waits until the GPU has finished everything submitted; nothing without a device. Never throws:
+    // it runs on the way out, errors included.
+    void WaitDeviceIdle() const;
     const QueueParameters& GetGraphicsQueue() const { return graphicsQueue; }
     const QueueParameters& GetPresentQueue() const { return presentQueue; }
     const QueueParameters& GetComputeQueue() const { return computeQueue; }
