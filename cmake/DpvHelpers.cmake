@@ -28,6 +28,13 @@ function(dpv_library name)
 endfunction()
 
 set(DPV_XVFB ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
+# The Khronos validation layer leaks when its synchronization checks are on, and the loader has
+# unloaded it by the time LeakSanitizer looks, so no suppression can name it: GUI tests and the
+# program they run skip the leak check in the sanitizer build (the unit tests keep it).
+set(DPV_GUI_TEST_ENV "")
+if(DPV_SANITIZE)
+  set(DPV_GUI_TEST_ENV "ASAN_OPTIONS=detect_leaks=0")
+endif()
 
 # dpv_tests(DEPS ...): every *_test.cpp in the current folder becomes a GoogleTest program
 # whose cases ctest lists one by one; every *_guitest.cpp becomes one ctest entry run under
@@ -54,7 +61,7 @@ function(dpv_tests)
     set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(f MATCHES "_guitest\\.cpp$")
       add_test(NAME ${_t} COMMAND ${DPV_XVFB} $<TARGET_FILE:${_t}>)
-      set_tests_properties(${_t} PROPERTIES TIMEOUT 600 PROCESSORS 2 LABELS gui)
+      set_tests_properties(${_t} PROPERTIES TIMEOUT 600 PROCESSORS 2 LABELS gui ENVIRONMENT "${DPV_GUI_TEST_ENV}")
     else()
       gtest_discover_tests(${_t} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
     endif()
