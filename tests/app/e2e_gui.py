@@ -242,6 +242,17 @@ def copy_all(d, win, expect=None):
     return text
 
 
+def open_fixture(exe, path):
+    """Writes the fixture to path, starts the program and drops the file on it; answers the program,
+    its display, window and the window's size once the file's listing is there."""
+    write(path, FIXTURE)
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    x11.xdnd_drop(d, win, path, w // 2, h // 2)
+    v.wait_line("Adding TUI: DP1")
+    return v, d, win, w, h
+
+
 def s_drop(exe, work):
     path = os.path.join(work, "fixture.dp")
     write(path, FIXTURE)
@@ -265,11 +276,7 @@ def s_drop(exe, work):
 
 def s_reload(exe, work):
     path = os.path.join(work, "live.dp")
-    write(path, FIXTURE)
-    v, d, win = start(exe)
-    w, h = x11.window_size(win)
-    x11.xdnd_drop(d, win, path, w // 2, h // 2)
-    v.wait_line("Adding TUI: DP1")
+    v, d, win, w, h = open_fixture(exe, path)
     copy_all(d, win, FIXTURE_TEXT)
     # Rewritten on disk, no input: the new records show.
     before = x11.pixels(d, win, 10, 60, 400, 40)
@@ -420,11 +427,7 @@ def s_resize(exe, work):
     """A resized window lays out again: the tab bar spans the new width, its help button at the
     new right end, and the shown file fills the rest."""
     path = os.path.join(work, "fixture.dp")
-    write(path, FIXTURE)
-    v, d, win = start(exe)
-    w, h = x11.window_size(win)
-    x11.xdnd_drop(d, win, path, w // 2, h // 2)
-    v.wait_line("Adding TUI: DP1")
+    v, d, win, w, h = open_fixture(exe, path)
     win.configure(width=800, height=500)
     d.sync()
     x11.wait_until(lambda: x11.window_size(win) == (800, 500) and x11.pixels(d, win, 800 - 6, 100, 1, 1)[0] ==
@@ -1210,11 +1213,7 @@ def s_forged_selection(exe, work):
     made (or its helper window): the program stays up, answers, and its copies still reach other
     programs."""
     path = os.path.join(work, "fixture.dp")
-    write(path, FIXTURE)
-    v, d, win = start(exe)
-    w, h = x11.window_size(win)
-    x11.xdnd_drop(d, win, path, w // 2, h // 2)
-    v.wait_line("Adding TUI: DP1")
+    v, d, win, w, h = open_fixture(exe, path)
     if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
         fail("no copy before the forged events")
     requestor = d.screen().root.create_window(0, 0, 1, 1, 0, x11.X.CopyFromParent)
