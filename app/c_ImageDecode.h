@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "uilib/UILibImages.h"
+#include "uilib/UIImagePixels.h"
 
 namespace AppCore
 {

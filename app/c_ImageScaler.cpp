@@ -1,5 +1,6 @@
 #include "app/c_ImageScaler.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace AppCore

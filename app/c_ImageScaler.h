@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "uilib/UILibImages.h"
+#include "uilib/UIImagePixels.h"
 
 namespace AppCore
 {

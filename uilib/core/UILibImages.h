@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "uilib/UIImagePixels.h"
+
 namespace UILib
 {
-
-// Pixels the caller decoded, 8-bit RGBA rows: the pipeline uploads them instead of reading a file.
-struct UIImagePixels
-{
-    int32_t width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
 
 void UIImage(const ImRect& rect, int32_t imageIndex, const ImRect& uv);
 int32_t UIGetImageIndex(const std::string& path);
