@@ -286,10 +286,7 @@ void X11ClipboardOwner::OnPropertyNotify(const xcb_property_notify_event_t* e)
         {
             uint32_t requestor = t.requestor;
             transfers.erase(transfers.begin() + long(i));
-            bool more = std::any_of(transfers.begin(), transfers.end(),
-                                    [&](const Transfer& o) { return o.requestor == requestor; });
-            const uint32_t none = 0;
-            if (!more) xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
+            UnwatchIfDone(requestor);
         }
         return;
     }
@@ -333,7 +330,21 @@ void X11ClipboardOwner::EndStalledTransfers()
     std::vector<uint32_t> stalled;
     for (const Transfer& t : transfers)
         if (now - t.last > kStallTime) stalled.push_back(t.requestor);
-    for (uint32_t requestor : stalled) EndTransfersOf(requestor);
+    for (uint32_t requestor : stalled)
+    {
+        EndTransfersOf(requestor);
+        UnwatchIfDone(requestor);
+    }
+}
+
+// A window that may live on, another program's, is not watched once we send it nothing more.
+void X11ClipboardOwner::UnwatchIfDone(uint32_t requestor)
+{
+    if (std::any_of(transfers.begin(), transfers.end(),
+                    [&](const Transfer& t) { return t.requestor == requestor; }))
+        return;
+    const uint32_t none = 0;
+    xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &none);
 }
 
 void X11ClipboardOwner::EndTransfersOf(uint32_t requestor)

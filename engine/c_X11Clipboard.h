@@ -144,6 +144,7 @@ private:
     uint32_t Answer(const xcb_selection_request_event_t* e, uint32_t property);
     void SendPiece(Transfer& t);
     void EndStalledTransfers();
+    void UnwatchIfDone(uint32_t requestor);
     void EndTransfersOf(uint32_t requestor);
     void EndTransfer(uint32_t requestor, uint32_t property);
     void StartRead();

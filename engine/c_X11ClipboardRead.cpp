@@ -63,8 +63,10 @@ void X11ClipboardOwner::AskForText()
 
 void X11ClipboardOwner::OnReadNotify(const xcb_selection_notify_event_t* e)
 {
-    if (!reading.serial || e->requestor != reading.window || e->selection != atoms[Clipboard] ||
-        e->target != reading.target)
+    // Once the answer announced pieces, only property changes bring them: an answer sent again
+    // would find the property between two pieces.
+    if (!reading.serial || reading.incremental || e->requestor != reading.window ||
+        e->selection != atoms[Clipboard] || e->target != reading.target)
         return;
     if (e->property == XCB_NONE)
     {

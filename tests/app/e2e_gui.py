@@ -771,14 +771,14 @@ def s_drop_crossed(exe, work):
         a.answer()
         return None if a.wait_finished() is True else "the drop being read was not finished"
 
-    def shaped(name, payload=None, **kw):
+    def shaped(name, payload=None, taken=False, **kw):
         def run():
             s = source(name, **kw)
             if payload is not None:
                 s.payload = payload
             err = dropped(s, hold=False)
-            if not err and s.wait_finished(60) is not False:
-                err = "the source was not told its drop failed"
+            if not err and s.wait_finished(60) is not taken:
+                err = "the drop was not finished as taken" if taken else "the source was not told its drop failed"
             return err
         return run
 
@@ -795,7 +795,9 @@ def s_drop_crossed(exe, work):
             ("an empty list in one piece", shaped("empty.dp", b""), [], "names no file"),
             ("a list of 16-bit items", shaped("items16.dp", fmt=16), [], "did not arrive"),
             ("a list of 32-bit items", shaped("items32.dp", fmt=32), [], "did not arrive"),
-            ("a list sent a byte every 3 s", shaped("slow.dp", every=3), [], "did not arrive")]
+            ("a list sent a byte every 3 s", shaped("slow.dp", every=3), [], "did not arrive"),
+            ("the answer sent again in the middle of a list in pieces",
+             shaped("twice.dp", taken=True, every=0.01, answer_again_at=8), ["twice.dp"], None)]
 
     def line_from(n, text, timeout):
         end = time.time() + timeout

@@ -18,6 +18,7 @@
 #include "foundation/ch_ThreadPool.h"
 #include "support/AppFixture.h"
 #include "tests/engine/pipeline_capture.h"
+#include "tests/engine/pipeline_test_layout.h"
 #include "tests/engine/vulkan_validation.h"
 #include "uilib/UILibContext.h"
 
@@ -49,7 +50,7 @@ struct LiveViewer
     PoolInstalled installed{&pool};
     AppCore::AppDataIO appData{"dpviewer"};
     AppCore::Window window;
-    AppCore::PipelineManager pm{"Tallix Datapack Viewer", appData.engine};
+    PipelineTest::Manager pm{"Tallix Datapack Viewer", appData.engine};
     AppCore::LayoutManager layout{&pm};
     TempDir dir;
     std::vector<uint32_t> colours = Colours();
@@ -214,6 +215,8 @@ TEST(SheetImageCells, AtlasPagesNoImageHoldsAreFreed)
     AppCore::DataSheet* sheet = v.ShowImages(40, 30, 20.0);
     ASSERT_NE(sheet, nullptr);
     EXPECT_GT(AtlasGpuPages(v).pages, 0u);
+    // Frames that show nothing new are not presented from here on, as after start-up.
+    v.pm.EndTimedPoll();
     v.appData.CloseDP(0);
     for (int i = 0; i < 5; i++) v.Frame();
     v.pm.GetDevice().waitIdle();

@@ -77,6 +77,8 @@ TEST(DropList, PiecesMakeTheList)
     const std::string longAddress = "file:///tmp/" + std::string(kMax + kMax / 2, 'a') + "\r\n";
     const std::string exact = "file:///tmp/" + std::string(kMax - 14, 'b') + "\r\n";
     const std::string oneOver = exact + "#";
+    // Read in 5-byte pieces, the last piece holds 3 bytes of which the cap leaves room for one.
+    const std::string twoOver = "file:///" + std::string(kMax - 8, 'c') + "\r\n";
     const AppCore::DroppedFile a{"/tmp/a.dp", DropRefusal::Accepted};
     const AppCore::DroppedFile b{"/tmp/" + std::string(kMax - 14, 'b'), DropRefusal::Accepted};
     const AppCore::DroppedFile none{"", DropRefusal::Empty};
@@ -100,6 +102,8 @@ TEST(DropList, PiecesMakeTheList)
          tooLong},
         {"pieces of exactly the cap", true, Pieces(exact, kPiece), 8, Step::Done, kMax, true, b},
         {"pieces, one byte over the cap", true, Pieces(oneOver, kPiece), 8, Step::Done, kMax, false, b},
+        {"5-byte pieces, two bytes over the cap", true, Pieces(twoOver, 5), 8, Step::Done, kMax, false,
+         tooLong},
         {"pieces of 16-bit items", true, Pieces(plain, 4), 16, Step::Failed, 0, true, none},
         {"a piece missing", true, {plain.substr(0, 4), std::nullopt}, 8, Step::Failed, 4, true, none},
     };
@@ -112,7 +116,8 @@ TEST(DropList, PiecesMakeTheList)
         if (t.step != Step::Done) continue;
         AppCore::DroppedFile file = AppCore::ParseDroppedUriList(list.Bytes(), list.Whole(), "box.example");
         EXPECT_EQ(file.refusal, t.file.refusal) << t.what;
-        EXPECT_EQ(file.path, t.file.path) << t.what;
+        EXPECT_TRUE(file.path == t.file.path)
+            << t.what << ": a path of " << file.path.size() << " characters";
     }
 }
 

@@ -14,18 +14,11 @@
 namespace
 {
 
-// The timed poll that runs for a few seconds after start-up forces frames; these tests end it.
-struct Manager : AppCore::PipelineManager
-{
-    using PipelineManager::PipelineManager;
-    void EndTimedPoll() { timedPollSeconds = 0; }
-};
-
 struct SkipFixture : ::testing::Test, PipelineTest::ValidationOn
 {
     AppCore::EngineAppState app;
     AppCore::Window window;
-    Manager pm{"Skip test", app};
+    PipelineTest::Manager pm{"Skip test", app};
     PipelineTest::TestLayout layout{pm};
     ImU32 colour = IM_COL32(0, 90, 200, 255);
 
@@ -49,6 +42,21 @@ struct SkipFixture : ::testing::Test, PipelineTest::ValidationOn
         pm.inputState.Refresh = false;
         pm.RenderPipelines();
         return pm.framesPresented - before;
+    }
+    // The pane draws `shown` from the atlas, when set, and switches the view while it draws
+    // when `switchView` is set.
+    std::shared_ptr<const UILib::UIImagePixels> shown;
+    bool switchView = false;
+    void DrawAtlasImage()
+    {
+        layout.panes[0]->draw = [this](ImDrawList*, ImVec2 o)
+        {
+            if (shown)
+                UILib::UIAddAtlasImage(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb", shown,
+                                       ImRect(0, 0, 1, 1));
+            if (switchView) pm.ViewSwitched();
+            switchView = false;
+        };
     }
     // Whether the window shows about this colour at (x, y) once the GPU is idle.
     bool Shows(int x, int y, int r, int g, int b, int tolerance = 10)
@@ -108,7 +116,7 @@ TEST_F(SkipFixture, RepaintResizeAndTimedPollForceAFrame)
 
 TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
 {
-    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(255, 255, 255);
+    shown = Solid(255, 255, 255);
     layout.panes[0]->draw = [&](ImDrawList*, ImVec2 o)
     {
         UILib::UIAddImagePixels(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb.png", shown,
@@ -125,16 +133,8 @@ TEST_F(SkipFixture, AnImageDecodedAnewUnderTheSameNameIsPresented)
 // it: the same vertices as on screen, other pixels.
 TEST_F(SkipFixture, AnAtlasTileFilledAnewIsPresented)
 {
-    std::shared_ptr<const UILib::UIImagePixels> shown = Solid(255, 255, 255);
-    bool switchView = false;
-    layout.panes[0]->draw = [&](ImDrawList*, ImVec2 o)
-    {
-        if (shown)
-            UILib::UIAddAtlasImage(ImRect(o.x + 10, o.y + 10, o.x + 110, o.y + 110), "thumb", shown,
-                                   ImRect(0, 0, 1, 1));
-        if (switchView) pm.ViewSwitched();
-        switchView = false;
-    };
+    DrawAtlasImage();
+    shown = Solid(255, 255, 255);
     EXPECT_EQ(Frame(), 1u);
     shown = nullptr;
     switchView = true;
@@ -143,6 +143,35 @@ TEST_F(SkipFixture, AnAtlasTileFilledAnewIsPresented)
     EXPECT_EQ(Frame(), 1u);
     EXPECT_EQ(Frame(), 0u);
     EXPECT_TRUE(Shows(60, 60, 0, 255, 0));
+}
+
+// An atlas page's GPU memory goes with the first frame that draws none of its tiles, though no
+// frame after it is presented; tiles queued by a frame that was not presented are not copied for
+// one that does not draw them.
+TEST_F(SkipFixture, AtlasPagesAreOnTheGpuOnlyForFramesThatDrawThem)
+{
+    DrawAtlasImage();
+    shown = Solid(0, 255, 0);
+    auto gpuPages = [&]
+    {
+        size_t n = 0;
+        for (const AppCore::ch_Image& page : layout.GetTUIPipeline()->atlasPages) n += page.image ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(Frame(), 1u);
+    EXPECT_EQ(gpuPages(), 1u);
+    shown = nullptr;
+    EXPECT_EQ(Frame(), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(gpuPages(), 0u) << "the page of an image no longer drawn kept its memory";
+
+    shown = Solid(0, 0, 255);
+    switchView = true;
+    EXPECT_EQ(Frame(), 0u);  // superseded: its tile is queued, not copied
+    shown = nullptr;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(gpuPages(), 0u) << "a page was made for a tile no frame draws";
+    EXPECT_TRUE(Shows(60, 60, 255, 255, 255));
 }
 
 // A view switched while a frame draws makes that frame out of date: it is not presented, even

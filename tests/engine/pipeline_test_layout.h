@@ -14,6 +14,14 @@
 namespace PipelineTest
 {
 
+// The timed poll that runs for a few seconds after start-up forces frames; tests of skipped
+// frames end it.
+struct Manager : AppCore::PipelineManager
+{
+    using PipelineManager::PipelineManager;
+    void EndTimedPoll() { timedPollSeconds = 0; }
+};
+
 struct TestPane : AppCore::TUI_PaneInterface
 {
     std::string name;

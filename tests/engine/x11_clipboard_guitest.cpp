@@ -64,14 +64,15 @@ std::string Text(size_t bytes)
 }
 
 template <typename F>
-bool WaitFor(F done)
+bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(5))
 {
-    for (int i = 0; i < 200; i++)
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done())
     {
-        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -359,10 +360,25 @@ TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
     free(piece);
     EXPECT_GT(r.Read(first, false).size(), 0u);
 
-    // The stalled transfers are swept once kStallTime has passed; the owner goes on serving.
-    std::this_thread::sleep_for(X11ClipboardOwner::kStallTime + std::chrono::seconds(3));
+    // Once kStallTime has passed the owner lets the requestor go and no longer watches its window
+    // (only the owner asked for its structure events); the owner goes on serving.
+    auto watched = [&]
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(r.c, xcb_get_window_attributes(r.c, r.window), nullptr);
+        bool is = a && (a->all_event_masks & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        free(a);
+        return is;
+    };
+    EXPECT_TRUE(watched());
+    ASSERT_TRUE(WaitFor([&] { return !watched(); }, X11ClipboardOwner::kStallTime + std::chrono::seconds(60)))
+        << "the stalled requestor was never let go";
     EXPECT_TRUE(owner.Owns());
+    // Asking for the next piece now brings none: a piece would be there by the time the owner has
+    // served the paste that follows the request.
+    r.Read(first, true);
     EXPECT_TRUE(Paste() == text);
+    EXPECT_EQ(r.Read(first, false), "") << "a requestor let go was given the next piece";
 }
 
 namespace
@@ -379,6 +395,8 @@ struct OtherOwner
     bool incremental = false;     // pieces of kPiece bytes, one each time the requestor deletes
     size_t stopAfter = SIZE_MAX;  // incremental: no piece after this many bytes
     uint32_t announced = 0;       // incremental: the size announced; 0 for the text's
+    bool forgedFirst = false;     // a third program sends the requestor answers of its own first
+    bool answersTwice = false;    // incremental: the answer again once the first piece is taken
 };
 
 // That program, on a connection and a thread of its own, from construction to destruction.
@@ -410,7 +428,7 @@ public:
 private:
     struct Piecewise
     {
-        uint32_t requestor, property, type;
+        xcb_selection_notify_event_t answer;
         size_t sent;
     };
     OtherOwner how;
@@ -437,7 +455,8 @@ private:
             {
                 auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
                 for (Piecewise& t : pending)
-                    if (p->state == XCB_PROPERTY_DELETE && t.requestor == p->window && t.property == p->atom)
+                    if (p->state == XCB_PROPERTY_DELETE && t.answer.requestor == p->window &&
+                        t.answer.property == p->atom)
                         SendPiece(t);
             }
             free(ev);
@@ -464,16 +483,37 @@ private:
             xcb_change_window_attributes(x.c, e->requestor, XCB_CW_EVENT_MASK, &mask);
             const uint32_t size = how.announced ? how.announced : uint32_t(how.text.size());
             xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, e->requestor, e->property, incr, 32, 1, &size);
-            pending.push_back({e->requestor, e->property, e->target, 0});
+            pending.push_back({n, 0});
         }
-        xcb_send_event(x.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+        if (how.forgedFirst) Forge(n);
+        Send(n);
+    }
+    void Send(const xcb_selection_notify_event_t& n)
+    {
+        xcb_send_event(x.c, 0, n.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    }
+    // Answers for another requestor, target and selection, each naming the requestor's property,
+    // in the requestor's queue before the real one.
+    void Forge(const xcb_selection_notify_event_t& real)
+    {
+        XClient forger;
+        xcb_selection_notify_event_t forged[3] = {real, real, real};
+        forged[0].requestor = forger.window;
+        forged[1].target = forger.Intern("TARGETS");
+        forged[2].selection = XCB_ATOM_PRIMARY;
+        for (const xcb_selection_notify_event_t& f : forged)
+            xcb_send_event(forger.c, 0, real.requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&f));
+        free(xcb_get_input_focus_reply(forger.c, xcb_get_input_focus(forger.c), nullptr));
     }
     void SendPiece(Piecewise& t)
     {
         if (t.sent >= how.stopAfter || t.sent > how.text.size()) return;
+        // Before the next piece: the requestor finds no property if it takes this for the answer.
+        if (how.answersTwice && t.sent == kPiece) Send(t.answer);
         size_t n = std::min(kPiece, how.text.size() - t.sent);
-        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, uint32_t(n),
-                            how.text.data() + t.sent);
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, t.answer.requestor, t.answer.property,
+                            t.answer.target, 8, uint32_t(n), how.text.data() + t.sent);
         t.sent += n ? n : 1;  // past the end once the empty piece has gone
     }
 };
@@ -566,6 +606,7 @@ TEST_F(Pasting, TheUiClipboardGoesThroughTheSystemClipboard)
 TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
 {
     const std::string tenMB = Text(10'000'000);
+    const std::string atCap = Text(kReadCap);
     struct Case
     {
         const char* what;
@@ -595,6 +636,22 @@ TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
          {.text = Text(kReadCap + (1 << 20)), .incremental = true, .announced = 1},
          "",
          "larger than"},
+        {"exactly the limit, in pieces", true, {.text = atCap, .incremental = true}, atCap, nullptr},
+        {"a byte past the limit, in pieces",
+         true,
+         {.text = Text(kReadCap + 1), .incremental = true, .announced = 1},
+         "",
+         "larger than"},
+        {"answers forged by a third program before the owner's",
+         true,
+         {.text = "the owner's text", .forgedFirst = true},
+         "the owner's text",
+         nullptr},
+        {"the answer again after the first piece",
+         true,
+         {.text = tenMB, .incremental = true, .answersTwice = true},
+         tenMB,
+         nullptr},
     };
     for (const Case& c : cases)
     {
@@ -618,6 +675,33 @@ TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
         else
             EXPECT_EQ(StatusLine(), UILib::UIStatusMessage().Text);
     }
+}
+
+// Each paste's requestor window goes with it, whether the text came or the time ran out.
+TEST_F(Pasting, PastesLeaveNoWindowBehind)
+{
+    XClient x;
+    const uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
+    auto windows = [&]
+    {
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, root), nullptr);
+        int n = r ? xcb_query_tree_children_length(r) : -1;
+        free(r);
+        return n;
+    };
+    {
+        OtherProgram other({"from another program"});
+        ASSERT_TRUE(other.owns);
+        const int before = windows();
+        for (int i = 0; i < 20; i++) ASSERT_EQ(UILib::UIGetClipboard(), "from another program");
+        EXPECT_TRUE(WaitFor([&] { return windows() <= before; })) << windows() - before << " windows left";
+    }
+    OtherProgram silent({.text = "", .answers = false});
+    ASSERT_TRUE(silent.owns);
+    const int before = windows();
+    EXPECT_EQ(UILib::UIGetClipboard(), "");
+    EXPECT_TRUE(WaitFor([&] { return windows() <= before; }))
+        << "the window of a paste that timed out is left";
 }
 
 namespace

@@ -163,10 +163,11 @@ def xdnd_drop(d, target, path, x, y, timeout=10.0, dropping=None, uri_list=None,
 class DragSource:
     """A drag source on a connection of its own, driven a step at a time, for drops that cross,
     answers that come late and lists in odd shapes. `fmt` is the bits per item the list is sent
-    in; `every`, when given, sends it incrementally one byte each `every` seconds. With `hold`,
-    requests for the list wait for answer()."""
+    in; `every`, when given, sends it incrementally one byte each `every` seconds, and with
+    `answer_again_at` sends the answer again once that many bytes are taken, before the next.
+    With `hold`, requests for the list wait for answer()."""
 
-    def __init__(self, target, payload, fmt=8, every=None, hold=False):
+    def __init__(self, target, payload, fmt=8, every=None, hold=False, answer_again_at=None):
         self.d = connect()
         self.target = self.d.create_resource_object("window", target.id)
         self.window = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
@@ -177,6 +178,8 @@ class DragSource:
         self.statuses = []  # the accepted flag of each XdndStatus
         self.finished = None  # XdndFinished's accepted flag once it came
         self.slow = None  # [requestor, property, target, bytes sent, when the next byte is due]
+        self.answer_again_at = answer_again_at
+        self.notify = None  # the last answer sent
 
     def _send(self, message, data):
         _client_message(self.d, self.dest, self.target, message, [self.window.id] + data)
@@ -251,6 +254,9 @@ class DragSource:
         elif ev.type == X.PropertyNotify and ev.state == X.PropertyDelete and self.slow:
             if ev.window.id == self.slow[0].id and ev.atom == self.slow[1]:
                 self.slow[4] = time.time() + self.every
+                if self.slow[3] == self.answer_again_at:
+                    self.slow[0].send_event(self.notify)
+                    self.d.flush()
 
     def _answer(self, ev, payload, time_shift=0):
         req, prop = ev.requestor, ev.property or ev.target
@@ -268,6 +274,7 @@ class DragSource:
             req.change_property(prop, ev.target, self.fmt, items)
         notify = protocol.event.SelectionNotify(time=ev.time + time_shift, requestor=req,
                                                 selection=ev.selection, target=ev.target, property=prop)
+        self.notify = notify
         req.send_event(notify)
         self.d.flush()
 
