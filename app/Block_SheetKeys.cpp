@@ -327,10 +327,10 @@ void SheetStateBase::SD_ScrollToTargetCell(SheetCord cell)
     if (cell.col >= 0 && size_t(c.col) + 1 < columnStarts.size() &&
         ScrollSpanIntoView(columnStarts[size_t(c.col)], columnStarts[size_t(c.col) + 1], dragging, viewWidth,
                            cellsRect.GetWidth(), scrollX))
-        SetScrollFractionX();
+        ScrollMovedX();
     if (cell.row >= 0 && ScrollSpanIntoView(GetRowLengths(c.row), GetRowLengths(c.row + 1), dragging,
                                             viewHeight, cellsRect.GetHeight(), scrollY))
-        SetScrollFractionY();
+        ScrollMovedY();
 }
 
 void SheetStateBase::SD_UpdateMouseScroll(double wheel, double step, int horizontal)
@@ -368,7 +368,7 @@ void SheetStateBase::SD_ScrollSnapY(int direction)
     {
         return;
     }
-    SetScrollFractionY();
+    ScrollMovedY();
 }
 
 SheetCord SheetStateBase::SD_GetKeyDragCord(std::pair<int, int> sides, const SheetRect& r)

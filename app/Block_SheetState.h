@@ -260,13 +260,19 @@ protected:
     // Both scan `starts` (prefix sums, one more entry than items) for the item holding v.
     static int64_t IndexAt(const std::vector<double>& starts, int64_t count, double v);
     void CutOutRange(std::vector<SheetRange>& ranges);
-    void SetScrollFractionX()
+    // After the scroll position moved: the bar follows, and so does the visible range, since the
+    // rest of the frame draws at the new position.
+    void ScrollMovedX()
     {
         scrollFractionX = overflowX > 0 ? std::clamp(scrollX / overflowX, 0.0, 1.0) : 0.0;
+        columnRangeDirty = true;
+        SD_GetStartEndColI();
     }
-    void SetScrollFractionY()
+    void ScrollMovedY()
     {
         scrollFractionY = overflowY > 0 ? std::clamp(scrollY / overflowY, 0.0, 1.0) : 0.0;
+        rowRangeDirty = true;
+        SD_GetStartEndRowI();
     }
     void ClaimDragFocus(const char* dragName);
     SheetAxis ColumnAxis()

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TUI_DataSheet.h"
@@ -358,4 +361,143 @@ TEST(SheetPane, MappedFileTruncatedUnderTheLastRowsOnScreen)
     app.Frame();
     EXPECT_EQ(d.version, 2u);
     EXPECT_EQ(d.container.records.size(), 1u);
+}
+
+namespace
+{
+
+// The cells of the grid whose text the frame just drawn put in the cell area, as (column, row),
+// read from the glyph quads of the pane's draw list in the cells' font.
+std::set<std::pair<int64_t, int64_t>> CellsDrawn(const AppCore::DataSheet& s)
+{
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[s.fontIndex];
+    auto glyph = [&](const ImDrawVert& a, const ImDrawVert& c)
+    {
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.U0 == a.uv.x && g.V0 == a.uv.y && g.U1 == c.uv.x && g.V1 == c.uv.y) return true;
+        return false;
+    };
+    const ImVector<ImDrawVert>& v = ImGui::FindWindowByName("DF1")->DrawList->VtxBuffer;
+    std::set<std::pair<int64_t, int64_t>> cells;
+    for (int i = 0; i + 3 < v.Size; i++)
+    {
+        if (!glyph(v[i], v[i + 2])) continue;
+        const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
+        i += 3;
+        if (!s.cellsRect.Contains(c)) continue;
+        cells.insert({int64_t(std::floor((c.x - s.cellsRect.Min.x + s.scrollX) / 150)),
+                      int64_t(std::floor((c.y - s.cellsRect.Min.y + s.scrollY) / s.rowHeight))});
+    }
+    return cells;
+}
+
+// The cells whose centre lies well inside the cell area at the sheet's scroll position.
+std::set<std::pair<int64_t, int64_t>> CellsInView(const AppCore::DataSheet& s)
+{
+    const double margin = 3;
+    std::set<std::pair<int64_t, int64_t>> cells;
+    for (int64_t r = int64_t(s.scrollY / s.rowHeight); r < s.rowCount; r++)
+    {
+        const double y = (double(r) + 0.5) * s.rowHeight - s.scrollY;
+        if (y > s.viewHeight - margin) break;
+        if (y < margin) continue;
+        for (int64_t c = 0; c < s.columnCount; c++)
+        {
+            const double x = (double(c) + 0.5) * 150 - s.scrollX;
+            if (x >= margin && x <= s.viewWidth - margin) cells.insert({c, r});
+        }
+    }
+    return cells;
+}
+
+size_t RowsOf(const std::set<std::pair<int64_t, int64_t>>& cells)
+{
+    std::set<int64_t> rows;
+    for (const auto& c : cells) rows.insert(c.second);
+    return rows.size();
+}
+
+// The UI clock stands still until moved, for as long as the object lives.
+struct StillClock
+{
+    UILib::UIClock::time_point now = UILib::UIClock::now();
+    StillClock()
+    {
+        UILib::UISetNowFunction([this] { return now; });
+    }
+    ~StillClock() { UILib::UISetNowFunction({}); }
+};
+
+}  // namespace
+
+// A key that moves the scroll, pressed or held (the sheet's own key repeat makes every frame of a
+// hold such a frame): each frame draws every cell in view at the position it draws with, not the
+// rows and columns that were in view before the key moved it.
+TEST(SheetPane, AFrameInWhichAKeyScrollsDrawsEveryCellInView)
+{
+    enum
+    {
+        Right = 262,
+        Down = 264,
+        Up = 265,
+        PageUp = 266,
+        PageDown = 267,
+        Home = 268,
+        End = 269
+    };
+    struct Case
+    {
+        const char* name;
+        int key;
+        bool ctrl;
+        int col, row;    // the cell clicked first
+        bool toLastRow;  // then Ctrl+Down
+        bool scrolls;
+    } cases[] = {
+        {"Page Down held", PageDown, false, 0, 5, false, true},
+        {"Page Up held", PageUp, false, 0, 5, true, true},
+        {"Ctrl+Down", Down, true, 0, 5, false, true},
+        {"Ctrl+Home", Home, true, 0, 5, true, true},
+        {"Ctrl+End, not bound: nothing moves", End, true, 0, 5, false, false},
+        {"Down held on the last row in view", Down, false, 0, 30, false, true},
+        {"Ctrl+Right", Right, true, 0, 5, false, true},
+    };
+    StillClock clock;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        MiniFrad t;
+        std::vector<std::string> names;
+        for (int c = 0; c < 12; c++) names.push_back("c" + std::to_string(c));
+        ASSERT_TRUE(t.Set(60'000, names, std::vector<int32_t>(12, ck_Int), std::vector<int32_t>(12, 4)));
+        SheetApp app(t);
+        AppCore::DataSheet& s = *app.sheet;
+        ASSERT_EQ(s.rowCount, 60'000);
+        app.Frame(ImVec2(600, 400));
+        app.Click(app.CellAt(k.col, k.row));
+        if (k.toLastRow) app.Key(Down, true);
+        const ImVec2 rest(600, 400);
+        app.Frame(rest);
+        ASSERT_EQ(CellsDrawn(s), CellsInView(s));  // a frame without a key draws the view
+
+        app.In().Ctrl = k.ctrl;
+        app.In().KeyEvents.push_back({1, k.key});
+        for (int frame = 0; frame < 4; frame++)
+        {
+            SCOPED_TRACE(frame == 0 ? "pressed" : "repeated");
+            const double x = s.scrollX, y = s.scrollY;
+            app.Frame(rest);
+            if (frame == 0)
+            {
+                EXPECT_EQ(x != s.scrollX || y != s.scrollY, k.scrolls);
+            }
+            const auto drawn = CellsDrawn(s), shown = CellsInView(s);
+            EXPECT_GE(RowsOf(shown), size_t(s.viewHeight / s.rowHeight) - 1);
+            EXPECT_EQ(drawn, shown) << RowsOf(drawn) << " rows drawn, " << RowsOf(shown) << " in view";
+            clock.now += std::chrono::milliseconds(frame == 0 ? 250 : 40);  // the next frame repeats
+        }
+        app.In().KeyEvents.push_back({2, k.key});
+        app.Frame(rest);
+        app.In().Ctrl = false;
+    }
 }

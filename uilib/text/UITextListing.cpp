@@ -421,12 +421,13 @@ void UITextListing::Draw(const ImRect& drawBox, const ImRect& clip)
     clipRect = clip;
     textRect = GetTextBoundingBox(*this);
     if (measurePending) return;
-    const float top = TextTop();
 
     KeyInput();
     MouseInput(*this);
 
-    // Visible line range from the position before this frame's keys and mouse.
+    // Visible line range at the position this frame draws with: its keys and mouse may have
+    // scrolled the view.
+    const float top = TextTop();
     const double d = box.Min.y - top, b = box.Max.y - top;
     firstVisibleLine = int64_t(std::clamp(std::floor(d / maxLineHeight), 0.0, double(lineCount)));
     lastVisibleLine = int64_t(std::clamp(std::floor(b / minLineHeight) + 1.0, 0.0, double(lineCount)));

@@ -30,13 +30,14 @@ void UITextMap::Draw(ImRect& drawBox, const ImRect& clip)
     clipRect = clip;
     textRect = GetTextBoundingBox();
     if (lines.empty()) return;
-    const float top = TextTop();
 
     KeyInput();
     MouseInput();
 
-    // Visible line range from the layout position before this frame's keys and mouse.
+    // Visible line range at the position this frame draws with: its keys and mouse may have
+    // scrolled the view.
     {
+        const float top = TextTop();
         double d = box.Min.y - top, b = box.Max.y - top;
         firstVisibleLine = (int)std::clamp(std::floor(d / maxLineHeight), 0.0, (double)lineCount);
         double lastD = std::floor(b / minLineHeight) + 1.0;

@@ -1,6 +1,7 @@
 // The read-only listing against a read-only text map holding the same text: the same scripted
 // mouse, wheel and keys must leave the same selections, scroll positions, focus and clipboard,
 // and draw the same vertices, frame after frame.
+#include "support/DrawnText.h"
 #include "support/UITestSupport.h"
 #include "support/text_support.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +240,66 @@ TEST(TextListing, KeysWheelAndScrollBarsMatchTheTextMap)
                    r.Key(Esc);
                    r.Key(Right);  // unfocused: ignored
                });
+}
+
+// Keys and the mouse move the view before it draws: a frame in which they scroll it draws every
+// line then in the box, not the lines that were in it before.
+TEST(TextListing, AFrameThatScrollsDrawsEveryLineInView)
+{
+    std::string text;
+    char line[16];
+    for (int i = 0; i < 200; i++)
+    {
+        snprintf(line, sizeof line, "L%03d\n", i);
+        text += line;
+    }
+    auto run = [](Session& r, auto& view)
+    {
+        r.Watch(view);
+        int moved = 0;
+        float before = view.offsetY;
+        r.draw = [&]
+        {
+            view.Draw(r.box, r.clip);
+            moved += view.offsetY != before;
+            before = view.offsetY;
+            // The lines "Lnnn" read back from the glyphs drawn, against those showing at least half
+            // a pixel in the box (the scroll bars set the offset again from their fraction after
+            // the drawing, which may move it by a rounding step).
+            const std::string drawn = UITest::DrawnText(r.ui, 0);
+            std::set<int> lines;
+            for (size_t i = drawn.find('L'); i != std::string::npos; i = drawn.find('L', i + 1))
+                lines.insert(std::stoi(drawn.substr(i + 1, 3)));
+            const float h = view.minLineHeight, top = view.TextTop();
+            for (int l = 0; l < 200; l++)
+                if (top + l * h < r.box.Max.y - 0.5f && top + (l + 1) * h > r.box.Min.y + 0.5f)
+                    EXPECT_TRUE(lines.count(l)) << "line " << l << " is in view but not drawn";
+        };
+        r.Click(X(1), Y(3));
+        r.ui.KeyPress(Down);  // held: the press, then the view's repeat every frame
+        for (int i = 0; i < 40; i++) r.Frame();
+        r.ui.KeyRelease(Down);
+        r.Frame();
+        r.ui.KeyPress(Up);
+        for (int i = 0; i < 40; i++) r.Frame();
+        r.ui.KeyRelease(Up);
+        r.Frame();
+        r.Drag(X(1), Y(2), X(1), 200);  // past the box: the view follows the mouse
+        EXPECT_GT(moved, 30);
+    };
+    {
+        SCOPED_TRACE("text map");
+        Session r;
+        UITextMap map(UITextMap::ReadOnly, text, UITest::TextFormat(), r.box);
+        run(r, map);
+    }
+    {
+        SCOPED_TRACE("listing");
+        Session r;
+        UITextListing listing(UITest::TextFormat());
+        listing.Set(text);
+        run(r, listing);
+    }
 }
 
 TEST(TextListing, EmptyAndOneLineTexts)
