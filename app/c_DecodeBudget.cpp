@@ -1,7 +1,5 @@
 #include "app/c_DecodeBudget.h"
 
-#include <vector>
-
 namespace AppCore
 {
 
@@ -41,10 +39,12 @@ void DecodeBudget::Release(uint64_t bytes)
     Serve(lock);
 }
 
-void DecodeBudget::Withdraw(uint64_t ticket)
+void DecodeBudget::Withdraw(const std::vector<uint64_t>& tickets)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    if (waiting.erase(ticket) > 0) Serve(lock);
+    size_t left = 0;
+    for (uint64_t ticket : tickets) left += waiting.erase(ticket);
+    if (left > 0) Serve(lock);
 }
 
 // The head takes its bytes as soon as they are free; the callbacks run outside the lock, since

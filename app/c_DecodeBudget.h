@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace AppCore
 {
@@ -37,8 +38,9 @@ struct DecodeBudget
     // Takes the bytes now or not at all, behind every waiting request.
     Answer Take(uint64_t bytes);
     void Release(uint64_t bytes);
-    // A waiting request that is no longer wanted leaves the queue.
-    void Withdraw(uint64_t ticket);
+    // Waiting requests that are no longer wanted leave the queue together: none of them is granted
+    // as another leaves, and those behind are served once they have all gone.
+    void Withdraw(const std::vector<uint64_t>& tickets);
     uint64_t Free() const;
     size_t WaitingCount() const;
 

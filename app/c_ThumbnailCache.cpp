@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -120,6 +122,7 @@ struct ThumbnailRequest
     std::function<void()> wake;
     uint64_t ticket = 0;
     std::atomic<bool> cancelled = false;  // the cache is gone
+    std::mutex wakeMutex;                 // held by a wake, so that the cache goes once it has ended
     std::promise<Thumbnail> done;
 };
 
@@ -129,6 +132,8 @@ namespace
 void Finish(ThumbnailRequest& r, Thumbnail thumb)
 {
     r.done.set_value(std::move(thumb));
+    std::lock_guard<std::mutex> lock(r.wakeMutex);
+    if (r.cancelled) return;  // nothing of a cache that is gone is called
     if (r.wake)
         r.wake();
     else
@@ -143,7 +148,7 @@ void DecodeGranted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
     try
     {
         ImageFile file;
-        if (OpenImageFile(r->path, r->limits, file) && ThumbnailDecodeBytes(file) == held)
+        if (!r->cancelled && OpenImageFile(r->path, r->limits, file) && ThumbnailDecodeBytes(file) == held)
         {
             held = 0;  // DecodeHeld gives them back
             thumb = DecodeHeld(file, r->limits, *r->budget);
@@ -173,7 +178,7 @@ void Granted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
         }
     }
     r->budget->Release(held);
-    if (!r->cancelled) Finish(*r, nullptr);
+    Finish(*r, nullptr);
 }
 
 void Plan(const std::shared_ptr<ThumbnailRequest>& r)
@@ -186,8 +191,13 @@ void Plan(const std::shared_ptr<ThumbnailRequest>& r)
         {
             uint64_t need = ThumbnailDecodeBytes(file);
             DecodeBudget::Answer answer = r->budget->Ask(need, r->ticket, [r, need] { Granted(r, need); });
+            // The cache may have gone, withdrawing its requests, before this one was asked.
+            if (answer == DecodeBudget::Later && r->cancelled) r->budget->Withdraw({r->ticket});
             if (answer == DecodeBudget::Later) return;  // Granted goes on with it
-            if (answer == DecodeBudget::Granted) thumb = DecodeHeld(file, r->limits, *r->budget);
+            if (answer == DecodeBudget::Granted && r->cancelled)
+                r->budget->Release(need);
+            else if (answer == DecodeBudget::Granted)
+                thumb = DecodeHeld(file, r->limits, *r->budget);
         }
     }
     catch (...)
@@ -199,14 +209,19 @@ void Plan(const std::shared_ptr<ThumbnailRequest>& r)
 
 }  // namespace
 
+// Every request is cancelled before any leaves the budget's queue, and they leave together: one
+// leaving could otherwise grant the next of this cache, and decode for a table that is gone.
 ThumbnailCache::~ThumbnailCache()
 {
+    std::map<DecodeBudget*, std::vector<uint64_t>> waiting;
     for (auto& [path, e] : entries)
         if (e.request)
         {
+            std::lock_guard<std::mutex> lock(e.request->wakeMutex);  // a wake under way ends first
             e.request->cancelled = true;
-            budget->Withdraw(e.request->ticket);
+            waiting[e.request->budget.get()].push_back(e.request->ticket);
         }
+    for (auto& [queue, tickets] : waiting) queue->Withdraw(tickets);
 }
 
 void ThumbnailCache::BeginFrame()

@@ -86,7 +86,7 @@ public:
     ThumbnailLimits limits;
     std::shared_ptr<DecodeBudget> budget = SharedThumbnailBudget();
     // Called on a worker when a decode ends, so that its thumbnail is drawn without waiting for
-    // input (empty: PipelineManager::Wake).
+    // input (empty: PipelineManager::Wake); never once the cache is gone.
     std::function<void()> wake;
     std::function<std::chrono::steady_clock::time_point()> now = []
     { return std::chrono::steady_clock::now(); };

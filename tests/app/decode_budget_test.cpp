@@ -8,6 +8,27 @@
 
 using AppCore::DecodeBudget;
 
+namespace
+{
+
+// A budget whose waiting requests note their names as they are served, and tickets asked in turn.
+struct Queue
+{
+    DecodeBudget budget;
+    std::vector<std::string> served;
+    std::vector<uint64_t> t;
+    Queue(uint64_t total, int tickets) : budget(total)
+    {
+        for (int i = 0; i < tickets; i++) t.push_back(budget.Ticket());
+    }
+    DecodeBudget::Answer Ask(uint64_t bytes, uint64_t ticket, const std::string& name)
+    {
+        return budget.Ask(bytes, ticket, [this, name] { served.push_back(name); });
+    }
+};
+
+}  // namespace
+
 TEST(DecodeBudget, RefusesWhatNeverFitsQueuesWhatFitsLaterAndTakesBackWhatEnds)
 {
     DecodeBudget budget(100);
@@ -46,12 +67,10 @@ TEST(DecodeBudget, RefusesWhatNeverFitsQueuesWhatFitsLaterAndTakesBackWhatEnds)
 // the waiting ones even when it would fit.
 TEST(DecodeBudget, WaitingRequestsAreServedInTheOrderAsked)
 {
-    DecodeBudget budget(100);
-    std::vector<std::string> served;
-    auto ask = [&](uint64_t bytes, uint64_t ticket, const std::string& name)
-    { return budget.Ask(bytes, ticket, [&served, name] { served.push_back(name); }); };
-    std::vector<uint64_t> t;
-    for (int i = 0; i < 8; i++) t.push_back(budget.Ticket());
+    Queue q(100, 8);
+    auto& [budget, served, t] = q;
+    auto ask = [&q](uint64_t bytes, uint64_t ticket, const std::string& name)
+    { return q.Ask(bytes, ticket, name); };
     for (size_t i = 1; i < t.size(); i++) EXPECT_LT(t[i - 1], t[i]);
 
     EXPECT_EQ(ask(101, t[1], "too large"), DecodeBudget::Never);  // refused, not queued
@@ -80,11 +99,37 @@ TEST(DecodeBudget, WaitingRequestsAreServedInTheOrderAsked)
 
     // A request that is no longer wanted leaves its place to the next.
     EXPECT_EQ(ask(20, t[7], "last"), DecodeBudget::Later);
-    budget.Withdraw(t[6]);
+    budget.Withdraw({t[6]});
     EXPECT_EQ(budget.WaitingCount(), 1u);
     budget.Release(30);
     EXPECT_EQ(served.back(), "last");
     EXPECT_EQ(budget.WaitingCount(), 0u);
     budget.Release(5 + 60 + 20);
+    EXPECT_EQ(budget.Free(), 100u);
+}
+
+// The requests of a sheet that closes leave together: none of them takes the bytes another of
+// them leaves, and the first request of another sheet behind them is served once they are gone.
+TEST(DecodeBudget, RequestsWithdrawnTogetherAreNoneOfThemGranted)
+{
+    Queue q(100, 5);
+    auto& [budget, served, t] = q;
+    auto ask = [&q](uint64_t bytes, uint64_t ticket, const std::string& name)
+    { return q.Ask(bytes, ticket, name); };
+    ASSERT_EQ(budget.Take(100), DecodeBudget::Granted);  // held by others
+    EXPECT_EQ(ask(60, t[0], "closing large"), DecodeBudget::Later);
+    EXPECT_EQ(ask(30, t[1], "closing small"), DecodeBudget::Later);
+    EXPECT_EQ(ask(30, t[2], "other"), DecodeBudget::Later);
+    EXPECT_EQ(ask(30, t[3], "closing small 2"), DecodeBudget::Later);
+    budget.Release(40);  // room for a small one, not for the large one at the head
+    EXPECT_TRUE(served.empty());
+
+    budget.Withdraw({t[0], t[1], t[3], t[4]});  // t[4] never asked: nothing to withdraw
+    EXPECT_EQ(served, (std::vector<std::string>{"other"}));
+    EXPECT_EQ(budget.WaitingCount(), 0u);
+    EXPECT_EQ(budget.Free(), 10u);
+    budget.Withdraw({t[2]});  // granted already: it holds its bytes until it gives them back
+    EXPECT_EQ(budget.Free(), 10u);
+    budget.Release(60 + 30);
     EXPECT_EQ(budget.Free(), 100u);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <thread>
 
 #include "app/c_ThumbnailCache.h"
@@ -57,6 +58,14 @@ struct Thumbs : testing::Test
         EXPECT_TRUE(stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4));
         return p;
     }
+    // Uncompressed: the same size whatever the colour.
+    std::string Bmp(const std::string& name, int w, int h, uint32_t abgr)
+    {
+        std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
+        std::string p = (dir / name).string();
+        EXPECT_TRUE(stbi_write_bmp(p.c_str(), w, h, 4, px.data()));
+        return p;
+    }
     std::string Bytes(const std::string& name, const std::string& content)
     {
         std::string p = (dir / name).string();
@@ -89,6 +98,48 @@ struct Thumbs : testing::Test
     {
         const size_t kept = 8 + 25 + 8;  // signature, header chunk, the first data chunk's length and type
         return png.substr(0, kept) + std::string(png.size() - kept, 'x');
+    }
+    // A sheet's cache, counting its wakes, on a budget of its own that others hold whole.
+    struct Sheet
+    {
+        std::shared_ptr<AppCore::DecodeBudget> budget;
+        std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
+        std::unique_ptr<ThumbnailCache> cache = std::make_unique<ThumbnailCache>();
+    };
+    static Sheet HeldSheet(uint64_t total)
+    {
+        Sheet s;
+        s.budget = std::make_shared<AppCore::DecodeBudget>(total);
+        EXPECT_EQ(s.budget->Take(total), AppCore::DecodeBudget::Granted);
+        s.cache->budget = s.budget;
+        s.cache->wake = [w = s.wakes] { ++*w; };
+        return s;
+    }
+    // Every worker waits until the promise is kept, so that what is queued meanwhile is seen
+    // before it runs.
+    std::promise<void> HoldWorkers()
+    {
+        std::promise<void> hold;
+        std::shared_future<void> held = hold.get_future().share();
+        auto started = std::make_shared<std::latch>(pool.GetNbThreads());
+        for (int i = 0; i < pool.GetNbThreads(); i++)
+            pool.PushJob(
+                [held, started]
+                {
+                    started->count_down();
+                    held.wait();
+                });
+        started->wait();
+        return hold;
+    }
+    // Returns once every job queued before has ended: the workers all meet in the last ones.
+    void Drain()
+    {
+        auto met = std::make_shared<std::latch>(pool.GetNbThreads());
+        std::vector<std::future<void>> ends;
+        for (int i = 0; i < pool.GetNbThreads(); i++)
+            ends.push_back(pool.PushJob([met] { met->arrive_and_wait(); }));
+        for (auto& end : ends) end.get();
     }
     static bool Wait(const std::function<bool()>& done)
     {
@@ -306,19 +357,35 @@ TEST_F(Thumbs, EveryFailingDecodeGivesEveryByteBack)
         EXPECT_EQ(budget.Free(), budget.total);
     }
 
-    // Waiting for the budget while the file grows: granted what it cost when planned, it fails.
-    std::string p = Bytes("waits.png", original);
-    const uint64_t cost = Cost(p);
-    cache.budget = std::make_shared<AppCore::DecodeBudget>(2 * cost);
-    ASSERT_EQ(cache.budget->Take(2 * cost), AppCore::DecodeBudget::Granted);  // held by others
-    Thumbnail t;
-    cache.BeginFrame();
-    EXPECT_EQ(cache.Get(p, t), State::Pending);
-    ASSERT_TRUE(Wait([&] { return cache.budget->WaitingCount() == 1; }));
-    Bytes("waits.png", larger);
-    cache.budget->Release(2 * cost);
-    EXPECT_EQ(Settle(p, t), State::Failed);
-    EXPECT_EQ(cache.budget->Free(), 2 * cost);
+    // Waiting for the budget while the file grows or shrinks: granted what it cost when planned,
+    // it fails and gives back all of it; the file's new stamp has it decoded again.
+    const std::string smaller = [&]
+    {
+        std::string p = Png("smaller.png", 8, 8, 0xFF00FF00);
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }();
+    EXPECT_LT(Cost((dir / "smaller.png").string()), Cost((dir / "orig.png").string()));
+    int round = 0;
+    for (const std::string* rewritten : {&larger, &smaller})
+    {
+        SCOPED_TRACE(round);
+        std::string p = Bytes("waits" + std::to_string(round++) + ".png", original);
+        const uint64_t total = 2 * Cost((dir / "larger.png").string());
+        cache.budget = std::make_shared<AppCore::DecodeBudget>(total);
+        ASSERT_EQ(cache.budget->Take(total), AppCore::DecodeBudget::Granted);  // held by others
+        Thumbnail t;
+        cache.BeginFrame();
+        EXPECT_EQ(cache.Get(p, t), State::Pending);
+        ASSERT_TRUE(Wait([&] { return cache.budget->WaitingCount() == 1; }));
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << *rewritten;
+        cache.budget->Release(total);
+        EXPECT_EQ(Settle(p, t), State::Failed);
+        EXPECT_EQ(cache.budget->Free(), total);
+        clock += cache.limits.recheck;
+        EXPECT_EQ(Settle(p, t), State::Ready);
+        EXPECT_EQ(cache.budget->Free(), total);
+    }
 }
 
 // Decodes that do not fit beside the ones under way wait for their bytes, are not refused, and
@@ -391,4 +458,154 @@ TEST_F(Thumbs, WaitingDecodesOfAllSheetsAreServedInTheOrderAsked)
     ASSERT_EQ(Settle(cache, big, t), State::Ready);
     ASSERT_EQ(Settle(other, small, t), State::Ready);
     EXPECT_EQ(budget->Free(), budget->total);
+}
+
+// A file rewritten in place is another file even at the same size: its modification time tells.
+TEST_F(Thumbs, AnImageRewrittenAtTheSameSizeIsDecodedAgain)
+{
+    std::string p = Bmp("same.bmp", 8, 8, 0xFF0000FF);
+    Thumbnail t;
+    cache.BeginFrame();
+    ASSERT_EQ(Settle(p, t), State::Ready);
+    EXPECT_EQ(t->rgba[0], 0xFF);
+    const auto size = fs::file_size(p);
+    const auto written = fs::last_write_time(p);
+    Bmp("same.bmp", 8, 8, 0xFF00FF00);
+    fs::last_write_time(p, written + std::chrono::seconds(1));  // however coarse the file system's clock
+    ASSERT_EQ(fs::file_size(p), size);
+    clock += cache.limits.recheck;
+    ASSERT_EQ(Settle(p, t), State::Ready);
+    EXPECT_EQ(t->rgba[0], 0x00);
+    EXPECT_EQ(t->rgba[1], 0xFF);
+    EXPECT_EQ(cache.DecodesStarted(), 2u);
+}
+
+// A cell whose file failed is checked again like any other: an image written, or mended, after
+// the cell was first drawn shows once its stamp is checked.
+TEST_F(Thumbs, AFailedImageIsDecodedOnceItsFileIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        std::string content;
+    } cases[] = {
+        {"missing", false, ""}, {"empty", true, ""}, {"not an image", true, "\x89PNG\r\n\x1a\n not really"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::string p = (dir / (std::string(k.name) + ".png")).string();
+        if (k.exists) Bytes(k.name + std::string(".png"), k.content);
+        Thumbnail t;
+        cache.BeginFrame();
+        ASSERT_EQ(Settle(p, t), State::Failed);
+        auto written = fs::file_time_type::clock::now();
+        if (k.exists) written = fs::last_write_time(p) + std::chrono::seconds(1);
+        Png(k.name + std::string(".png"), 4, 4, 0xFF0000FF);
+        fs::last_write_time(p, written);
+        clock += cache.limits.recheck;
+        ASSERT_EQ(Settle(p, t), State::Ready);
+        EXPECT_EQ(t->width, 4);
+    }
+}
+
+// Scrolling an image column on without waiting for its thumbnails: the trim leaves the decodes
+// under way, which give their job slots back when they end, and the cells reached show.
+TEST_F(Thumbs, TrimKeepsTheDecodesUnderWay)
+{
+    cache.limits.keptEntries = 1;
+    cache.limits.maxJobs = 2;
+    std::vector<std::string> column;
+    for (int i = 0; i < 12; i++) column.push_back(Png("cell" + std::to_string(i) + ".png", 8, 8, 0xFF0000FF));
+    const size_t shown = 4;
+    Thumbnail t;
+    {
+        std::promise<void> hold = HoldWorkers();  // no decode ends while the column scrolls
+        for (size_t top = 0; top + shown <= column.size(); top++)
+        {
+            cache.BeginFrame();
+            for (size_t i = top; i < top + shown; i++) EXPECT_EQ(cache.Get(column[i], t), State::Pending);
+        }
+        EXPECT_EQ(cache.JobCount(), 2u);
+        hold.set_value();
+    }
+    auto allReady = [&]
+    {
+        cache.BeginFrame();
+        size_t ready = 0;
+        for (size_t i = column.size() - shown; i < column.size(); i++)
+            ready += cache.Get(column[i], t) == State::Ready;
+        return ready == shown;
+    };
+    EXPECT_TRUE(Wait(allReady));
+    EXPECT_EQ(cache.JobCount(), 0u);
+}
+
+// A sheet that closes takes its waiting decodes with it, together: a large one waiting first
+// and small ones behind it that fit once it has gone. None of them is granted as the others
+// leave, no decode starts for the sheet, its wake is never called, and the budget comes back
+// whole with nothing waiting. Repeated with more cells each time, so that the order in which
+// the cache holds its requests varies.
+TEST_F(Thumbs, AClosedSheetsWaitingDecodesNeverStart)
+{
+    for (int round = 0; round < 24; round++)
+    {
+        SCOPED_TRACE(round);
+        const std::string n = std::to_string(round);
+        std::string large = Png("large" + n + ".png", 96, 96, 0xFF0000FF);
+        std::vector<std::string> small;
+        for (int i = 0; i < 3; i++)
+            small.push_back(Png("small" + n + "_" + std::to_string(i) + ".png", 16, 16, 0xFF00FF00));
+        const uint64_t costLarge = Cost(large), costSmall = Cost(small[0]);
+        ASSERT_GT(costLarge - 1, costSmall);
+        Sheet sheet = HeldSheet(costLarge + 3 * costSmall);
+        auto& [budget, closedWakes, closing] = sheet;
+        Thumbnail t;
+        closing->BeginFrame();
+        EXPECT_EQ(closing->Get(large, t), State::Pending);
+        ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 1; }));  // first in the queue
+        for (const std::string& s : small) EXPECT_EQ(closing->Get(s, t), State::Pending);
+        ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 4; }));
+        // Cells without a file, so that the order of the requests in the cache varies.
+        for (int i = 0; i < round; i++)
+            EXPECT_EQ(closing->Get((dir / ("missing" + n + "_" + std::to_string(i))).string(), t),
+                      State::Failed);
+        const uint64_t room = costLarge - 1;  // a small one fits, the large one at the head does not
+        budget->Release(room);
+        EXPECT_EQ(budget->WaitingCount(), 4u);
+
+        std::promise<void> hold = HoldWorkers();  // a decode granted on the way out is seen before it runs
+        closing.reset();
+        EXPECT_EQ(budget->WaitingCount(), 0u);
+        EXPECT_EQ(budget->Free(), room);  // nothing was granted
+        hold.set_value();
+        Drain();
+        EXPECT_EQ(*closedWakes, 0);
+        budget->Release(budget->total - room);
+        EXPECT_EQ(budget->Free(), budget->total);
+    }
+}
+
+// A decode of a closing sheet granted its bytes but not yet under way, and one not yet planned:
+// once the sheet has gone they give the bytes back without waking the frame loop through it.
+TEST_F(Thumbs, AClosedSheetsQueuedDecodesNeverWakeThroughIt)
+{
+    std::string a = Png("a.png", 32, 32, 0xFF0000FF), b = Png("b.png", 32, 32, 0xFF00FF00);
+    const uint64_t cost = Cost(a);
+    Sheet sheet = HeldSheet(cost);
+    auto& [budget, closedWakes, closing] = sheet;
+    Thumbnail t;
+    closing->BeginFrame();
+    EXPECT_EQ(closing->Get(a, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 1; }));
+    std::promise<void> hold = HoldWorkers();
+    EXPECT_EQ(closing->Get(b, t), State::Pending);  // planned once a worker is free
+    budget->Release(cost);                          // granted to a, decoded once a worker is free
+    EXPECT_EQ(budget->Free(), 0u);
+    closing.reset();
+    hold.set_value();
+    Drain();
+    EXPECT_EQ(*closedWakes, 0);
+    EXPECT_EQ(budget->Free(), cost);
+    EXPECT_EQ(budget->WaitingCount(), 0u);
 }
