@@ -1208,10 +1208,29 @@ def forged_selection_events(d, requestor):
     return events
 
 
+def forged_drop_answers(d, win, uris):
+    """Answers to a drop nobody asked for, as another program sends them after writing a list on
+    the viewer's window: (name, event maker) pairs for selections GLFW converts and ones it never
+    does, with the property GLFW takes as a finished drop and another, for each list in `uris`."""
+    atom = d.intern_atom
+    uri_list = atom("text/uri-list")
+    selections = ["CLIPBOARD", "PRIMARY", "SECONDARY", "XdndSelection", "DPV_FORGED_SELECTION"]
+    events = []
+    for what, uri in uris:
+        for prop_name in ("XdndSelection", "DPV_FORGED_LIST"):
+            for sel_name in selections:
+                def make(w, uri=uri, prop=atom(prop_name), sel=atom(sel_name)):
+                    win.change_property(prop, uri_list, 8, (uri + "\r\n").encode())
+                    return x11.protocol.event.SelectionNotify(time=x11.X.CurrentTime, requestor=win, selection=sel,
+                                                              target=uri_list, property=prop)
+                events.append(("SelectionNotify %s, property %s, %s" % (sel_name, prop_name, what), make))
+    return events
+
+
 def s_forged_selection(exe, work):
     """Selection requests, clears and notifications that another program sends the window GLFW
-    made (or its helper window): the program stays up, answers, and its copies still reach other
-    programs."""
+    made (or its helper window): the program stays up, answers, opens nothing, and a real drop
+    and its copies still work."""
     path = os.path.join(work, "fixture.dp")
     v, d, win, w, h = open_fixture(exe, path)
     if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
@@ -1220,8 +1239,14 @@ def s_forged_selection(exe, work):
     targets = glfw_windows(d, win)
     if len(targets) < 2:
         fail("GLFW's helper window was not found beside its window: %r" % targets)
-    for name, make in forged_selection_events(d, requestor):
+    forged = os.path.join(work, "forged.dp")
+    write(forged, FIXTURE)
+    uris = [("a file's address", "file://" + urllib.parse.quote(forged)),
+            ("a long address without a slash", "file://" + "a" * 200000)]
+    events = forged_selection_events(d, requestor) + forged_drop_answers(d, win, uris)
+    for name, make in events:
         for target in targets:
+            n = len(v.lines)
             target.send_event(make(target), event_mask=0)
             d.flush()
             try:
@@ -1232,6 +1257,13 @@ def s_forged_selection(exe, work):
                 v.proc.wait(10)
                 fail("%s sent to window 0x%x: the program ended (exit status %s)" % (name, target.id,
                                                                                       v.proc.poll()))
+            opened = [l for l in v.lines[n:] if "Adding TUI" in l or "dropped file" in l]
+            if opened:
+                fail("%s sent to window 0x%x: the program took it as a drop: %r" % (name, target.id, opened))
+    n = len(v.lines)
+    if not x11.xdnd_drop(d, win, forged, w // 2, h // 2):
+        fail("a real drop was not finished after the forged events")
+    v.wait_line("Adding TUI: DP2", 20, n)
     if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
         fail("no copy after the forged events")
     if v.close(d, win) != 0:
