@@ -1175,8 +1175,8 @@ def s_media_hidden(exe, work):
 
 
 def photo_jpegs(work, count):
-    """`count` photo-sized JPEGs of noise, each its own file (thumbnails are kept by path), each slow
-    to decode."""
+    """`count` photo-sized JPEGs of noise, each slow to decode: links to one file, each its own
+    thumbnail (they are kept by path)."""
     raw = os.path.join(work, "noise.ppm")
     with open(raw, "wb") as f:
         f.write(b"P6 3000 2000 255\n" + os.urandom(3000 * 2000 * 3))
@@ -1186,7 +1186,7 @@ def photo_jpegs(work, count):
     paths = [first]
     for i in range(1, count):
         paths.append(os.path.join(work, "photo%02d.jpg" % i))
-        shutil.copyfile(first, paths[-1])
+        os.link(first, paths[-1])
     return paths
 
 
