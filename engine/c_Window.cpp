@@ -206,7 +206,7 @@ static const char* ReadFailure(X11ClipboardOwner::ReadResult result)
 // is never used: without our own connection the program has no clipboard.
 void Window::StartClipboard()
 {
-    MuteGlfwSelections();
+    MuteGlfwSelections(parameters.window);
     clipboard = std::make_unique<X11ClipboardOwner>();
     if (!clipboard->Ready())
     {

@@ -44,7 +44,7 @@ std::unique_ptr<X11DropTarget> TakeOverGlfwDrops(GLFWwindow* window)
 {
     Display* display = glfwGetX11Display();
     MuteGlfwDrops(display);
-    MuteGlfwSelections();  // the dropped list's answer too
+    MuteGlfwSelections(window);  // the dropped list's answer too
     // Our connection names the window: the server must know it first.
     if (display) XSync(display, False);
     auto target = std::make_unique<X11DropTarget>(uint32_t(glfwGetX11Window(window)), glfwPostEmptyEvent);

@@ -2,38 +2,59 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <vector>
+
 // Last: Xlibint.h defines min and max.
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
 // GLFW's native access, declared here: its header's X11 part wants the Xrandr headers.
 extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
 namespace AppCore
 {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 static WireToEvent s_selectionNotifyWire = nullptr;
-// The selections GLFW converts: their answers go to GLFW's own waits or its drop handling.
-static ::Atom s_glfwSelections[4] = {};
+// The windows GLFW made; read inside Xlib, changed with the display locked.
+static std::vector<::Window> s_glfwWindows;
 
 // Both run inside Xlib with the display locked. Returning False leaves the event out of the queue.
 static Bool DropEvent(Display*, XEvent*, xEvent*) { return False; }
 
+// Whatever its selection or property: GLFW acts on the answer by the window it names.
 static Bool MutedSelectionNotify(Display* display, XEvent* out, xEvent* wire)
 {
     if (!s_selectionNotifyWire(display, out, wire)) return False;
-    for (::Atom a : s_glfwSelections)
-        if (out->xselection.selection == a) return False;
-    return True;
+    return std::find(s_glfwWindows.begin(), s_glfwWindows.end(), out->xselection.requestor) ==
+           s_glfwWindows.end();
 }
 
-void MuteGlfwSelections()
+// `window` and the other windows on the root that GLFW's connection made: its helper, and an
+// input method's if one is connected (it asks for selections only on windows it makes later).
+static std::vector<::Window> GlfwWindows(Display* display, ::Window window)
+{
+    std::vector<::Window> windows{window};
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
+    for (unsigned i = 0; i < count; i++)
+        if ((children[i] & ~display->resource_mask) == display->resource_base && children[i] != window)
+            windows.push_back(children[i]);
+    if (children) XFree(children);
+    return windows;
+}
+
+void MuteGlfwSelections(GLFWwindow* window)
 {
     Display* display = glfwGetX11Display();
-    if (!display) return;
-    const char* names[4] = {"CLIPBOARD", "PRIMARY", "CLIPBOARD_MANAGER", "XdndSelection"};
-    for (int i = 0; i < 4; i++) s_glfwSelections[i] = XInternAtom(display, names[i], False);
+    if (!display || !window) return;
+    std::vector<::Window> windows = GlfwWindows(display, glfwGetX11Window(window));
+    LockDisplay(display);
+    s_glfwWindows = std::move(windows);
+    UnlockDisplay(display);
     XESetWireToEvent(display, SelectionRequest, DropEvent);
     XESetWireToEvent(display, SelectionClear, DropEvent);
     // Installed once per display; a second call must not chain us to ourselves.

@@ -1176,6 +1176,77 @@ def s_media_hidden(exe, work):
         fail("exit status")
 
 
+def photo_jpegs(work, count):
+    """`count` photo-sized JPEGs of noise, each slow to decode: links to one file, each its own
+    thumbnail (they are kept by path)."""
+    raw = os.path.join(work, "noise.ppm")
+    with open(raw, "wb") as f:
+        f.write(b"P6 3000 2000 255\n" + os.urandom(3000 * 2000 * 3))
+    first = os.path.join(work, "photo00.jpg")
+    subprocess.run(["convert", raw, "-quality", "90", first], check=True)
+    os.remove(raw)
+    paths = [first]
+    for i in range(1, count):
+        paths.append(os.path.join(work, "photo%02d.jpg" % i))
+        os.link(first, paths[-1])
+    return paths
+
+
+def send_close(win, note_to=None, round_trip=False):
+    """WM_DELETE_WINDOW to `win` from a program of its own that then leaves the display: at once,
+    or after a round trip (as XCloseDisplay makes one). With `note_to`, the same program next
+    sends that window a note: it arrives only if the server carried out the close too."""
+    sender = x11.connect()
+    # Atoms first: interning is a round trip, which would let the server read the close alone.
+    atom = sender.intern_atom
+    close = x11.protocol.event.ClientMessage(window=win.id, client_type=atom("WM_PROTOCOLS"),
+                                             data=(32, [atom("WM_DELETE_WINDOW"), 0, 0, 0, 0]))
+    note = x11.protocol.event.ClientMessage(window=(note_to or win).id, client_type=atom("DPV_CLOSE_SENT"),
+                                            data=(32, [0, 0, 0, 0, 0]))
+    sender.send_event(win.id, close, event_mask=0)
+    if note_to:
+        sender.send_event(note_to.id, note, event_mask=0)
+    if round_trip:
+        sender.sync()
+    sender.close()
+
+
+def s_close_while_decoding(exe, work):
+    """A close sent by a program that leaves the display at once, while a table's photos are
+    being decoded: the program ends. A busy X server drops the requests of a program that has
+    hung up before it read them (it never carries out such a close, for any window): a note the
+    sender adds after the close tells; when the server dropped them, the close is sent again
+    after a round trip."""
+    table = os.path.join(work, "photos.dp")
+    media_table(exe, table, 40, photo_jpegs(work, 40))
+    v, d, win = start(exe)
+    w, h = x11.window_size(win)
+    observer = d.screen().root.create_window(0, 0, 1, 1, 0, x11.X.CopyFromParent)
+    d.sync()
+    x11.move(d, win, w - 200, h - 100)
+    x11.xdnd_drop(d, win, table, w // 2, h // 2)
+    time.sleep(0.2)  # while the decodes run
+    send_close(win, note_to=observer)
+
+    def noted():
+        while d.pending_events():
+            e = d.next_event()
+            if e.type == x11.X.ClientMessage and e.window.id == observer.id:
+                return True
+        return False
+
+    if not x11.wait_until(noted, 10):
+        print("the X server dropped the requests of the program that closed: sent again after a round trip")
+        send_close(win, round_trip=True)
+    try:
+        status = v.proc.wait(60)
+    except subprocess.TimeoutExpired:
+        v.close(d, win)  # fails the scenario itself when a second close is ignored too
+        fail("the program was still up 60 s after a close that reached it; a second close ended it")
+    if status != 0:
+        fail("exit status %s" % status)
+
+
 def glfw_windows(d, win):
     """The viewer's window and the other windows GLFW made on its connection (its hidden helper):
     those whose ids share the client part of the window's id."""
@@ -1210,10 +1281,29 @@ def forged_selection_events(d, requestor):
     return events
 
 
+def forged_drop_answers(d, win, uris):
+    """Answers to a drop nobody asked for, as another program sends them after writing a list on
+    the viewer's window: (name, event maker) pairs for selections GLFW converts and ones it never
+    does, with the property GLFW takes as a finished drop and another, for each list in `uris`."""
+    atom = d.intern_atom
+    uri_list = atom("text/uri-list")
+    selections = ["CLIPBOARD", "PRIMARY", "SECONDARY", "XdndSelection", "DPV_FORGED_SELECTION"]
+    events = []
+    for what, uri in uris:
+        for prop_name in ("XdndSelection", "DPV_FORGED_LIST"):
+            for sel_name in selections:
+                def make(w, uri=uri, prop=atom(prop_name), sel=atom(sel_name)):
+                    win.change_property(prop, uri_list, 8, (uri + "\r\n").encode())
+                    return x11.protocol.event.SelectionNotify(time=x11.X.CurrentTime, requestor=win, selection=sel,
+                                                              target=uri_list, property=prop)
+                events.append(("SelectionNotify %s, property %s, %s" % (sel_name, prop_name, what), make))
+    return events
+
+
 def s_forged_selection(exe, work):
     """Selection requests, clears and notifications that another program sends the window GLFW
-    made (or its helper window): the program stays up, answers, and its copies still reach other
-    programs."""
+    made (or its helper window): the program stays up, answers, opens nothing, and a real drop
+    and its copies still work."""
     path = os.path.join(work, "fixture.dp")
     v, d, win, w, h = open_fixture(exe, path)
     if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
@@ -1222,8 +1312,14 @@ def s_forged_selection(exe, work):
     targets = glfw_windows(d, win)
     if len(targets) < 2:
         fail("GLFW's helper window was not found beside its window: %r" % targets)
-    for name, make in forged_selection_events(d, requestor):
+    forged = os.path.join(work, "forged.dp")
+    write(forged, FIXTURE)
+    uris = [("a file's address", "file://" + urllib.parse.quote(forged)),
+            ("a long address without a slash", "file://" + "a" * 200000)]
+    events = forged_selection_events(d, requestor) + forged_drop_answers(d, win, uris)
+    for name, make in events:
         for target in targets:
+            n = len(v.lines)
             target.send_event(make(target), event_mask=0)
             d.flush()
             try:
@@ -1234,6 +1330,13 @@ def s_forged_selection(exe, work):
                 v.proc.wait(10)
                 fail("%s sent to window 0x%x: the program ended (exit status %s)" % (name, target.id,
                                                                                       v.proc.poll()))
+            opened = [l for l in v.lines[n:] if "Adding TUI" in l or "dropped file" in l]
+            if opened:
+                fail("%s sent to window 0x%x: the program took it as a drop: %r" % (name, target.id, opened))
+    n = len(v.lines)
+    if not x11.xdnd_drop(d, win, forged, w // 2, h // 2):
+        fail("a real drop was not finished after the forged events")
+    v.wait_line("Adding TUI: DP2", 20, n)
     if copy_all(d, win, FIXTURE_TEXT) != FIXTURE_TEXT:
         fail("no copy after the forged events")
     if v.close(d, win) != 0:
@@ -1242,7 +1345,8 @@ def s_forged_selection(exe, work):
 
 SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_memory, "drop_addresses": s_drop_addresses, "early_click": s_early_click, "media": s_media, "media_scroll": s_media_scroll, "help": s_help, "big_copy": s_big_copy, "refused": s_refused, "resize": s_resize, "browse": s_browse, "startup": s_startup, "dx11": s_dx11, "empty_view": s_empty_view, "drop": s_drop,
              "reload": s_reload, "special": s_special, "tabs": s_tabs, "drop_crossed": s_drop_crossed,
-             "forged_selection": s_forged_selection, "media_hidden": s_media_hidden}
+             "forged_selection": s_forged_selection, "media_hidden": s_media_hidden,
+             "close_while_decoding": s_close_while_decoding}
 
 
 def main():

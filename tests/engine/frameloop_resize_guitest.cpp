@@ -4,6 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/c_PipelineManager.h"
@@ -28,29 +29,38 @@ TEST(FrameLoop, TwoHundredFramesAcrossResizes)
     GLFWwindow* win = window.GetParameters().window;
     pm.SetPoll("FrameLoopTest", true);
 
+    // Each resize is asked for once the one before has arrived, so the count does not depend on
+    // how late the server's answers come on a loaded machine.
     const int sizes[][2] = {{640, 480}, {1000, 700}, {300, 200}, {1200, 900}, {801, 599}};
-    int frames = 0;
+    constexpr int kResizes = 9;
+    const int* asked = nullptr;
+    int frames = 0, arrived = 0, arrivedAt = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     layout.onRender = [&](AppCore::CurrentFrameData&)
     {
         ++frames;
-        if (frames % 20 == 0)
+        const ImVec2 size = pm.GetDisplayState()->WindowSize;
+        if (asked && size.x == float(asked[0]) && size.y == float(asked[1]))
         {
-            const int* s = sizes[(frames / 20) % 5];
+            asked = nullptr;
+            ++arrived;
+            arrivedAt = frames;
+        }
+        if (!asked && arrived < kResizes && frames - arrivedAt >= 20)
+        {
+            const int* s = asked = sizes[(arrived + 1) % 5];
             loop.pool.PushMainJob([win, s] { glfwSetWindowSize(win, s[0], s[1]); });
         }
-        if (frames >= 200) pm.close = true;
+        if ((frames >= 200 && arrived == kResizes) || std::chrono::steady_clock::now() > giveUp)
+            pm.close = true;
     };
     window.RenderingLoop(pm);
-    EXPECT_EQ(frames, 200);
-    EXPECT_GE(layout.sizePre, 5);
+    EXPECT_EQ(arrived, kResizes);
+    EXPECT_GE(frames, 200);  // event callbacks draw frames too, past the one that asked to close
+    EXPECT_GE(layout.sizePre, kResizes);
 
-    // Let the last resize arrive, then compare.
+    // The last resize has arrived: the swapchain follows it.
     layout.onRender = nullptr;
-    for (int i = 0; i < 20; ++i)
-    {
-        glfwWaitEventsTimeout(0.05);
-        pm.RenderPipelines();
-    }
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(win, &fbw, &fbh);
     EXPECT_EQ(pm.GetSwapChain().extent.width, uint32_t(fbw));
