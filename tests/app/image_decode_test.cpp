@@ -113,7 +113,7 @@ enum class Ink
 
 std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
                                 const std::vector<unsigned char>& app1 = {},
-                                const std::vector<jpeg_scan_info>& scans = {})
+                                const std::vector<jpeg_scan_info>& scans = {}, bool blackInk = false)
 {
     jpeg_compress_struct c = {};
     jpeg_error_mgr err;
@@ -146,7 +146,8 @@ std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
             else
                 // Ink as Adobe stores it, inverted: no black, the colour in the other three.
                 p[0] = Clamp(q.r + n), p[1] = Clamp(q.g + n), p[2] = Clamp(q.b + n);
-            if (c.input_components == 4) p[3] = 255;
+            // With black ink, the right half all black: full black ink over the colour.
+            if (c.input_components == 4) p[3] = blackInk && x >= w / 2 ? 0 : 255;
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
@@ -924,6 +925,24 @@ TEST(ImageDecode, DamagedFilesFailWithoutEndingTheProgram)
     }
 }
 
+// Adam7 passes of a one-row image: libspng gives the last row and the end of the image together.
+TEST(ImageDecode, InterlacedPngsOneRowHighShow)
+{
+    for (int w : {1, 9, 1000, 60000})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x 1");
+        UILib::UIImagePixels out;
+        ASSERT_TRUE(Decode(Png(w, 1, PngKind::Rgba8, true), 64, out));
+        ASSERT_EQ(out.width, std::min(w, 64));
+        ASSERT_EQ(out.height, 1);
+        const unsigned char* first = &out.rgba[0];
+        const unsigned char* last = &out.rgba[(size_t(out.width) - 1) * 4];
+        EXPECT_TRUE(Near({first[0], first[1], first[2]}, w == 1 ? kQuad[3] : kQuad[2], 12));
+        EXPECT_TRUE(Near({last[0], last[1], last[2]}, kQuad[3], 12));
+        EXPECT_EQ(last[3], 255);
+    }
+}
+
 // Writes a big-endian 16-bit value at p.
 void Put16(unsigned char* p, int v) { p[0] = (unsigned char)(v >> 8), p[1] = (unsigned char)v; }
 
@@ -987,6 +1006,27 @@ std::vector<jpeg_scan_info> ManyScans(int bits)
     return scans;
 }
 
+// Print-ready files carry black ink: it shows black and opaque, never as transparency.
+TEST(ImageDecode, BlackInkShowsBlack)
+{
+    for (Ink ink : {Ink::Cmyk, Ink::Ycck})
+        for (bool progressive : {false, true})
+        {
+            SCOPED_TRACE(std::string(ink == Ink::Cmyk ? "CMYK" : "YCCK") +
+                         (progressive ? " progressive" : ""));
+            UILib::UIImagePixels out;
+            ASSERT_TRUE(Decode(Jpeg(400, 300, ink, progressive, {}, {}, true), 100, out));
+            int a = 0;
+            EXPECT_TRUE(Near(Sample(out, 0.25, 0.25, &a), kQuad[0], 12));
+            EXPECT_EQ(a, 255);
+            for (double y : {0.25, 0.75})
+            {
+                EXPECT_TRUE(Near(Sample(out, 0.75, y, &a), {0, 0, 0}, 8));
+                EXPECT_EQ(a, 255);
+            }
+        }
+}
+
 TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
 {
     std::vector<unsigned char> some = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(6));  // 442 scans
@@ -1029,6 +1069,22 @@ TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
 }
 
 #if DPV_COUNT_ALLOCS
+// Scans are counted before any is decoded: a file of too many is refused before the decode
+// holds the image's coefficients, which a progressive decode allocates before its first scan.
+TEST(ImageDecode, TooManyScansAreRefusedBeforeDecoding)
+{
+    const int side = 1024;
+    std::vector<unsigned char> many = Jpeg(side, side, Ink::Grey, true, {}, ManyScans(7));  // 505 scans
+    ImagePlan plan;
+    ASSERT_TRUE(Plan(many, 64, plan));
+    UILib::UIImagePixels out;
+    int64_t before = gLive.load();
+    gPeak.store(before);
+    EXPECT_FALSE(AppCore::DecodeImageThumb(many.data(), many.size(), plan, 64, out));
+    int64_t coefficients = int64_t(side) * side * int64_t(sizeof(JCOEF));
+    EXPECT_LT(gPeak.load() - before, coefficients / 4);
+}
+
 struct PeakCase
 {
     std::string name;
