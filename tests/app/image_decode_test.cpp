@@ -829,6 +829,37 @@ TEST(ImageDecode, HeadersClaimingMoreThanTheFileHoldsAreRefusedWhenPlanned)
     }
 }
 
+// Uncompressed files are planned only with every pixel byte there (a BMP's last row may lack
+// its padding); a byte fewer and they are refused.
+TEST(ImageDecode, UncompressedFilesArePlannedOnlyWithAllTheirPixels)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        size_t spare;  // bytes past the least size
+    };
+    const std::vector<Case> cases = {
+        {"PGM 16-bit", Pnm(200, 100, true, true), 0},
+        {"PPM", Pnm(300, 300, false, false), 0},
+        {"TGA", TgaFile(300, 300, Tga::Raw), 0},
+        {"TGA colour-mapped", TgaFile(300, 300, Tga::Mapped), 0},
+        {"BMP with padded rows", Bmp(301, 300), 1},
+        {"BMP palette", PaletteBmp(301, 300), 3},
+        {"PSD", Psd(50, 40, false), 0},
+        {"PIC", Pic(50, 40, false), 0},
+        {"HDR flat", FlatHdr(7, 20), 0},
+    };
+    for (const Case& c : cases)
+    {
+        ImagePlan plan;
+        std::vector<unsigned char> least(c.bytes.begin(), c.bytes.end() - long(c.spare));
+        EXPECT_TRUE(Plan(least, 64, plan)) << c.name;
+        least.pop_back();
+        EXPECT_FALSE(Plan(least, 64, plan)) << c.name;
+    }
+}
+
 TEST(ImageDecode, JpegScaleIsTheLargestThatKeepsTheThumbnailSide)
 {
     std::vector<unsigned char> jpeg = Jpeg(1600, 900, Ink::Rgb, false);
