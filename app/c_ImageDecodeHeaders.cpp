@@ -58,7 +58,7 @@ uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 // --- BMP: uncompressed and bit-field files; stb_image refuses the run-length ones.
 constexpr uint32_t kBmpFileHeader = 14;
-constexpr int kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitFields = 3;
+constexpr int kBmpBitFields = 3;  // 1 and 2 are run-length, refused
 constexpr uint32_t kBmpStdRed = 0xff0000, kBmpStdGreen = 0xff00, kBmpStdBlue = 0xff,
                    kBmpStdAlpha = 0xff000000;
 
