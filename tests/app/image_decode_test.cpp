@@ -1071,7 +1071,9 @@ TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
 TEST(ImageDecode, PlansFromFileAndMemoryAgree)
 {
     std::vector<std::vector<unsigned char>> files = {Jpeg(300, 200, Ink::Rgb, true, ExifOrientationBlock(6)),
-                                                     Png(300, 200, PngKind::Rgb16, true), Bmp(300, 200)};
+                                                     Png(300, 200, PngKind::Rgb16, true)};
+    // The stb formats' headers are read from the file's first bytes: some of these files are longer.
+    for (const StbCase& c : StbFiles(300, 200)) files.push_back(c.bytes);
     for (const auto& bytes : files)
     {
         FILE* f = tmpfile();
