@@ -89,10 +89,13 @@ int CountScans(const unsigned char* p, size_t n)
         i += size_t(p[i]) << 8 | p[i + 1];
         if (m != kSos) continue;
         scans++;
-        for (; i + 1 < n; i++)
-            if (p[i] == kMarker && p[i + 1] != 0 && p[i + 1] != kMarker &&
-                !(p[i + 1] >= kRst0 && p[i + 1] <= kRst7))
-                break;
+        // The entropy-coded data, skipped from one 0xFF to the next.
+        for (const void* ff; i < n && (ff = memchr(p + i, kMarker, n - i)) != nullptr; i++)
+        {
+            i = size_t(static_cast<const unsigned char*>(ff) - p);
+            unsigned char next = i + 1 < n ? p[i + 1] : 0;
+            if (next != 0 && next != kMarker && !(next >= kRst0 && next <= kRst7)) break;
+        }
     }
     return scans;
 }
