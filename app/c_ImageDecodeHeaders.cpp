@@ -37,10 +37,27 @@ struct Reader
         over = true;
         return 0;
     }
-    unsigned Le16() { return U8() | U8() << 8; }
-    unsigned Be16() { return U8() << 8 | U8(); }
-    uint32_t Le32() { return uint32_t(Le16()) | uint32_t(Le16()) << 16; }
-    uint32_t Be32() { return uint32_t(Be16()) << 16 | uint32_t(Be16()); }
+    // Each byte read in turn: the operands of | are not sequenced.
+    unsigned Le16()
+    {
+        unsigned lo = U8();
+        return lo | U8() << 8;
+    }
+    unsigned Be16()
+    {
+        unsigned hi = U8();
+        return hi << 8 | U8();
+    }
+    uint32_t Le32()
+    {
+        uint32_t lo = Le16();
+        return lo | uint32_t(Le16()) << 16;
+    }
+    uint32_t Be32()
+    {
+        uint32_t hi = Be16();
+        return hi << 16 | Be16();
+    }
     void Skip(uint64_t k)
     {
         if (k > n - at) over = true;
@@ -431,10 +448,9 @@ bool ReadTga(Reader& r, StbHeader& out)
     }
     else
     {
-        if ((base != kTgaRgb && base != kTgaGrey) || type > (kTgaGrey | kTgaRle)) return false;
+        if (base != kTgaRgb && base != kTgaGrey) return false;
         channels = TgaChannels(bits, base == kTgaGrey);
     }
-    if (mapped && type != kTgaMapped && type != (kTgaMapped | kTgaRle)) return false;
     if (channels == 0 || TgaChannels(bits, false) == 0 || !ImageSizeSane(w, h)) return false;
     uint64_t pixels = uint64_t(w) * uint64_t(h), pixelBytes = (bits + 7) / 8;
     uint64_t data = kTgaHeader + idBytes + palette;
