@@ -93,6 +93,60 @@ BmpMasks BmpDefaultMasks(int bpp)
 
 int BitCount(uint32_t v) { return __builtin_popcount(v); }
 
+// The compression and colour masks of the longer headers; the masks' bytes move the pixels on.
+bool ReadBmpInfo(Reader& r, uint32_t hsz, int bpp, BmpMasks& m, uint32_t& headerEnd)
+{
+    int32_t compress = int32_t(r.Le32());
+    if (compress != 0 && compress != kBmpBitFields) return false;
+    if (compress == kBmpBitFields && bpp != 16 && bpp != 32) return false;
+    r.Skip(20);
+    if (hsz == 40 || hsz == 56)
+    {
+        if (hsz == 56) r.Skip(16);
+        if (bpp != 16 && bpp != 32) return true;
+        if (compress == 0)
+        {
+            m = BmpDefaultMasks(bpp);
+            return true;
+        }
+        m.r = r.Le32(), m.g = r.Le32(), m.b = r.Le32();
+        headerEnd += 12;
+        return !(m.r == m.g && m.g == m.b);
+    }
+    m.r = r.Le32(), m.g = r.Le32(), m.b = r.Le32(), m.a = r.Le32();
+    if (compress != kBmpBitFields) m = BmpDefaultMasks(bpp);
+    return true;
+}
+
+// 0 for a depth stb_image does not read.
+uint64_t BmpRowBytes(int bpp, int64_t w)
+{
+    switch (bpp)
+    {
+        case 1:
+            return CeilDiv(uint64_t(w), 8);
+        case 4:
+            return CeilDiv(uint64_t(w), 2);
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            return uint64_t(w) * uint64_t(bpp / 8);
+        default:
+            return 0;
+    }
+}
+
+// Masks other than the usual ones are shifted into place, 8 bits at most each.
+bool BmpMasksUsable(int bpp, const BmpMasks& m)
+{
+    bool usual = bpp == 24 || (bpp == 32 && m.r == kBmpStdRed && m.g == kBmpStdGreen && m.b == kBmpStdBlue &&
+                               m.a == kBmpStdAlpha);
+    return bpp < 16 || usual ||
+           (m.r && m.g && m.b && BitCount(m.r) <= 8 && BitCount(m.g) <= 8 && BitCount(m.b) <= 8 &&
+            BitCount(m.a) <= 8);
+}
+
 bool ReadBmp(Reader& r, StbHeader& out)
 {
     r.Skip(2 + 8);
@@ -108,53 +162,10 @@ bool ReadBmp(Reader& r, StbHeader& out)
     int bpp = int(r.Le16());
     uint32_t headerEnd = kBmpFileHeader + hsz;
     BmpMasks m;
-    if (hsz != 12)
-    {
-        int32_t compress = int32_t(r.Le32());
-        if (compress != 0 && compress != kBmpBitFields) return false;
-        if (compress == kBmpBitFields && bpp != 16 && bpp != 32) return false;
-        r.Skip(20);
-        if (hsz == 40 || hsz == 56)
-        {
-            if (hsz == 56) r.Skip(16);
-            if (bpp == 16 || bpp == 32)
-            {
-                if (compress == 0)
-                    m = BmpDefaultMasks(bpp);
-                else
-                {
-                    m.r = r.Le32(), m.g = r.Le32(), m.b = r.Le32();
-                    headerEnd += 12;
-                    if (m.r == m.g && m.g == m.b) return false;
-                }
-            }
-        }
-        else
-        {
-            m.r = r.Le32(), m.g = r.Le32(), m.b = r.Le32(), m.a = r.Le32();
-            if (compress != kBmpBitFields) m = BmpDefaultMasks(bpp);
-        }
-    }
-    if (r.over || h == INT32_MIN) return false;
+    if (hsz != 12 && !ReadBmpInfo(r, hsz, bpp, m, headerEnd)) return false;
+    uint64_t rowBytes = BmpRowBytes(bpp, w);
+    if (r.over || h == INT32_MIN || rowBytes == 0 || !BmpMasksUsable(bpp, m)) return false;
     h = std::abs(h);
-    uint64_t rowBytes;
-    switch (bpp)
-    {
-        case 1:
-            rowBytes = CeilDiv(uint64_t(w), 8);
-            break;
-        case 4:
-            rowBytes = CeilDiv(uint64_t(w), 2);
-            break;
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-            rowBytes = uint64_t(w) * uint64_t(bpp / 8);
-            break;
-        default:
-            return false;
-    }
     if (bpp < 16)
     {
         // The palette lies between the header and the pixels.
@@ -163,12 +174,6 @@ bool ReadBmp(Reader& r, StbHeader& out)
         if (entries < 1 || entries > 256) return false;
     }
     else if (offset != headerEnd)
-        return false;
-    bool easy = bpp == 24 || (bpp == 32 && m.r == kBmpStdRed && m.g == kBmpStdGreen && m.b == kBmpStdBlue &&
-                              m.a == kBmpStdAlpha);
-    if (bpp >= 16 && !easy &&
-        (!m.r || !m.g || !m.b || BitCount(m.r) > 8 || BitCount(m.g) > 8 || BitCount(m.b) > 8 ||
-         BitCount(m.a) > 8))
         return false;
     if (!ImageSizeSane(w, h)) return false;
     out.width = int32_t(w);
