@@ -98,7 +98,15 @@ void FreeAllBlocks()
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// Its PSD reader casts out-of-range floats to bytes when it takes the white matte off: the
+// pixels come out wrong, nothing worse, and the fault is not ours to mend.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((no_sanitize("float-cast-overflow"))), apply_to = function)
+#endif
 #include <stb_image.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 
 #include <stb_image_resize.h>
