@@ -626,6 +626,16 @@ struct StbCase
     size_t trailer;  // bytes after the last pixel's
 };
 
+// The same GIF with a graphic control and a comment before its image.
+std::vector<unsigned char> GifWithExtensions(int w, int h)
+{
+    std::vector<unsigned char> b = Gif(w, h);
+    const unsigned char extensions[] = {0x21, 0xF9, 4,   0,   0,   0,   0,   0, 0x21,
+                                        0xFE, 5,    'h', 'e', 'l', 'l', 'o', 0};
+    b.insert(b.begin() + 13 + 12, std::begin(extensions), std::end(extensions));
+    return b;
+}
+
 std::vector<StbCase> StbFiles(int w, int h)
 {
     return {
@@ -641,6 +651,7 @@ std::vector<StbCase> StbFiles(int w, int h)
         {"BMP top-down", TopDownBmp(w, h), StbCase::Colour, 0},
         {"BMP palette", PaletteBmp(w, h), StbCase::Colour, 0},
         {"GIF", Gif(w, h), StbCase::Colour, 2},
+        {"GIF with extensions", GifWithExtensions(w, h), StbCase::Colour, 2},
         {"PSD", Psd(w, h, false), StbCase::Colour, 0},
         {"PSD PackBits", Psd(w, h, true), StbCase::Colour, 0},
         {"PIC", Pic(w, h, false), StbCase::Colour, 0},
