@@ -31,4 +31,26 @@ bool PlanPngMemory(const unsigned char* data, size_t size, int32_t maxSide, Imag
 bool DecodePng(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
                UILib::UIImagePixels& out);
 
+// The other formats go through stb_image whole; their headers are read by us.
+struct StbHeader
+{
+    int32_t width = 0, height = 0;
+    int32_t channels = 0;         // as stb_image decodes them, 1 to 4
+    int32_t bytesPerChannel = 1;  // 2 for 16-bit files, 4 for HDR (decoded to floats first)
+    uint64_t leastBytes = 0;      // the least file size that holds the pixels the header claims
+    // What to ask stb_image for: RGBA, but a PNM as stored, since stb_image 2.27 converts a
+    // 16-bit PNM's channels as if 8-bit and overruns its buffer. (A PIC must be asked RGBA: its
+    // failed decode converts a null picture otherwise.)
+    int32_t decodeChannels = 4;
+};
+
+// The header in the first n bytes of a file of fileSize bytes; false when stb_image would not
+// take it or it lies past those bytes.
+bool ReadStbHeader(const unsigned char* head, size_t n, uint64_t fileSize, StbHeader& out);
+
+bool PlanStbFile(FILE* f, ImagePlan& plan);
+bool PlanStbMemory(const unsigned char* data, size_t size, ImagePlan& plan);
+bool DecodeStb(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
+               UILib::UIImagePixels& out);
+
 }  // namespace AppCore

@@ -67,6 +67,39 @@ void OnMessage(j_common_ptr c, int level)
     }
 }
 
+// Counts the scans of the file as its markers lie, up to one past the limit, so that a file of
+// too many is refused before any scan is decoded. Entropy-coded data stuffs a 0x00 after each
+// 0xFF and holds restart markers; any other marker ends it.
+constexpr unsigned char kMarker = 0xFF, kSos = 0xDA, kEoi = 0xD9, kSoi = 0xD8, kRst0 = 0xD0, kRst7 = 0xD7,
+                        kTem = 0x01;
+
+int CountScans(const unsigned char* p, size_t n)
+{
+    int scans = 0;
+    size_t i = 2;
+    while (i < n && scans <= kMaxScans)
+    {
+        while (i < n && p[i] != kMarker) i++;
+        while (i < n && p[i] == kMarker) i++;
+        if (i >= n) break;
+        unsigned char m = p[i++];
+        if (m == kEoi) break;
+        if (m == kSoi || m == kTem || (m >= kRst0 && m <= kRst7)) continue;
+        if (i + 2 > n) break;
+        i += size_t(p[i]) << 8 | p[i + 1];
+        if (m != kSos) continue;
+        scans++;
+        // The entropy-coded data, skipped from one 0xFF to the next.
+        for (const void* ff; i < n && (ff = memchr(p + i, kMarker, n - i)) != nullptr; i++)
+        {
+            i = size_t(static_cast<const unsigned char*>(ff) - p);
+            unsigned char next = i + 1 < n ? p[i + 1] : 0;
+            if (next != 0 && next != kMarker && !(next >= kRst0 && next <= kRst7)) break;
+        }
+    }
+    return scans;
+}
+
 void OnProgress(j_common_ptr c)
 {
     if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans) longjmp(Jpeg::Of(c).jump, 1);
@@ -273,6 +306,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, const ImagePlan& plan, i
     Jpeg j;
     ImagePlan read;
     if (!Create(j) || !ReadHeader(j, {nullptr, data, size}, maxSide, read) || !(read == plan)) return false;
+    if (CountScans(data, size) > kMaxScans) return false;
     int32_t w = int32_t(j.cinfo.output_width), h = int32_t(j.cinfo.output_height), tw, th;
     ThumbSize(w, h, maxSide, tw, th);
     BoxScaler scaler;

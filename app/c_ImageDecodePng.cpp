@@ -89,11 +89,15 @@ bool DecodePng(const unsigned char* data, size_t size, const ImagePlan& plan, in
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return false;
     bool interlaced = h.interlace_method == kInterlaceAdam7;
+    // The last row comes with the end of the image, or, for some interlaced images (one row
+    // high), before it: the next row's info is then the end.
     int ret = 0;
     do
     {
         spng_row_info info = {};
-        if (spng_get_row_info(ctx.get(), &info) != 0) return false;
+        int got = spng_get_row_info(ctx.get(), &info);
+        if (got == SPNG_EOI) break;
+        if (got != 0) return false;
         ret = spng_decode_row(ctx.get(), row.data(), row.size());
         if (ret != 0 && ret != SPNG_EOI) return false;
         if (info.row_num >= uint32_t(plan.height) || info.pass < 0 || info.pass > 6) return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ enum class Ink
 
 std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
                                 const std::vector<unsigned char>& app1 = {},
-                                const std::vector<jpeg_scan_info>& scans = {})
+                                const std::vector<jpeg_scan_info>& scans = {}, bool blackInk = false)
 {
     jpeg_compress_struct c = {};
     jpeg_error_mgr err;
@@ -145,7 +146,8 @@ std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
             else
                 // Ink as Adobe stores it, inverted: no black, the colour in the other three.
                 p[0] = Clamp(q.r + n), p[1] = Clamp(q.g + n), p[2] = Clamp(q.b + n);
-            if (c.input_components == 4) p[3] = 255;
+            // With black ink, the right half all black: full black ink over the colour.
+            if (c.input_components == 4) p[3] = blackInk && x >= w / 2 ? 0 : 255;
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
@@ -387,6 +389,278 @@ Rgb Grey(const Rgb& q)
     return {g, g, g};
 }
 
+// Small writers of the formats stb_image decodes, each picture the four quadrants.
+void Le16(std::vector<unsigned char>& b, int v)
+{
+    b.push_back((unsigned char)v), b.push_back((unsigned char)(v >> 8));
+}
+void Le32(std::vector<unsigned char>& b, uint32_t v) { Le16(b, int(v & 0xFFFF)), Le16(b, int(v >> 16)); }
+void Be16(std::vector<unsigned char>& b, int v)
+{
+    b.push_back((unsigned char)(v >> 8)), b.push_back((unsigned char)v);
+}
+void Be32(std::vector<unsigned char>& b, uint32_t v) { Be16(b, int(v >> 16)), Be16(b, int(v & 0xFFFF)); }
+int QuadIndex(int x, int y, int w, int h) { return (y >= h / 2) * 2 + (x >= w / 2); }
+
+// P5 or P6; 16-bit samples store each byte alike, as stb_image reads them in host order.
+std::vector<unsigned char> Pnm(int w, int h, bool grey, bool sixteen)
+{
+    std::string head = std::string(grey ? "P5" : "P6") + "\n# a comment\n" + std::to_string(w) + " " +
+                       std::to_string(h) + "\n" + (sixteen ? "65535" : "255") + "\n";
+    std::vector<unsigned char> b(head.begin(), head.end());
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            int v[3] = {q.r, q.g, q.b};
+            if (grey) v[0] = Grey(q).r;
+            for (int c = 0; c < (grey ? 1 : 3); c++)
+                for (int k = 0; k < (sixteen ? 2 : 1); k++) b.push_back((unsigned char)v[c]);
+        }
+    return b;
+}
+
+enum class Tga
+{
+    Raw,
+    Rle,
+    Grey,
+    Mapped
+};
+
+// Top row first; run-length files in runs of one colour, up to 128 pixels.
+std::vector<unsigned char> TgaFile(int w, int h, Tga kind)
+{
+    bool mapped = kind == Tga::Mapped, grey = kind == Tga::Grey;
+    std::vector<unsigned char> b = {0, (unsigned char)mapped,
+                                    (unsigned char)(mapped             ? 1
+                                                    : grey             ? 3
+                                                    : kind == Tga::Rle ? 10
+                                                                       : 2)};
+    Le16(b, 0), Le16(b, mapped ? 4 : 0), b.push_back(mapped ? 24 : 0);
+    Le16(b, 0), Le16(b, 0), Le16(b, w), Le16(b, h);
+    b.push_back(mapped || grey ? 8 : 24), b.push_back(0x20);
+    if (mapped)
+        for (const Rgb& q : kQuad)
+            b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r);
+    auto pixel = [&](int x, int y)
+    {
+        const Rgb& q = QuadAt(x, y, w, h);
+        if (mapped)
+            b.push_back((unsigned char)QuadIndex(x, y, w, h));
+        else if (grey)
+            b.push_back((unsigned char)Grey(q).r);
+        else
+            b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r);
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w;)
+        {
+            if (kind != Tga::Rle)
+            {
+                pixel(x++, y);
+                continue;
+            }
+            int n = 1;
+            while (x + n < w && n < 128 && QuadIndex(x + n, y, w, h) == QuadIndex(x, y, w, h)) n++;
+            b.push_back((unsigned char)(0x80 | (n - 1)));
+            pixel(x, y);
+            x += n;
+        }
+    return b;
+}
+
+// stb_image_write's bottom-up BMP turned top-down: a negative height, the rows reversed.
+std::vector<unsigned char> TopDownBmp(int w, int h)
+{
+    std::vector<unsigned char> b = Bmp(w, h), out(b.begin(), b.begin() + 54);
+    size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    for (int y = h - 1; y >= 0; y--)
+        out.insert(out.end(), b.begin() + long(54 + y * stride), b.begin() + long(54 + (y + 1) * stride));
+    uint32_t negative = uint32_t(-h);
+    memcpy(&out[22], &negative, 4);
+    return out;
+}
+
+// 8-bit palette, bottom-up.
+std::vector<unsigned char> PaletteBmp(int w, int h)
+{
+    size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::vector<unsigned char> b = {'B', 'M'};
+    Le32(b, uint32_t(54 + 16 + stride * size_t(h))), Le32(b, 0), Le32(b, 54 + 16);
+    Le32(b, 40), Le32(b, uint32_t(w)), Le32(b, uint32_t(h)), Le16(b, 1), Le16(b, 8);
+    for (int i = 0; i < 6; i++) Le32(b, 0);
+    for (const Rgb& q : kQuad)
+        b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r),
+            b.push_back(0);
+    for (int y = h - 1; y >= 0; y--)
+        for (size_t x = 0; x < stride; x++)
+            b.push_back((unsigned char)(int(x) < w ? QuadIndex(int(x), y, w, h) : 0));
+    return b;
+}
+
+// GIF of the four colours, its LZW codes kept at 3 bits by a clear code before every two pixels.
+std::vector<unsigned char> Gif(int w, int h)
+{
+    std::vector<unsigned char> b = {'G', 'I', 'F', '8', '9', 'a'};
+    Le16(b, w), Le16(b, h), b.push_back(0x81), b.push_back(0), b.push_back(0);
+    for (const Rgb& q : kQuad)
+        b.push_back((unsigned char)q.r), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.b);
+    b.push_back(0x2C), Le16(b, 0), Le16(b, 0), Le16(b, w), Le16(b, h), b.push_back(0), b.push_back(2);
+    const int clear = 4, end = 5;
+    std::vector<unsigned char> codes;
+    uint32_t bits = 0;
+    int nbits = 0;
+    auto put = [&](int code)
+    {
+        bits |= uint32_t(code) << nbits, nbits += 3;
+        for (; nbits >= 8; nbits -= 8, bits >>= 8) codes.push_back((unsigned char)bits);
+    };
+    for (int i = 0; i < w * h; i++)
+    {
+        if (i % 2 == 0) put(clear);
+        put(QuadIndex(i % w, i / w, w, h));
+    }
+    put(end);
+    if (nbits > 0) codes.push_back((unsigned char)bits);
+    for (size_t at = 0; at < codes.size(); at += 255)
+    {
+        size_t n = std::min<size_t>(255, codes.size() - at);
+        b.push_back((unsigned char)n);
+        b.insert(b.end(), codes.begin() + long(at), codes.begin() + long(at + n));
+    }
+    b.push_back(0), b.push_back(0x3B);
+    return b;
+}
+
+// PackBits of one channel's row, as PSD stores it.
+void PackBits(std::vector<unsigned char>& b, const unsigned char* row, int n)
+{
+    for (int x = 0; x < n;)
+    {
+        int run = 1;
+        while (x + run < n && run < 128 && row[x + run] == row[x]) run++;
+        b.push_back((unsigned char)(257 - run)), b.push_back(row[x]);
+        x += run;
+    }
+}
+
+std::vector<unsigned char> Psd(int w, int h, bool packBits)
+{
+    std::vector<unsigned char> b = {'8', 'B', 'P', 'S'};
+    Be16(b, 1), b.insert(b.end(), 6, 0), Be16(b, 3), Be32(b, uint32_t(h)), Be32(b, uint32_t(w)), Be16(b, 8),
+        Be16(b, 3);
+    Be32(b, 0), Be32(b, 0), Be32(b, 0), Be16(b, packBits);
+    if (packBits) b.insert(b.end(), size_t(h) * 3 * 2, 0);  // the row lengths, which stb_image skips
+    for (int c = 0; c < 3; c++)
+        for (int y = 0; y < h; y++)
+        {
+            std::vector<unsigned char> row;
+            for (int x = 0; x < w; x++)
+            {
+                const Rgb& q = QuadAt(x, y, w, h);
+                row.push_back((unsigned char)(c == 0 ? q.r : c == 1 ? q.g : q.b));
+            }
+            if (packBits)
+                PackBits(b, row.data(), w);
+            else
+                b.insert(b.end(), row.begin(), row.end());
+        }
+    return b;
+}
+
+// Softimage PIC, one packet of RGB: raw, or mixed runs of one colour.
+std::vector<unsigned char> Pic(int w, int h, bool runs)
+{
+    std::vector<unsigned char> b = {0x53, 0x80, 0xF6, 0x34};
+    b.resize(88), b.insert(b.end(), {'P', 'I', 'C', 'T'}), Be16(b, w), Be16(b, h);
+    b.resize(104), b.insert(b.end(), {0, 8, (unsigned char)(runs ? 2 : 0), 0xE0});
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w;)
+        {
+            int n = 1;
+            if (runs)
+            {
+                while (x + n < w && n < 128 && QuadIndex(x + n, y, w, h) == QuadIndex(x, y, w, h)) n++;
+                b.push_back(n == 1 ? 0 : (unsigned char)(n + 127));
+            }
+            const Rgb& q = QuadAt(x, y, w, h);
+            b.push_back((unsigned char)q.r), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.b);
+            x += n;
+        }
+    return b;
+}
+
+// Radiance pixels come back through stb_image's gamma of 2.2.
+Rgb HdrShown(const Rgb& q)
+{
+    auto f = [](int v) { return int(255 * std::pow(v / 255.0, 1 / 2.2) + 0.5); };
+    return {f(q.r), f(q.g), f(q.b)};
+}
+
+// Radiance pixels stored flat, as stb_image reads rows that do not start a run-length row.
+std::vector<unsigned char> FlatHdr(int w, int h)
+{
+    std::string head =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+    std::vector<unsigned char> b(head.begin(), head.end());
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            b.insert(b.end(), {(unsigned char)q.r, (unsigned char)q.g, (unsigned char)q.b, 128});  // v / 256
+        }
+    return b;
+}
+
+struct StbCase
+{
+    const char* name;
+    std::vector<unsigned char> bytes;
+    enum
+    {
+        Colour,
+        Grey,
+        Radiance
+    } shows;
+    size_t trailer;  // bytes after the last pixel's
+};
+
+// The same GIF with a graphic control and a comment before its image.
+std::vector<unsigned char> GifWithExtensions(int w, int h)
+{
+    std::vector<unsigned char> b = Gif(w, h);
+    const unsigned char extensions[] = {0x21, 0xF9, 4,   0,   0,   0,   0,   0, 0x21,
+                                        0xFE, 5,    'h', 'e', 'l', 'l', 'o', 0};
+    b.insert(b.begin() + 13 + 12, std::begin(extensions), std::end(extensions));
+    return b;
+}
+
+std::vector<StbCase> StbFiles(int w, int h)
+{
+    return {
+        {"PGM", Pnm(w, h, true, false), StbCase::Grey, 0},
+        {"PGM 16-bit", Pnm(w, h, true, true), StbCase::Grey, 0},
+        {"PPM", Pnm(w, h, false, false), StbCase::Colour, 0},
+        {"PPM 16-bit", Pnm(w, h, false, true), StbCase::Colour, 0},
+        {"TGA", TgaFile(w, h, Tga::Raw), StbCase::Colour, 0},
+        {"TGA run-length", TgaFile(w, h, Tga::Rle), StbCase::Colour, 0},
+        {"TGA grey", TgaFile(w, h, Tga::Grey), StbCase::Grey, 0},
+        {"TGA colour-mapped", TgaFile(w, h, Tga::Mapped), StbCase::Colour, 0},
+        {"BMP", Bmp(w, h), StbCase::Colour, 0},
+        {"BMP top-down", TopDownBmp(w, h), StbCase::Colour, 0},
+        {"BMP palette", PaletteBmp(w, h), StbCase::Colour, 0},
+        {"GIF", Gif(w, h), StbCase::Colour, 2},
+        {"GIF with extensions", GifWithExtensions(w, h), StbCase::Colour, 2},
+        {"PSD", Psd(w, h, false), StbCase::Colour, 0},
+        {"PSD PackBits", Psd(w, h, true), StbCase::Colour, 0},
+        {"PIC", Pic(w, h, false), StbCase::Colour, 0},
+        {"PIC runs", Pic(w, h, true), StbCase::Colour, 0},
+        {"HDR run-length", Hdr(w, h), StbCase::Radiance, 0},
+        {"HDR flat", FlatHdr(w, h), StbCase::Radiance, 0},
+    };
+}
+
 struct FormatCase
 {
     const char* name;
@@ -444,6 +718,156 @@ TEST(ImageDecode, EveryLayoutShrinksToTheThumbnailWithItsColours)
             int wantAlpha = trns && q == 0 ? 0 : alpha && q == 1 ? 128 : 255;
             EXPECT_NEAR(a, wantAlpha, 2) << "quadrant " << q;
         }
+    }
+}
+
+TEST(ImageDecode, EveryStbFormatDecodesUprightWithItsColours)
+{
+    const int w = 64, h = 48;
+    const double at[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (const StbCase& c : StbFiles(w, h))
+        for (int32_t maxSide : {32, 64})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", side " + std::to_string(maxSide));
+            ImagePlan plan;
+            UILib::UIImagePixels out;
+            ASSERT_TRUE(Decode(c.bytes, maxSide, out, &plan));
+            EXPECT_EQ(plan.kind, ImagePlan::Other);
+            EXPECT_EQ(plan.width, w);
+            EXPECT_EQ(plan.height, h);
+            EXPECT_EQ(out.width, maxSide);
+            EXPECT_EQ(out.height, h * maxSide / w);
+            for (int q = 0; q < 4; q++)
+            {
+                int a = 0;
+                Rgb want = c.shows == StbCase::Grey       ? Grey(kQuad[q])
+                           : c.shows == StbCase::Radiance ? HdrShown(kQuad[q])
+                                                          : kQuad[q];
+                EXPECT_TRUE(Near(Sample(out, at[q][0], at[q][1], &a), want, 8)) << "quadrant " << q;
+                EXPECT_EQ(a, 255) << "quadrant " << q;
+            }
+        }
+}
+
+// Cut anywhere in their pixels, files are refused: by their plan when the header's pixels
+// cannot fit, else by the decode when it reads past the end.
+TEST(ImageDecode, FilesCutShortAreRefusedInEveryFormat)
+{
+    for (const StbCase& c : StbFiles(64, 48))
+    {
+        size_t pixelsEnd = c.bytes.size() - c.trailer;
+        for (size_t keep : {pixelsEnd / 2, pixelsEnd * 9 / 10, pixelsEnd - 1})
+        {
+            std::vector<unsigned char> cut(c.bytes.begin(), c.bytes.begin() + long(keep));
+            UILib::UIImagePixels out;
+            EXPECT_FALSE(Decode(cut, 32, out))
+                << c.name << ", " << keep << " of " << c.bytes.size() << " bytes";
+            EXPECT_TRUE(out.rgba.empty());
+        }
+        // A plan made while the file was whole does not let the cut bytes through.
+        ImagePlan plan;
+        ASSERT_TRUE(Plan(c.bytes, 32, plan)) << c.name;
+        UILib::UIImagePixels out;
+        EXPECT_FALSE(AppCore::DecodeImageThumb(c.bytes.data(), pixelsEnd - 1, plan, 32, out)) << c.name;
+    }
+}
+
+std::vector<unsigned char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<unsigned char> TgaHeader(int w, int h, int type)
+{
+    std::vector<unsigned char> b = {0, 0, (unsigned char)type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Le16(b, w), Le16(b, h), b.push_back(24), b.push_back(0);
+    return b;
+}
+
+std::vector<unsigned char> BmpHeader(int w, int h)
+{
+    std::vector<unsigned char> b = {'B', 'M'};
+    Le32(b, 0), Le32(b, 0), Le32(b, 54), Le32(b, 40), Le32(b, uint32_t(w)), Le32(b, uint32_t(h)), Le16(b, 1),
+        Le16(b, 24);
+    for (int i = 0; i < 6; i++) Le32(b, 0);
+    return b;
+}
+
+std::vector<unsigned char> GifHeader(int w, int h, bool withImage)
+{
+    std::vector<unsigned char> b = {'G', 'I', 'F', '8', '9', 'a'};
+    Le16(b, w), Le16(b, h), b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    if (withImage)
+        b.push_back(0x2C), Le16(b, 0), Le16(b, 0), Le16(b, w), Le16(b, h), b.push_back(0), b.push_back(8);
+    return b;
+}
+
+// Headers whose pixels are not in the file are refused from the header alone, from memory and
+// from a file, before any budget is asked for.
+TEST(ImageDecode, HeadersClaimingMoreThanTheFileHoldsAreRefusedWhenPlanned)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> hdr = Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2900 +X 3000\n");
+    hdr.insert(hdr.end(), {0x02, 0x02, 0x0B, 0xB8});
+    // The writers' headers, cut before their pixels and their sides made 5000.
+    std::vector<unsigned char> psd = Psd(1, 1, false), pic = Pic(1, 1, true);
+    psd.resize(40), pic.resize(108);
+    for (int i = 0; i < 2; i++) psd[14 + 4 * i + 2] = 5000 >> 8, psd[14 + 4 * i + 3] = 5000 & 0xFF;
+    for (int i = 0; i < 2; i++) pic[92 + 2 * i] = 5000 >> 8, pic[92 + 2 * i + 1] = 5000 & 0xFF;
+    const std::vector<Case> cases = {
+        {"16-bit PGM, no pixels", Bytes("P5\n2000 2000\n65535\n")},
+        {"run-length HDR cut short", hdr},
+        {"TGA 300 x 300, no pixels", TgaHeader(300, 300, 2)},
+        {"PPM 300 x 300, no pixels", Bytes("P6\n300 300\n255\n")},
+        {"BMP 5000 x 5000, no pixels", BmpHeader(5000, 5000)},
+        {"GIF 5000 x 5000, no image", GifHeader(5000, 5000, false)},
+        {"GIF 5000 x 5000, no image data", GifHeader(5000, 5000, true)},
+        {"TGA 5000 x 5000, no pixels", TgaHeader(5000, 5000, 2)},
+        {"TGA run-length 5000 x 5000, no pixels", TgaHeader(5000, 5000, 10)},
+        {"PSD 5000 x 5000, no pixels", psd},
+        {"PIC 5000 x 5000, no pixels", pic},
+    };
+    for (const Case& c : cases)
+    {
+        ImagePlan plan;
+        EXPECT_FALSE(Plan(c.bytes, 256, plan)) << c.name;
+        FILE* f = tmpfile();
+        ASSERT_TRUE(f);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        EXPECT_FALSE(AppCore::PlanImageDecode(f, 256, plan)) << c.name;
+        fclose(f);
+    }
+}
+
+// Uncompressed files are planned only with every pixel byte there (a BMP's last row may lack
+// its padding); a byte fewer and they are refused.
+TEST(ImageDecode, UncompressedFilesArePlannedOnlyWithAllTheirPixels)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        size_t spare;  // bytes past the least size
+    };
+    const std::vector<Case> cases = {
+        {"PGM 16-bit", Pnm(200, 100, true, true), 0},
+        {"PPM", Pnm(300, 300, false, false), 0},
+        {"TGA", TgaFile(300, 300, Tga::Raw), 0},
+        {"TGA colour-mapped", TgaFile(300, 300, Tga::Mapped), 0},
+        {"BMP with padded rows", Bmp(301, 300), 1},
+        {"BMP palette", PaletteBmp(301, 300), 3},
+        {"PSD", Psd(50, 40, false), 0},
+        {"PIC", Pic(50, 40, false), 0},
+        {"HDR flat", FlatHdr(7, 20), 0},
+    };
+    for (const Case& c : cases)
+    {
+        ImagePlan plan;
+        std::vector<unsigned char> least(c.bytes.begin(), c.bytes.end() - long(c.spare));
+        EXPECT_TRUE(Plan(least, 64, plan)) << c.name;
+        least.pop_back();
+        EXPECT_FALSE(Plan(least, 64, plan)) << c.name;
     }
 }
 
@@ -543,6 +967,24 @@ TEST(ImageDecode, DamagedFilesFailWithoutEndingTheProgram)
     }
 }
 
+// Adam7 passes of a one-row image: libspng gives the last row and the end of the image together.
+TEST(ImageDecode, InterlacedPngsOneRowHighShow)
+{
+    for (int w : {1, 9, 1000, 60000})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x 1");
+        UILib::UIImagePixels out;
+        ASSERT_TRUE(Decode(Png(w, 1, PngKind::Rgba8, true), 64, out));
+        ASSERT_EQ(out.width, std::min(w, 64));
+        ASSERT_EQ(out.height, 1);
+        const unsigned char* first = &out.rgba[0];
+        const unsigned char* last = &out.rgba[(size_t(out.width) - 1) * 4];
+        EXPECT_TRUE(Near({first[0], first[1], first[2]}, w == 1 ? kQuad[3] : kQuad[2], 12));
+        EXPECT_TRUE(Near({last[0], last[1], last[2]}, kQuad[3], 12));
+        EXPECT_EQ(last[3], 255);
+    }
+}
+
 // Writes a big-endian 16-bit value at p.
 void Put16(unsigned char* p, int v) { p[0] = (unsigned char)(v >> 8), p[1] = (unsigned char)v; }
 
@@ -606,6 +1048,27 @@ std::vector<jpeg_scan_info> ManyScans(int bits)
     return scans;
 }
 
+// Print-ready files carry black ink: it shows black and opaque, never as transparency.
+TEST(ImageDecode, BlackInkShowsBlack)
+{
+    for (Ink ink : {Ink::Cmyk, Ink::Ycck})
+        for (bool progressive : {false, true})
+        {
+            SCOPED_TRACE(std::string(ink == Ink::Cmyk ? "CMYK" : "YCCK") +
+                         (progressive ? " progressive" : ""));
+            UILib::UIImagePixels out;
+            ASSERT_TRUE(Decode(Jpeg(400, 300, ink, progressive, {}, {}, true), 100, out));
+            int a = 0;
+            EXPECT_TRUE(Near(Sample(out, 0.25, 0.25, &a), kQuad[0], 12));
+            EXPECT_EQ(a, 255);
+            for (double y : {0.25, 0.75})
+            {
+                EXPECT_TRUE(Near(Sample(out, 0.75, y, &a), {0, 0, 0}, 8));
+                EXPECT_EQ(a, 255);
+            }
+        }
+}
+
 TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
 {
     std::vector<unsigned char> some = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(6));  // 442 scans
@@ -619,7 +1082,9 @@ TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
 TEST(ImageDecode, PlansFromFileAndMemoryAgree)
 {
     std::vector<std::vector<unsigned char>> files = {Jpeg(300, 200, Ink::Rgb, true, ExifOrientationBlock(6)),
-                                                     Png(300, 200, PngKind::Rgb16, true), Bmp(300, 200)};
+                                                     Png(300, 200, PngKind::Rgb16, true)};
+    // The stb formats' headers are read from the file's first bytes: some of these files are longer.
+    for (const StbCase& c : StbFiles(300, 200)) files.push_back(c.bytes);
     for (const auto& bytes : files)
     {
         FILE* f = tmpfile();
@@ -648,6 +1113,22 @@ TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
 }
 
 #if DPV_COUNT_ALLOCS
+// Scans are counted before any is decoded: a file of too many is refused before the decode
+// holds the image's coefficients, which a progressive decode allocates before its first scan.
+TEST(ImageDecode, TooManyScansAreRefusedBeforeDecoding)
+{
+    const int side = 1024;
+    std::vector<unsigned char> many = Jpeg(side, side, Ink::Grey, true, {}, ManyScans(7));  // 505 scans
+    ImagePlan plan;
+    ASSERT_TRUE(Plan(many, 64, plan));
+    UILib::UIImagePixels out;
+    int64_t before = gLive.load();
+    gPeak.store(before);
+    EXPECT_FALSE(AppCore::DecodeImageThumb(many.data(), many.size(), plan, 64, out));
+    int64_t coefficients = int64_t(side) * side * int64_t(sizeof(JCOEF));
+    EXPECT_LT(gPeak.load() - before, coefficients / 4);
+}
+
 struct PeakCase
 {
     std::string name;
