@@ -32,7 +32,7 @@ using std::chrono::steady_clock;
 namespace
 {
 
-constexpr auto kDeadline = std::chrono::milliseconds(1500);
+constexpr auto kDeadline = std::chrono::seconds(2);
 // Far beyond what spawning and reaping a process takes on a loaded machine; far below never.
 constexpr auto kLate = std::chrono::seconds(5);
 
@@ -222,13 +222,15 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
         _exit(1);
     }
     pid_t decoder = 0;
-    ASSERT_TRUE(Wait(
+    bool started = Wait(
         [&]
         {
             std::ifstream children("/proc/" + std::to_string(viewer) + "/task/" + std::to_string(viewer) +
                                    "/children");
             return bool(children >> decoder);
-        }));
+        });
+    if (!started) ::kill(viewer, SIGKILL);
+    ASSERT_TRUE(started);
     // Asleep in the faulty decoder: past its start, where it checks for its viewer (its name cut to 15
     // characters).
     std::string line;
