@@ -29,9 +29,11 @@ struct Fd
     explicit Fd(int f) : fd(f) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    ~Fd()
+    ~Fd() { Close(); }
+    void Close()
     {
         if (fd >= 0) ::close(fd);
+        fd = -1;
     }
 };
 
@@ -199,13 +201,9 @@ bool DecodeInProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeR
                     args[4].data(), args[5].data(), nullptr};
     Child child;
     if (!Spawn(program, in, wr, argv, child)) return false;
-    ::close(writeEnd.fd);  // the child's copy is the only writer: its end is the stream's end
-    writeEnd.fd = -1;
-    if (writeHolder.fd >= 0)
-    {
-        ::close(writeHolder.fd);
-        writeHolder.fd = -1;
-    }
+    // The child's copy is the only writer left: its end is the stream's end.
+    writeEnd.Close();
+    writeHolder.Close();
 
     OutputReader reader{run.maxSide, out, {}, 0, false};
     bool eof = false, exited = false;
