@@ -146,6 +146,18 @@ TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
     }
 }
 
+// A descriptor the viewer holds, even one without close-on-exec, does not reach the decoder.
+TEST_F(DecodeProcess, TheDecoderGetsOnlyTheFileAndThePipe)
+{
+    cache.limits.decoder = DPV_FAULTY_DECODER;
+    int held = ::open("/dev/null", O_RDONLY);
+    ASSERT_GT(held, STDERR_FILENO);
+    Thumbnail t;
+    cache.BeginFrame();
+    EXPECT_EQ(Settle(Faulty("fds.pgm", "descriptors"), t), State::Ready);
+    ::close(held);
+}
+
 TEST_F(DecodeProcess, AFileStoppedAtTheDeadlineIsNotTriedAgainUntilItChanges)
 {
     cache.limits.decoder = DPV_FAULTY_DECODER;

@@ -1,7 +1,9 @@
 // A decoder program gone wrong, for the tests of the viewer's side: it limits itself and reads
 // the file as the real one does, then fails as the file asks. The file is a greyscale PNM whose
 // pixels begin with the name of the fault; a file naming none is decoded as the real one would.
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,6 +19,25 @@ bool Names(const unsigned char* data, size_t size, const char* fault)
 {
     std::string s(reinterpret_cast<const char*>(data), size);
     return s.find(std::string("fault:") + fault + ";") != std::string::npos;
+}
+
+// Only the file as standard input, the pipe as standard output and nothing as standard error.
+bool OnlyTheFileAndThePipe()
+{
+    struct stat in, out, err;
+    if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
+        !S_ISREG(in.st_mode) || !S_ISFIFO(out.st_mode) || !S_ISCHR(err.st_mode))
+        return false;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return false;
+    bool only = true;
+    while (dirent* e = readdir(d))
+    {
+        int fd = atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd > STDERR_FILENO && fd != dirfd(d)) only = false;
+    }
+    closedir(d);
+    return only;
 }
 
 void Write(const void* data, size_t size)
@@ -83,6 +104,7 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         _exit(0);
     }
     if (Names(data, size, "nothing")) _exit(0);
+    if (Names(data, size, "descriptors") && !OnlyTheFileAndThePipe()) return false;
     if (Names(data, size, "failstatus"))
     {
         WriteHeader(1, 1);
