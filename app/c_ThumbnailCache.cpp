@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/c_DecodeProcess.h"
 #include "engine/c_PipelineManager.h"
 #include "foundation/RegularFile.h"
 #include "foundation/ch_ThreadPool.h"
@@ -89,14 +90,9 @@ struct BudgetHold
 Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget)
 {
     BudgetHold hold{budget, ThumbnailDecodeBytes(file)};
-    std::vector<unsigned char> bytes(file.size);
-    if (!FLib::ReadFully(file.fd, bytes.data(), file.size)) return nullptr;
-    // The file may have been rewritten since its header was read: decode only what was counted.
-    ImagePlan read;
-    if (!PlanImageDecode(bytes.data(), bytes.size(), limits.maxSide, read) || !(read == file.plan))
-        return nullptr;
     auto thumb = std::make_shared<UILib::UIImagePixels>();
-    if (!DecodeImageThumb(bytes.data(), bytes.size(), file.plan, limits.maxSide, *thumb)) return nullptr;
+    DecodeRun run{limits.decoder, limits.deadline, limits.maxSide};
+    if (!DecodeInProcess(file.fd, file.size, file.plan, run, *thumb)) return nullptr;
     return thumb;
 }
 

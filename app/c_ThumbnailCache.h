@@ -33,6 +33,10 @@ struct ThumbnailLimits
     size_t keptEntries = 4096;                // failures included
     int32_t maxJobs = 4;                      // decodes queued or running at once
     std::chrono::milliseconds recheck{1000};  // how long a file's stamp is trusted
+    // A decode still running then is stopped; the file fails until it changes.
+    std::chrono::milliseconds deadline{5000};
+    // The decoder program; empty: the one beside the running program.
+    std::string decoder;
 };
 
 // The budget of every thumbnail decode of the program.
@@ -56,8 +60,9 @@ struct ImageFile
 bool OpenImageFile(const std::string& path, const ThumbnailLimits& limits, ImageFile& file);
 // What decoding the file holds at its peak: the file's bytes and the decoder's.
 uint64_t ThumbnailDecodeBytes(const ImageFile& file);
-// Reads and decodes a file whose ThumbnailDecodeBytes are held in the budget, and gives them
-// back however it ends. A header that changed since the file was planned fails the decode.
+// Decodes a file whose ThumbnailDecodeBytes are held in the budget in a decoder process, and
+// gives them back once that process has ended, however it ends. A header that changed since the
+// file was planned fails the decode.
 Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget);
 
 struct ThumbnailDecode

@@ -1,7 +1,8 @@
 // Running out of memory while a file is opened or shown again refuses that file only, and a
 // copy too large for memory leaves the clipboard as it was: the program, its other files and
 // their panes go on. Allocations from a set size up fail here.
-// Files opened and closed leave nothing behind on the heap.
+// Files opened and closed leave nothing behind on the heap. Large images decoded for thumbnails
+// cost the program no more than the decode budget at the peak, and nothing once decoded.
 #include <malloc.h>
 
 #include <atomic>
@@ -9,15 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "app/c_ThumbnailCache.h"
+#include "bench/ProcessMemory.h"
+#include "foundation/ch_ThreadPool.h"
 #include "support/AppFixture.h"
 #include "uilib/UIClipboard.h"
 #include "uilib/UIInputState.h"
 #include "uilib/UILibStatus.h"
+
+#include <stb_image_write.h>
 
 using testing::HasSubstr;
 
@@ -211,4 +218,58 @@ TEST(HeapGrowth, FilesOpenedAndClosedLeaveNothingBehind)
             last);
     EXPECT_LE(last, first + kSlack);
     EXPECT_EQ(ImGui::GetCurrentContext()->Windows.Size, windows);
+}
+
+// Decoded whole: twelve 3000 x 2000 HDR images, and BMPs whose buffers are small enough for the
+// allocator to keep once freed, several at once.
+TEST(ThumbnailMemory, LargeDecodesStayWithinTheBudgetAndLeaveNothingResident)
+{
+    constexpr int kHdrs = 12, kBmps = 20;
+    constexpr double kReturnedWithin = 64 << 20;
+    TempDir dir;
+    std::vector<std::string> paths;
+    {
+        // Smooth colour with a pattern, so that each file is large on disk as photos are.
+        std::vector<float> hdr(size_t(3000) * 2000 * 3);
+        for (size_t i = 0; i < hdr.size(); i++) hdr[i] = float(i % 7919) / 7919.0f;
+        for (int i = 0; i < kHdrs; i++)
+        {
+            paths.push_back(dir.File("large" + std::to_string(i) + ".hdr"));
+            hdr[0] = float(i);  // a file of its own
+            ASSERT_TRUE(stbi_write_hdr(paths.back().c_str(), 3000, 2000, 3, hdr.data()));
+        }
+        std::vector<unsigned char> bmp(size_t(2000) * 1500 * 3);
+        for (size_t i = 0; i < bmp.size(); i++) bmp[i] = (unsigned char)(i % 251);
+        for (int i = 0; i < kBmps; i++)
+        {
+            paths.push_back(dir.File("large" + std::to_string(i) + ".bmp"));
+            int w = 2000 - 40 * i, h = 1500 - 20 * i;  // sizes of their own
+            ASSERT_TRUE(stbi_write_bmp(paths.back().c_str(), w, h, 3, bmp.data()));
+        }
+    }
+    ch_ThreadPool pool{4};
+    SetTPOOL(&pool);
+    AppCore::ThumbnailCache cache;
+    cache.wake = [] {};
+    cache.limits.deadline = std::chrono::minutes(2);  // time is not what is measured here
+    cache.budget = std::make_shared<AppCore::DecodeBudget>(AppCore::kThumbnailDecodeBytes);
+    const double start = ResidentBytes();
+    ResetPeak();
+    AppCore::Thumbnail t;
+    size_t shown = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    do
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cache.BeginFrame();
+        shown = 0;
+        for (const std::string& p : paths) shown += cache.Get(p, t) == AppCore::ThumbnailCache::State::Ready;
+    } while (shown < paths.size() && std::chrono::steady_clock::now() < end);
+    const double peak = PeakBytes(), after = ResidentBytes();
+    SetTPOOL(nullptr);
+    fprintf(stderr, "resident at start %.0f MB, peak %.0f MB, after %.0f MB, thumbnails kept %.1f MB\n",
+            start / 1e6, peak / 1e6, after / 1e6, double(cache.KeptBytes()) / 1e6);
+    EXPECT_EQ(shown, paths.size());
+    EXPECT_LE(peak - start, double(AppCore::kThumbnailDecodeBytes + cache.KeptBytes()));
+    EXPECT_LE(after - start, kReturnedWithin);
 }

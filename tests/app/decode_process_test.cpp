@@ -1,0 +1,297 @@
+// Every thumbnail decode runs in a decoder process of its own: whatever that process does (crash,
+// spin, sleep, overrun its memory, write too much, too little or nothing) ends that one decode
+// only, by the deadline, with its bytes of the budget back, its job slot free and no process
+// left behind; the cell shows the placeholder and the file is not tried again until it changes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/c_DecodeProcess.h"
+#include "app/c_ThumbnailCache.h"
+#include "foundation/ch_ThreadPool.h"
+
+#include <stb_image_write.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using AppCore::Thumbnail;
+using AppCore::ThumbnailCache;
+using State = AppCore::ThumbnailCache::State;
+using std::chrono::steady_clock;
+
+namespace
+{
+
+constexpr auto kDeadline = std::chrono::seconds(2);
+// Far beyond what spawning and reaping a process takes on a loaded machine; far below never.
+constexpr auto kLate = std::chrono::seconds(5);
+
+bool Wait(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    auto end = steady_clock::now() + limit;
+    for (;;)
+    {
+        if (done()) return true;  // asked once: a wait for a process reaps it
+        if (steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// No child process of this one is left, ended or not.
+bool NoChildren()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+struct DecodeProcess : testing::Test
+{
+    ch_ThreadPool pool{2};
+    ThumbnailCache cache;
+    fs::path dir;
+    std::chrono::steady_clock::time_point clock{std::chrono::seconds(100)};
+
+    void SetUp() override
+    {
+        SetTPOOL(&pool);
+        dir = fs::temp_directory_path() / ("dpv_decode_process_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        cache.now = [this] { return clock; };
+        cache.wake = [] {};
+        cache.budget = std::make_shared<AppCore::DecodeBudget>(AppCore::kThumbnailDecodeBytes);
+        cache.limits.deadline = kDeadline;
+    }
+    void TearDown() override
+    {
+        SetTPOOL(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string Bytes(const std::string& name, const std::string& content)
+    {
+        std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    // A greyscale image whose pixels name the fault the faulty decoder is to show.
+    std::string Faulty(const std::string& name, const std::string& fault, int width = 64)
+    {
+        std::string pixels = fault.empty() ? std::string() : "fault:" + fault + ";";
+        pixels.resize(size_t(width), '\x80');
+        return Bytes(name, "P5\n" + std::to_string(width) + " 1\n255\n" + pixels);
+    }
+    std::string Png(const std::string& name, int w, int h, uint32_t abgr)
+    {
+        std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
+        std::string p = (dir / name).string();
+        EXPECT_TRUE(stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4));
+        return p;
+    }
+    State Settle(const std::string& path, Thumbnail& thumb)
+    {
+        auto end = steady_clock::now() + std::chrono::seconds(20);
+        State s = State::Pending;
+        while ((s = cache.Get(path, thumb)) == State::Pending && steady_clock::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            cache.BeginFrame();
+        }
+        return s;
+    }
+    void ExpectAllBack()
+    {
+        EXPECT_EQ(cache.budget->Free(), cache.budget->total);
+        EXPECT_EQ(cache.JobCount(), 0u);
+        EXPECT_TRUE(NoChildren());
+    }
+};
+
+}  // namespace
+
+TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
+{
+    cache.limits.decoder = DPV_FAULTY_DECODER;
+    std::vector<std::string> faults = {"crash",   "abort",   "spin",      "sleep", "endless",
+                                       "toomuch", "huge",    "toolittle", "wider", "negative",
+                                       "nothing", "lingers", "failstatus"};
+#ifndef DPV_NO_ADDRESS_LIMIT
+    faults.push_back("allocate");
+#endif
+    Thumbnail t;
+    cache.BeginFrame();
+    // Through the same program, a file naming no fault decodes: the failures are the faults'.
+    ASSERT_EQ(Settle(Faulty("sound.pgm", ""), t), State::Ready);
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, 1);
+    EXPECT_EQ(t->rgba[0], 0x80);
+    for (size_t i = 0; i < faults.size(); i++)
+    {
+        SCOPED_TRACE(faults[i]);
+        auto start = steady_clock::now();
+        EXPECT_EQ(Settle(Faulty(faults[i] + ".pgm", faults[i]), t), State::Failed);
+        EXPECT_FALSE(t);
+        EXPECT_LT(steady_clock::now() - start, kDeadline + kLate);
+        ExpectAllBack();
+        // The next decode goes on as if nothing happened.
+        EXPECT_EQ(Settle(Faulty("after" + std::to_string(i) + ".pgm", ""), t), State::Ready);
+    }
+}
+
+// A descriptor the viewer holds, even one without close-on-exec, does not reach the decoder.
+TEST_F(DecodeProcess, TheDecoderGetsOnlyTheFileAndThePipe)
+{
+    cache.limits.decoder = DPV_FAULTY_DECODER;
+    int held = ::open("/dev/null", O_RDONLY);
+    ASSERT_GT(held, STDERR_FILENO);
+    Thumbnail t;
+    cache.BeginFrame();
+    EXPECT_EQ(Settle(Faulty("fds.pgm", "descriptors"), t), State::Ready);
+    ::close(held);
+}
+
+TEST_F(DecodeProcess, AFileStoppedAtTheDeadlineIsNotTriedAgainUntilItChanges)
+{
+    cache.limits.decoder = DPV_FAULTY_DECODER;
+    std::string p = Faulty("slow.pgm", "spin");
+    Thumbnail t;
+    cache.BeginFrame();
+    ASSERT_EQ(Settle(p, t), State::Failed);
+    ExpectAllBack();
+    for (int i = 0; i < 5; i++)
+    {
+        clock += std::chrono::seconds(2);
+        cache.BeginFrame();
+        EXPECT_EQ(cache.Get(p, t), State::Failed);
+    }
+    EXPECT_EQ(cache.DecodesStarted(), 1u);
+    Faulty("slow.pgm", "", 80);  // rewritten: a new size
+    clock += std::chrono::seconds(2);
+    EXPECT_EQ(Settle(p, t), State::Ready);
+    EXPECT_EQ(t->width, 80);
+    EXPECT_EQ(cache.DecodesStarted(), 2u);
+}
+
+// The files that crash stb_image or spin in it, among sound images: the test process
+// lives on, they fail, the others show and the budget is whole again.
+TEST_F(DecodeProcess, FilesThatCrashOrStallTheDecoderFailAmongImagesThatShow)
+{
+    const std::string pgm16 = Bytes("header.pgm", "P5\n2000 2000\n65535\n");
+    const std::string hdr =
+        Bytes("cut.hdr",
+              std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2900 +X 3000\n") + "\x02\x02\x0B\xB8");
+    ASSERT_EQ(fs::file_size(pgm16), 19u);
+    ASSERT_EQ(fs::file_size(hdr), 55u);
+    const std::string red = Png("red.png", 40, 20, 0xFF0000FF);
+    const std::string bmp = (dir / "green.bmp").string();
+    std::vector<uint32_t> px(30 * 30, 0xFF00FF00);
+    ASSERT_TRUE(stbi_write_bmp(bmp.c_str(), 30, 30, 4, px.data()));
+
+    Thumbnail t;
+    cache.BeginFrame();
+    for (const std::string& p : {pgm16, hdr, red, bmp}) cache.Get(p, t);
+    EXPECT_EQ(Settle(pgm16, t), State::Failed);
+    EXPECT_EQ(Settle(hdr, t), State::Failed);
+    ASSERT_EQ(Settle(red, t), State::Ready);
+    EXPECT_EQ(t->width, 40);
+    EXPECT_EQ(t->rgba[0], 0xFF);
+    ASSERT_EQ(Settle(bmp, t), State::Ready);
+    EXPECT_EQ(t->rgba[1], 0xFF);
+    ExpectAllBack();
+}
+
+// The decoder program is killed with the viewer, and one whose viewer left before it began does
+// not start.
+TEST(DecoderProgram, DoesNotOutliveTheViewer)
+{
+    fs::path dir = fs::temp_directory_path() / ("dpv_decoder_program_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string sleeper = (dir / "sleep.pgm").string();
+    std::string pixels = "fault:sleep;";
+    pixels.resize(64, '\x80');
+    std::ofstream(sleeper, std::ios::binary) << "P5\n64 1\n255\n" << pixels;
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans come here, to be waited for
+
+    // A viewer that dies while its decoder sleeps.
+    pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0)
+    {
+        AppCore::ImageFile file;
+        AppCore::ThumbnailLimits limits;
+        bool opened = AppCore::OpenImageFile(sleeper, limits, file);
+        AppCore::DecodeRun run{DPV_FAULTY_DECODER, std::chrono::minutes(10), 512};
+        UILib::UIImagePixels out;
+        if (opened) AppCore::DecodeInProcess(file.fd, file.size, file.plan, run, out);
+        _exit(1);
+    }
+    pid_t decoder = 0;
+    bool started = Wait(
+        [&]
+        {
+            std::ifstream children("/proc/" + std::to_string(viewer) + "/task/" + std::to_string(viewer) +
+                                   "/children");
+            return bool(children >> decoder);
+        });
+    if (!started) ::kill(viewer, SIGKILL);
+    ASSERT_TRUE(started);
+    // Asleep in the faulty decoder: past its start, where it checks for its viewer (its name cut to 15
+    // characters).
+    std::string line;
+    bool asleep = Wait(
+        [&]
+        {
+            std::ifstream stat("/proc/" + std::to_string(decoder) + "/stat");
+            std::getline(stat, line);
+            return line.find("(dpv_faulty_deco) S ") != std::string::npos;
+        },
+        std::chrono::seconds(2));
+    EXPECT_TRUE(asleep) << line;
+    ASSERT_EQ(::kill(viewer, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(viewer, &status, 0), viewer);
+    // The orphan ends by itself: it is not killed here.
+    bool ended = Wait([&] { return ::waitpid(decoder, &status, WNOHANG) == decoder; });
+    if (!ended) ::kill(decoder, SIGKILL);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // Started for a viewer that is not its parent (it left first): it ends at once.
+    AppCore::ImagePlan plan;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(sleeper.c_str(), "rb"), fclose);
+    ASSERT_TRUE(f && AppCore::PlanImageDecode(f.get(), 512, plan));
+    std::string hex;
+    for (size_t i = 0; i < sizeof plan; i++)
+    {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", reinterpret_cast<const unsigned char*>(&plan)[i]);
+        hex += b;
+    }
+    std::string args[] = {DPV_FAULTY_DECODER,
+                          std::to_string(getppid()),
+                          "512",
+                          std::to_string(fs::file_size(sleeper)),
+                          "60",
+                          hex};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, sleeper.c_str(), O_RDONLY, 0);
+    pid_t orphan = 0;
+    ASSERT_EQ(posix_spawn(&orphan, args[0].c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ended = Wait([&] { return ::waitpid(orphan, &status, WNOHANG) == orphan; });
+    if (!ended) ::kill(orphan, SIGKILL);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    fs::remove_all(dir);
+}
