@@ -178,8 +178,8 @@ struct OutputReader
 
 }  // namespace
 
-bool DecodeInProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
-                     UILib::UIImagePixels& out)
+bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
+                        UILib::UIImagePixels& out)
 {
     static_assert(std::is_trivially_copyable_v<ImagePlan>);
     const auto end = std::chrono::steady_clock::now() + run.deadline;

@@ -33,11 +33,11 @@ struct DecodeRun
 // Decodes the first size bytes of the regular file fd, planned as plan, in a new process; false
 // when the program fails, overruns a limit or the deadline, or writes anything but a thumbnail.
 // The process has ended when it returns.
-bool DecodeInProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
-                     UILib::UIImagePixels& out);
+bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
+                        UILib::UIImagePixels& out);
 
 // The decoder program's side: limits itself, reads size bytes from its standard input, decodes
-// them with decode and writes the result. argv as DecodeInProcess passes it; returns the exit
+// them with decode and writes the result. argv as DecodeInOwnProcess passes it; returns the exit
 // status.
 using ThumbDecoder = bool (*)(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
                               UILib::UIImagePixels& out);

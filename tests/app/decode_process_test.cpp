@@ -230,7 +230,7 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
         bool opened = AppCore::OpenImageFile(sleeper, limits, file);
         AppCore::DecodeRun run{DPV_FAULTY_DECODER, std::chrono::minutes(10), 512};
         UILib::UIImagePixels out;
-        if (opened) AppCore::DecodeInProcess(file.fd, file.size, file.plan, run, out);
+        if (opened) AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
         _exit(1);
     }
     pid_t decoder = 0;
