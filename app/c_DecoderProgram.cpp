@@ -2,7 +2,9 @@
 // the decoder program only, never into the viewer.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/c_DecodeProcess.h"
-#include "foundation/RegularFile.h"
 
 namespace AppCore
 {
@@ -119,6 +120,19 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// The file is mapped rather than copied: its pages come straight from the page cache, with
+// nothing to clear or copy. One cut short by another program while it is read ends this
+// process with SIGBUS, which fails this decode and nothing else.
+const unsigned char* MapInput(uint64_t size)
+{
+    struct stat st = {};
+    if (size == 0 || size > SIZE_MAX || fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) < size)
+        return nullptr;
+    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, STDIN_FILENO, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
+}
+
 }  // namespace
 
 int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
@@ -130,14 +144,13 @@ int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
     if (!LimitSelf(a)) return kFailed;
     try
     {
-        std::vector<unsigned char> bytes(a.size);
-        if (!FLib::ReadFully(STDIN_FILENO, bytes.data(), a.size)) return kFailed;
+        const unsigned char* bytes = MapInput(a.size);
+        if (!bytes) return kFailed;
         // The file may have been rewritten since its header was read: decode only what was counted.
         ImagePlan read;
-        if (!PlanImageDecode(bytes.data(), bytes.size(), a.maxSide, read) || !(read == a.plan))
-            return kFailed;
+        if (!PlanImageDecode(bytes, a.size, a.maxSide, read) || !(read == a.plan)) return kFailed;
         UILib::UIImagePixels thumb;
-        if (!decode(bytes.data(), bytes.size(), a.plan, a.maxSide, thumb)) return kFailed;
+        if (!decode(bytes, a.size, a.plan, a.maxSide, thumb)) return kFailed;
         DecodedHeader header{thumb.width, thumb.height};
         if (!WriteAll(STDOUT_FILENO, &header, sizeof header) ||
             !WriteAll(STDOUT_FILENO, thumb.rgba.data(), thumb.rgba.size()))

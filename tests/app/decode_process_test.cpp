@@ -180,7 +180,7 @@ TEST_F(DecodeProcess, AFileStoppedAtTheDeadlineIsNotTriedAgainUntilItChanges)
     EXPECT_EQ(cache.DecodesStarted(), 2u);
 }
 
-// The files that crash stb_image or spin in it, among sound images: the test process
+// Files that crash stb_image or spin in it, among sound images: the test process
 // lives on, they fail, the others show and the budget is whole again.
 TEST_F(DecodeProcess, FilesThatCrashOrStallTheDecoderFailAmongImagesThatShow)
 {
