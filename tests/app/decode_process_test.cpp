@@ -18,6 +18,7 @@
 #include "app/c_DecodeProcess.h"
 #include "app/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
+#include "tests/support/Png16.h"
 
 #include <stb_image_write.h>
 
@@ -205,6 +206,40 @@ TEST_F(DecodeProcess, FilesThatCrashOrStallTheDecoderFailAmongImagesThatShow)
     EXPECT_EQ(t->rgba[0], 0xFF);
     ASSERT_EQ(Settle(bmp, t), State::Ready);
     EXPECT_EQ(t->rgba[1], 0xFF);
+    ExpectAllBack();
+}
+
+// Images whose decode runs on for seconds: a 16-bit PNG of 65535 x 4096 zeros (2 MB of file,
+// 2 GiB of rows to inflate), eight of them, asked before four small JPEGs. Each is stopped at
+// the deadline and fails; the JPEGs show once the slots are free, not after every large decode.
+TEST_F(DecodeProcess, DecodesPastTheDeadlineStopAndTheImagesBehindThemShow)
+{
+    cache.limits.deadline = std::chrono::milliseconds(300);
+    const std::string big = (dir / "zeros.png").string();
+    ASSERT_TRUE(WritePng16(big, 65535, 4096, 4, 0));
+    std::vector<std::string> large, small;
+    for (int i = 0; i < 8; i++)
+    {
+        large.push_back((dir / ("zeros" + std::to_string(i) + ".png")).string());
+        fs::create_hard_link(big, large.back());
+    }
+    std::vector<uint32_t> px(48 * 32, 0xFF0000FF);
+    for (int i = 0; i < 4; i++)
+    {
+        small.push_back((dir / ("small" + std::to_string(i) + ".jpg")).string());
+        ASSERT_TRUE(stbi_write_jpg(small.back().c_str(), 48, 32, 4, px.data(), 90));
+    }
+    Thumbnail t;
+    cache.BeginFrame();
+    for (const std::string& p : large) cache.Get(p, t);
+    for (const std::string& p : small) cache.Get(p, t);
+    for (const std::string& p : small)
+    {
+        ASSERT_EQ(Settle(p, t), State::Ready) << p;
+        EXPECT_EQ(t->width, 48);
+        EXPECT_GT(t->rgba[0], 0xE0);
+    }
+    for (const std::string& p : large) EXPECT_EQ(Settle(p, t), State::Failed) << p;
     ExpectAllBack();
 }
 

@@ -33,25 +33,42 @@ inline bool WritePng16(const std::string& path, int w, int h, int channels, uint
     header.insert(header.end(), {16, colourTypes[channels], 0, 0, 0});
     PngChunk(file, "IHDR", header);
 
-    std::vector<unsigned char> row(1 + size_t(w) * size_t(channels) * 2), out(1 << 16);
+    // Every row is the same: deflated once with the compressor's state reset after it, its
+    // bytes stand for every row, so that an image of gigabytes takes milliseconds to write.
+    std::vector<unsigned char> row(1 + size_t(w) * size_t(channels) * 2);
     for (size_t i = 1; i < row.size(); i += 2)
         row[i] = (unsigned char)(value >> 8), row[i + 1] = (unsigned char)value;
+    std::vector<unsigned char> rowBytes;
     z_stream z = {};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    for (int y = 0; y <= h; y++)
+    auto run = [&](const unsigned char* in, size_t n, int flush, std::vector<unsigned char>& to)
     {
-        z.next_in = row.data();
-        z.avail_in = y < h ? uInt(row.size()) : 0;
-        int flush = y < h ? Z_NO_FLUSH : Z_FINISH;
+        unsigned char out[1 << 16];
+        z.next_in = const_cast<unsigned char*>(in);
+        z.avail_in = uInt(n);
         do
         {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
+            z.next_out = out;
+            z.avail_out = sizeof out;
             deflate(&z, flush);
-            idat.insert(idat.end(), out.data(), out.data() + (out.size() - z.avail_out));
+            to.insert(to.end(), out, out + (sizeof out - z.avail_out));
         } while (z.avail_out == 0);
+    };
+    run(nullptr, 0, Z_FULL_FLUSH, idat);  // the stream's header
+    run(row.data(), row.size(), Z_FULL_FLUSH, rowBytes);
+    uLong adler = adler32(0, nullptr, 0), rowAdler = adler32(adler, row.data(), uInt(row.size()));
+    for (int y = 0; y < h; y++)
+    {
+        idat.insert(idat.end(), rowBytes.begin(), rowBytes.end());
+        adler = adler32_combine(adler, rowAdler, z_off_t(row.size()));
     }
+    // The end: an empty last block and the checksum of every row.
+    std::vector<unsigned char> tail;
+    run(nullptr, 0, Z_FINISH, tail);
     deflateEnd(&z);
+    tail.resize(tail.size() - 4);
+    idat.insert(idat.end(), tail.begin(), tail.end());
+    PngPut32(idat, uint32_t(adler));
     PngChunk(file, "IDAT", idat);
     PngChunk(file, "IEND", {});
     FILE* f = fopen(path.c_str(), "wb");
