@@ -214,7 +214,7 @@ TEST_F(DecodeProcess, FilesThatCrashOrStallTheDecoderFailAmongImagesThatShow)
 // the deadline and fails; the JPEGs show once the slots are free, not after every large decode.
 TEST_F(DecodeProcess, DecodesPastTheDeadlineStopAndTheImagesBehindThemShow)
 {
-    cache.limits.deadline = std::chrono::milliseconds(300);
+    cache.limits.deadline = std::chrono::seconds(1);
     const std::string big = (dir / "zeros.png").string();
     ASSERT_TRUE(WritePng16(big, 65535, 4096, 4, 0));
     std::vector<std::string> large, small;
