@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -118,10 +120,17 @@ bool Spawn(const std::string& program, int fd, int out, char* const* argv, Child
                  posix_spawnattr_setsigmask(&attr, &none) == 0 &&
                  posix_spawnattr_setsigdefault(&attr, &all) == 0;
     pid_t pid = -1;
-    bool spawned = ready && posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ) == 0;
+    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ) : EINVAL;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return false;
+    if (error != 0)
+    {
+        // Said once: without the program every image keeps its placeholder, and nothing else shows why.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            printf("--- DecodeProcess::Spawn     Cannot start %s: %s\n", program.c_str(), strerror(error));
+        return false;
+    }
     child.pid = pid;
     // glibc 2.36 declares pidfd_open without C linkage: the call is made directly.
     child.exited.fd = int(::syscall(SYS_pidfd_open, pid, 0));

@@ -147,6 +147,21 @@ TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
     }
 }
 
+// Without the decoder program nothing decodes, nothing is held, and the console says why once.
+TEST_F(DecodeProcess, AMissingDecoderProgramFailsEveryDecodeAndIsNamedOnce)
+{
+    cache.limits.decoder = (dir / "no_such_decoder").string();
+    Thumbnail t;
+    cache.BeginFrame();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Settle(Png("a.png", 8, 8, 0xFF0000FF), t), State::Failed);
+    EXPECT_EQ(Settle(Png("b.png", 8, 8, 0xFF0000FF), t), State::Failed);
+    std::string said = testing::internal::GetCapturedStdout();
+    ExpectAllBack();
+    EXPECT_NE(said.find("Cannot start " + cache.limits.decoder), std::string::npos) << said;
+    EXPECT_EQ(said.find("Cannot start"), said.rfind("Cannot start")) << said;
+}
+
 // A descriptor the viewer holds, even one without close-on-exec, does not reach the decoder.
 TEST_F(DecodeProcess, TheDecoderGetsOnlyTheFileAndThePipe)
 {
