@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Block_SheetState.h"
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_ThumbnailCache.h"
 #include "blocks/ObjectCodes.h"
 #include "foundation/CharBuffer.h"
 #include "tables/IO_Datetimes.h"

@@ -28,7 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_ThumbnailCache.h"
 #include "bench/ProcessMemory.h"
 #include "foundation/ch_ThreadPool.h"
 #include "tests/support/Png16.h"

@@ -2,7 +2,7 @@
 // agree, and decoded when the plan is small enough for the fuzzer's memory: JPEG, PNG and the
 // formats stb_image decodes.
 
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_ImageDecode.h"
 
 #include <cstdio>
 #include <cstdlib>

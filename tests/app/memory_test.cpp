@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_ThumbnailCache.h"
 #include "bench/ProcessMemory.h"
 #include "foundation/ch_ThreadPool.h"
 #include "support/AppFixture.h"

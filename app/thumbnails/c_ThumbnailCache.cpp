@@ -1,4 +1,4 @@
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_ThumbnailCache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/c_DecodeProcess.h"
+#include "thumbnails/c_DecodeProcess.h"
 #include "engine/c_PipelineManager.h"
 #include "foundation/RegularFile.h"
 #include "foundation/ch_ThreadPool.h"

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#include "app/c_DecodeProcess.h"
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_DecodeProcess.h"
+#include "thumbnails/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
 #include "tests/support/Png16.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_ImageDecode.h"
 
 #include <jpeglib.h>
 #include <spng.h>

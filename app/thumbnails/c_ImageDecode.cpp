@@ -1,8 +1,8 @@
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_ImageDecode.h"
 
 #include <algorithm>
 
-#include "app/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
 
 namespace AppCore
 {

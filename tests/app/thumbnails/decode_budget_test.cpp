@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/c_DecodeBudget.h"
+#include "thumbnails/c_DecodeBudget.h"
 
 using AppCore::DecodeBudget;
 

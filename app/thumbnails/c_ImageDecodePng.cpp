@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/c_ImageDecodeFormats.h"
-#include "app/c_ImageScaler.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageScaler.h"
 
 #include <spng.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
 
 namespace AppCore
 {

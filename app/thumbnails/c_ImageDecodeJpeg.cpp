@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/c_ImageDecodeFormats.h"
-#include "app/c_ImageScaler.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageScaler.h"
 #include "foundation/ExifOrientation.h"
 
 #include <jpeglib.h>

@@ -1,4 +1,4 @@
-#include "app/c_DecodeProcess.h"
+#include "thumbnails/c_DecodeProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

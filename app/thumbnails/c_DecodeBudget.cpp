@@ -1,4 +1,4 @@
-#include "app/c_DecodeBudget.h"
+#include "thumbnails/c_DecodeBudget.h"
 
 namespace AppCore
 {

@@ -14,7 +14,7 @@
 #include <latch>
 #include <thread>
 
-#include "app/c_ThumbnailCache.h"
+#include "thumbnails/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
 
 #include "tests/support/Png16.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_ImageDecode.h"
 
 namespace AppCore
 {

@@ -16,8 +16,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/c_DecodeBudget.h"
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_DecodeBudget.h"
+#include "thumbnails/c_ImageDecode.h"
 #include "uilib/UILibImages.h"
 
 namespace AppCore

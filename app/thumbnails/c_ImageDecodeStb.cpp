@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
 
 namespace AppCore
 {

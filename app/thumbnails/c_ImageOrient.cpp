@@ -1,4 +1,4 @@
-#include "app/c_ImageDecodeFormats.h"
+#include "thumbnails/c_ImageDecodeFormats.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/c_ImageDecode.h"
+#include "thumbnails/c_ImageDecode.h"
 
 namespace AppCore
 {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/c_DecodeProcess.h"
+#include "thumbnails/c_DecodeProcess.h"
 
 namespace AppCore
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/c_DecodeProcess.h"
+#include "thumbnails/c_DecodeProcess.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/c_ImageScaler.h"
+#include "thumbnails/c_ImageScaler.h"
 
 #include <cstddef>
 #include <cstdint>
