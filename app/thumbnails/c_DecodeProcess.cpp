@@ -187,17 +187,17 @@ struct OutputReader
 
 }  // namespace
 
-bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
-                        UILib::UIImagePixels& out)
+DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
+                                 UILib::UIImagePixels& out)
 {
     static_assert(std::is_trivially_copyable_v<ImagePlan>);
     const auto end = std::chrono::steady_clock::now() + run.deadline;
     const std::string program = run.program.empty() ? BesideProgram() : run.program;
     int pipeFds[2];
-    if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) return DecodeOutcome::MachineFault;
     Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]), fileHolder, writeHolder;
     int in = AboveStandardStreams(fd, fileHolder), wr = AboveStandardStreams(writeEnd.fd, writeHolder);
-    if (in < 0 || wr < 0) return false;
+    if (in < 0 || wr < 0) return DecodeOutcome::MachineFault;
 
     const int64_t cpuSeconds = std::max<int64_t>(1, (run.deadline.count() + 999) / 1000);
     std::string args[] = {program,
@@ -209,7 +209,7 @@ bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const Deco
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
                     args[4].data(), args[5].data(), nullptr};
     Child child;
-    if (!Spawn(program, in, wr, argv, child)) return false;
+    if (!Spawn(program, in, wr, argv, child)) return DecodeOutcome::MachineFault;
     // The child's copy is the only writer left: its end is the stream's end.
     writeEnd.Close();
     writeHolder.Close();
@@ -220,16 +220,17 @@ bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const Deco
     {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;  // the child is killed on the way out
+        if (left.count() <= 0) return DecodeOutcome::FileFault;  // the child is killed on the way out
         pollfd fds[2] = {{readEnd.fd, POLLIN, 0}, {child.exited.fd, POLLIN, 0}};
         int ready = ::poll(eof ? fds + 1 : fds, eof ? 1 : 2, int(std::min<int64_t>(left.count(), INT_MAX)));
-        if (ready < 0 && errno != EINTR) return false;
+        if (ready < 0 && errno != EINTR) return DecodeOutcome::MachineFault;
         if (ready <= 0) continue;
-        if (!eof && fds[0].revents && !reader.Take(readEnd.fd, eof)) return false;
+        if (!eof && fds[0].revents && !reader.Take(readEnd.fd, eof)) return DecodeOutcome::FileFault;
         if (fds[1].revents & POLLIN) exited = true;
     }
     child.Reap();
-    return reader.complete && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+    bool decoded = reader.complete && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+    return decoded ? DecodeOutcome::Decoded : DecodeOutcome::FileFault;
 }
 
 }  // namespace AppCore

@@ -30,11 +30,21 @@ struct DecodeRun
     int32_t maxSide = 512;
 };
 
-// Decodes the first size bytes of the regular file fd, planned as plan, in a new process; false
-// when the program fails, overruns a limit or the deadline, or writes anything but a thumbnail.
-// The process has ended when it returns.
-bool DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
-                        UILib::UIImagePixels& out);
+// How a decode ended. A failure the file causes (the decoder refused it or failed on it, crashed,
+// overran its memory or CPU limit, or wrote anything but a thumbnail) stays until the file
+// changes; one the machine causes (no decoder could start, the deadline passed while the decoder
+// was kept from running) says nothing about the file and is worth another try.
+enum class DecodeOutcome
+{
+    Decoded,
+    FileFault,
+    MachineFault
+};
+
+// Decodes the first size bytes of the regular file fd, planned as plan, in a new process. The
+// process has ended when it returns.
+DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
+                                 UILib::UIImagePixels& out);
 
 // The decoder program's side: limits itself, reads size bytes from its standard input, decodes
 // them with decode and writes the result. argv as DecodeInOwnProcess passes it; returns the exit

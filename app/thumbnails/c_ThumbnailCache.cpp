@@ -92,7 +92,8 @@ Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, Decod
     BudgetHold hold{budget, ThumbnailDecodeBytes(file)};
     auto thumb = std::make_shared<UILib::UIImagePixels>();
     DecodeRun run{limits.decoder, limits.deadline, limits.maxSide};
-    if (!DecodeInOwnProcess(file.fd, file.size, file.plan, run, *thumb)) return nullptr;
+    if (DecodeInOwnProcess(file.fd, file.size, file.plan, run, *thumb) != DecodeOutcome::Decoded)
+        return nullptr;
     return thumb;
 }
 
