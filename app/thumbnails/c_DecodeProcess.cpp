@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ struct Child
     pid_t pid = -1;
     Fd exited;  // a pidfd: readable once the child has ended
     int status = 0;
+    rusage usage = {};
 
     Child() = default;
     Child(const Child&) = delete;
@@ -57,7 +59,7 @@ struct Child
     }
     void Reap()
     {
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
         {
         }
         pid = -1;
@@ -97,6 +99,27 @@ std::string Hex(const void* data, size_t size)
     return s;
 }
 
+// Said once a cause: without the program every image keeps its placeholder, and nothing else
+// shows why; a cause that comes later (a limit reached, the program gone) is said too.
+void SayCannotStart(const std::string& program, int error)
+{
+    static std::atomic<int> said{0};
+    if (said.exchange(error) == error) return;
+    printf("--- DecodeProcess::Spawn     Cannot start %s: %s\n", program.c_str(), strerror(error));
+    fflush(stdout);
+}
+
+// The deadline passed: a decoder that spent most of it on the CPU was held by its file; one that
+// got little CPU time was kept from running by a busy machine.
+DecodeOutcome Overdue(Child& child, std::chrono::milliseconds deadline)
+{
+    ::kill(child.pid, SIGKILL);
+    child.Reap();
+    auto cpu = std::chrono::seconds(child.usage.ru_utime.tv_sec + child.usage.ru_stime.tv_sec) +
+               std::chrono::microseconds(child.usage.ru_utime.tv_usec + child.usage.ru_stime.tv_usec);
+    return cpu * 2 >= deadline ? DecodeOutcome::FileFault : DecodeOutcome::MachineFault;
+}
+
 bool Spawn(const std::string& program, int fd, int out, char* const* argv, Child& child)
 {
     posix_spawn_file_actions_t actions;
@@ -125,10 +148,7 @@ bool Spawn(const std::string& program, int fd, int out, char* const* argv, Child
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
     {
-        // Said once: without the program every image keeps its placeholder, and nothing else shows why.
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            printf("--- DecodeProcess::Spawn     Cannot start %s: %s\n", program.c_str(), strerror(error));
+        SayCannotStart(program, error);
         return false;
     }
     child.pid = pid;
@@ -220,7 +240,7 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
     {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return DecodeOutcome::FileFault;  // the child is killed on the way out
+        if (left.count() <= 0) return Overdue(child, run.deadline);
         pollfd fds[2] = {{readEnd.fd, POLLIN, 0}, {child.exited.fd, POLLIN, 0}};
         int ready = ::poll(eof ? fds + 1 : fds, eof ? 1 : 2, int(std::min<int64_t>(left.count(), INT_MAX)));
         if (ready < 0 && errno != EINTR) return DecodeOutcome::MachineFault;
