@@ -40,6 +40,13 @@ class WindowManager:
         self.proc.wait()
 
 
+def put_property(win, prop, kind, fmt, items):
+    """Writes the property whole, in pieces below the request size python-xlib can send."""
+    piece = 64 * 1024 // (fmt // 8)
+    for i in range(0, max(len(items), 1), piece):
+        win.change_property(prop, kind, fmt, items[i:i + piece], X.PropModeReplace if i == 0 else X.PropModeAppend)
+
+
 def framed(d, win):
     """The window sits in a frame of the manager's, not on the root."""
     return win.query_tree().parent.id != d.screen().root.id
@@ -95,7 +102,7 @@ def s_window_properties(exe, work):
                 ("WM_STATE of one 8-bit item", wm_state, wm_state, 8, b"\x03"),
                 ("WM_STATE of 8-bit items, 256 KiB", wm_state, wm_state, 8, b"\x03" * BIG)]
         for what, prop, kind, fmt, items in rows:
-            win.change_property(prop, kind, fmt, items)
+            put_property(win, prop, kind, fmt, items)
             d.sync()
             notify_property(win, prop)
             d.flush()
@@ -106,7 +113,7 @@ def s_window_properties(exe, work):
         i = 0
         while time.time() < end:
             _, prop, kind, fmt, items = rows[i % 4]
-            win.change_property(prop, kind, fmt, items)
+            put_property(win, prop, kind, fmt, items)
             notify_property(win, prop)
             if i % 8 == 0:
                 d.sync()
@@ -142,7 +149,7 @@ def s_root_properties(exe, work):
             ("_NET_CURRENT_DESKTOP of one 8-bit item", [("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 8, b"\x00")])]
     for i, (what, changed) in enumerate(rows):
         for name, kind, fmt, items in proper + changed:
-            root.change_property(atom(name), kind, fmt, items)
+            put_property(root, atom(name), kind, fmt, items)
         d.sync()
         v, vd, win = gui.start(exe)
         still_up(v, vd, win, what)
