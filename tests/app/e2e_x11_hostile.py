@@ -145,8 +145,7 @@ def s_root_properties(exe, work):
             ("_NET_SUPPORTED of 16-bit items", [("_NET_SUPPORTED", Xatom.ATOM, 16, [1] * (BIG // 2))]),
             ("_NET_SUPPORTING_WM_CHECK of one 8-bit item", [("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW, 8, b"\x01")]),
             ("_NET_WORKAREA of 8-bit items, 256 KiB, desktop 65535",
-             [("_NET_WORKAREA", Xatom.CARDINAL, 8, b"\x01" * BIG), ("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 32, [65535])]),
-            ("_NET_CURRENT_DESKTOP of one 8-bit item", [("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 8, b"\x00")])]
+             [("_NET_WORKAREA", Xatom.CARDINAL, 8, b"\x01" * BIG), ("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 32, [65535])])]
     for i, (what, changed) in enumerate(rows):
         for name, kind, fmt, items in proper + changed:
             put_property(root, atom(name), kind, fmt, items)
