@@ -10,11 +10,15 @@
 
 #include "engine/c_EngineState.h"
 #include "engine/c_X11Errors.h"
+#include "engine/c_X11GlfwQueries.h"
 #include "engine/c_X11GlfwSelections.h"
 #include "engine/ch_Texture.h"
 #include "uilib/UIClipboard.h"
 #include "uilib/UILibContext.h"
 #include "uilib/UILibStatus.h"
+
+// GLFW's native access, declared here: its header's X11 part wants the Xrandr headers.
+extern "C" Display* glfwGetX11Display(void);
 
 namespace AppCore
 {
@@ -102,6 +106,7 @@ Window::~Window()
     }
     if (parameters.window) glfwDestroyWindow(parameters.window);
     if (glfwStarted) glfwTerminate();
+    DisownGlfwSelections(nullptr);
 }
 
 static void SetWindowIcons(GLFWwindow* window)
@@ -139,6 +144,7 @@ void Window::Create(const char* title, int width, int height)
         return;
     }
     glfwStarted = true;
+    DisownGlfwSelections(glfwGetX11Display());
     KeepX11ErrorsNonFatal();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);

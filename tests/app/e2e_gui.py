@@ -1349,11 +1349,11 @@ SCENARIOS = {"copy_no_memory": s_copy_no_memory, "start_no_memory": s_start_no_m
              "close_while_decoding": s_close_while_decoding}
 
 
-def main():
+def main(scenarios=SCENARIOS):
     exe, name = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="dpv-e2e-")
     try:
-        SCENARIOS[name](exe, work)
+        scenarios[name](exe, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
         for v in VIEWERS:
