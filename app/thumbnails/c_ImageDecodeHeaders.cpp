@@ -175,12 +175,13 @@ bool ReadBmp(Reader& r, StbHeader& out)
     h = std::abs(h);
     if (bpp < 16)
     {
-        // The palette lies between the header and the pixels.
+        // The palette lies between the header and the pixels; stb_image counts an OS/2 one four
+        // entries short. The entries it lacks are given after those the file holds.
         int64_t entries = hsz == 12 ? (int64_t(offset) - int64_t(headerEnd) - 12) / 3
                                     : (int64_t(offset) - int64_t(headerEnd)) / 4;
         if (entries < 1 || entries > kBmpMaxPalette) return false;
         uint32_t entryBytes = hsz == 12 ? 3 : 4, used = 1u << bpp;
-        out.paletteEnd = headerEnd + uint32_t(entries) * entryBytes;
+        out.paletteEnd = headerEnd + (offset - headerEnd) / entryBytes * entryBytes;
         if (entries < used) out.missingPaletteBytes = (used - uint32_t(entries)) * entryBytes;
     }
     else if (offset != headerEnd)

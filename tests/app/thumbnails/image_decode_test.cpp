@@ -484,26 +484,35 @@ std::vector<unsigned char> TopDownBmp(int w, int h)
     return out;
 }
 
-// A palette BMP, bottom-up, its entries the quadrants' colours. Quadrants past its entries use
-// every index it lacks in turn.
-std::vector<unsigned char> PaletteBmp(int w, int h, int bits = 8, int entries = 4)
+// A palette BMP, bottom-up, its entries the quadrants' colours in turn. A quadrant uses each of
+// its colour's entries, or when the palette has none, every index the palette lacks.
+std::vector<unsigned char> PaletteBmp(int w, int h, int bits = 8, int entries = 4, bool os2 = false)
 {
     size_t stride = ((size_t(w) * size_t(bits) + 7) / 8 + 3) & ~size_t(3);
-    uint32_t offset = 54 + 4 * uint32_t(entries);
+    uint32_t header = os2 ? 12 : 40, entryBytes = os2 ? 3 : 4;
+    uint32_t offset = 14 + header + entryBytes * uint32_t(entries);
     std::vector<unsigned char> b = {'B', 'M'};
-    Le32(b, uint32_t(offset + stride * size_t(h))), Le32(b, 0), Le32(b, offset);
-    Le32(b, 40), Le32(b, uint32_t(w)), Le32(b, uint32_t(h)), Le16(b, 1), Le16(b, bits);
-    for (int i = 0; i < 6; i++) Le32(b, 0);
+    Le32(b, uint32_t(offset + stride * size_t(h))), Le32(b, 0), Le32(b, offset), Le32(b, header);
+    if (os2)
+        Le16(b, w), Le16(b, h);
+    else
+        Le32(b, uint32_t(w)), Le32(b, uint32_t(h));
+    Le16(b, 1), Le16(b, bits);
+    for (int i = 0; !os2 && i < 6; i++) Le32(b, 0);
     for (int i = 0; i < entries; i++)
-        b.push_back((unsigned char)kQuad[i].b), b.push_back((unsigned char)kQuad[i].g),
-            b.push_back((unsigned char)kQuad[i].r), b.push_back(0);
+    {
+        const Rgb& q = kQuad[i % 4];
+        b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r);
+        if (!os2) b.push_back(0);
+    }
     for (int y = h - 1; y >= 0; y--)
     {
         std::vector<unsigned char> row(stride, 0);
         for (int x = 0; x < w; x++)
         {
-            int q = QuadIndex(x, y, w, h);
-            int index = q < entries ? q : entries + (x * 7 + y * 3) % ((1 << bits) - entries);
+            int q = QuadIndex(x, y, w, h), turn = x * 7 + y * 3;
+            int index = q < entries ? q + 4 * (turn % ((entries - q + 3) / 4))
+                                    : entries + turn % ((1 << bits) - entries);
             if (bits == 8)
                 row[size_t(x)] = (unsigned char)index;
             else
@@ -706,6 +715,7 @@ std::vector<StbCase> StbFiles(int w, int h)
         {"BMP palette", PaletteBmp(w, h), StbCase::Colour, 0},
         {"BMP 8-bit, 1 palette entry, indices 0-255", PaletteBmp(w, h, 8, 1), StbCase::Colour, 0, 1},
         {"BMP 4-bit, 2 palette entries, indices 0-15", PaletteBmp(w, h, 4, 2), StbCase::Colour, 0, 2},
+        {"BMP OS/2 header, 4-bit, 16 palette entries", PaletteBmp(w, h, 4, 16, true), StbCase::Colour, 0},
         {"BMP RGB565, masks after a 40-byte header", Rgb565Bmp(w, h), StbCase::Colour, 0},
         {"GIF", Gif(w, h), StbCase::Colour, 2},
         {"GIF with extensions", GifWithExtensions(w, h), StbCase::Colour, 2},
