@@ -1178,6 +1178,38 @@ TEST(ImageDecode, PlansFromFileAndMemoryAgree)
     }
 }
 
+// What the process has read from files so far.
+uint64_t BytesRead()
+{
+    FILE* io = fopen("/proc/self/io", "r");
+    unsigned long long n = 0;
+    if (io && fscanf(io, "rchar: %llu", &n) != 1) n = 0;
+    if (io) fclose(io);
+    return n;
+}
+
+// From a file, sections are sought past, not read: a PSD whose layer section is a hole of
+// 256 MiB is planned with a few KiB read.
+TEST(ImageDecode, FilePlansSeekPastSections)
+{
+    const uint32_t section = 256u << 20;
+    const size_t lengthAt = 34, sectionAt = lengthAt + 4;
+    std::vector<unsigned char> psd = Psd(64, 48, false);
+    for (int i = 0; i < 4; i++) psd[lengthAt + size_t(i)] = (unsigned char)(section >> (24 - 8 * i));
+    FILE* f = tmpfile();
+    ASSERT_TRUE(f);
+    fwrite(psd.data(), 1, sectionAt, f);
+    fseeko(f, off_t(sectionAt + section), SEEK_SET);
+    fwrite(psd.data() + sectionAt, 1, psd.size() - sectionAt, f);
+    fflush(f);
+    ImagePlan plan;
+    uint64_t before = BytesRead();
+    EXPECT_TRUE(AppCore::PlanImageDecode(f, 64, plan));
+    EXPECT_LT(BytesRead() - before, 1u << 20);
+    EXPECT_EQ(plan.width, 64);
+    fclose(f);
+}
+
 TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
 {
     std::vector<unsigned char> a = Jpeg(300, 200, Ink::Rgb, false), b = Jpeg(200, 300, Ink::Rgb, false);
