@@ -93,11 +93,53 @@ static const Bytes kGif = {'G',  'I', 'F', '8', '9', 'a', 2,    0,    2,    0,  
                            0xF9, 4,   0,   0,   0,   0,   0,    0x2C, 0,    0,   0,    0,   2,
                            0,    2,   0,   0,   2,   3,   0x44, 0xA8, 0x15, 0,   0x3B};
 
-// 2 x 2 RGB, raw planes.
-static Bytes Psd()
+// The same GIF with a comment of two sub-blocks before its image.
+static Bytes GifWithComment()
+{
+    Bytes b = kGif, comment = {0x21, 0xFE, 255};
+    comment.resize(comment.size() + 255, 'c');
+    comment.insert(comment.end(), {3, 'e', 'n', 'd', 0});
+    b.insert(b.begin() + 25, comment.begin(), comment.end());
+    return b;
+}
+
+static void Le16(Bytes& b, unsigned v) { b.insert(b.end(), {(unsigned char)v, (unsigned char)(v >> 8)}); }
+static void Le32(Bytes& b, unsigned v) { Le16(b, v & 0xFFFF), Le16(b, v >> 16); }
+
+// A 40-byte header; bit fields (compression 3) put their three masks after it.
+static Bytes BmpHeader(unsigned bits, unsigned compression, unsigned offset)
+{
+    Bytes b = {'B', 'M'};
+    Le32(b, 0), Le32(b, 0), Le32(b, offset), Le32(b, 40), Le32(b, kW), Le32(b, kH), Le16(b, 1), Le16(b, bits);
+    Le32(b, compression);
+    b.resize(54);
+    return b;
+}
+
+// 4-bit pixels using every index, with a palette of two entries.
+static Bytes ShortPaletteBmp()
+{
+    Bytes b = BmpHeader(4, 0, 54 + 8);
+    b.insert(b.end(), {0, 0, 255, 0, 255, 0, 0, 0});
+    for (int i = 0; i < kH * 8; i++) b.push_back((unsigned char)(i * 0x23));
+    return b;
+}
+
+static Bytes Rgb565Bmp()
+{
+    Bytes b = BmpHeader(16, 3, 66);
+    Le32(b, 0xF800), Le32(b, 0x07E0), Le32(b, 0x001F);
+    for (int i = 0; i < kW * kH; i++) Le16(b, unsigned(i * 0x1357));
+    return b;
+}
+
+// 2 x 2 RGB, raw planes; layerBytes: a layer-and-mask section of that many bytes.
+static Bytes Psd(unsigned char layerBytes = 0)
 {
     Bytes b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 8, 0, 3};
-    b.resize(40);
+    b.resize(34);
+    b.insert(b.end(), {0, 0, 0, layerBytes});
+    b.resize(b.size() + layerBytes + 2);
     b.insert(b.end(), {255, 0, 9, 80, 0, 255, 200, 0, 40, 0, 255, 90});
     return b;
 }
@@ -145,7 +187,11 @@ int main(int argc, char** argv)
     Write(dir, "colour.ppm", Pnm(false, false));
     Write(dir, "rle.hdr", Hdr());
     Write(dir, "four.gif", kGif);
+    Write(dir, "comment.gif", GifWithComment());
+    Write(dir, "short-palette.bmp", ShortPaletteBmp());
+    Write(dir, "rgb565.bmp", Rgb565Bmp());
     Write(dir, "raw.psd", Psd());
+    Write(dir, "layers.psd", Psd(200));
     Write(dir, "raw.pic", Pic(false));
     Write(dir, "runs.pic", Pic(true));
     return 0;

@@ -42,11 +42,16 @@ struct StbHeader
     // 16-bit PNM's channels as if 8-bit and overruns its buffer. (A PIC must be asked RGBA: its
     // failed decode converts a null picture otherwise.)
     int32_t decodeChannels = 4;
+    // A BMP palette shorter than its pixels' indices: where it ends, and the bytes of black entries
+    // stb_image must find there, as it reads the missing ones from memory it never cleared.
+    uint32_t paletteEnd = 0;
+    uint32_t missingPaletteBytes = 0;
 };
 
-// The header in the first n bytes of a file of fileSize bytes; false when stb_image would not
-// take it or it lies past those bytes.
-bool ReadStbHeader(const unsigned char* head, size_t n, uint64_t fileSize, StbHeader& out);
+// The header of a file of fileSize bytes, read from memory or through f (left at an unspecified
+// position); false when stb_image would not take it or it lies past the file's end.
+bool ReadStbHeader(const unsigned char* data, size_t size, StbHeader& out);
+bool ReadStbHeader(FILE* f, uint64_t fileSize, StbHeader& out);
 
 bool PlanStbFile(FILE* f, ImagePlan& plan);
 bool PlanStbMemory(const unsigned char* data, size_t size, ImagePlan& plan);

@@ -4,8 +4,11 @@
 // its data is there.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/types.h>
 
 #include "thumbnails/c_ImageDecodeFormats.h"
 
@@ -15,27 +18,31 @@ namespace AppCore
 namespace
 {
 
-// Reads the first bytes of a file as stb_image's context does; a read beyond them marks the
-// header unreadable, as does a look at the end when the file goes on past them.
+// Reads a file as stb_image's context does, from memory or through a FILE: sections are skipped
+// by their lengths without being read, through the whole file. A read or skip past its end marks
+// the header unreadable, as do more bytes read than any header needs.
+constexpr uint64_t kMaxHeaderReads = 64 << 10;
+
 struct Reader
 {
-    const unsigned char* p;
-    size_t n;
+    const unsigned char* data;  // null when reading through file
+    FILE* file;
     uint64_t fileSize;
-    size_t at = 0;
+    uint64_t at = 0;
+    uint64_t reads = 0;
     bool over = false;
 
-    bool AtEnd()
-    {
-        if (at < n) return false;
-        if (n < fileSize) over = true;
-        return true;
-    }
+    bool AtEnd() { return at >= fileSize; }
     unsigned U8()
     {
-        if (at < n) return p[at++];
-        over = true;
-        return 0;
+        int c = at >= fileSize || ++reads > kMaxHeaderReads ? EOF : data ? data[at] : getc(file);
+        if (c == EOF)
+        {
+            over = true;
+            return 0;
+        }
+        at++;
+        return unsigned(c);
     }
     // Each byte read in turn: the operands of | are not sequenced.
     unsigned Le16()
@@ -60,14 +67,13 @@ struct Reader
     }
     void Skip(uint64_t k)
     {
-        if (k > n - at) over = true;
-        at = k > n - at ? n : at + size_t(k);
-    }
-    bool Match(const char* s)
-    {
-        for (; *s; s++)
-            if (U8() != (unsigned char)*s) return false;
-        return true;
+        if (k > fileSize - at)
+        {
+            over = true;
+            k = fileSize - at;
+        }
+        at += k;
+        if (file && k != 0 && fseeko(file, off_t(at), SEEK_SET) != 0) over = true;
     }
 };
 
@@ -76,6 +82,7 @@ uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 // --- BMP: uncompressed and bit-field files; stb_image refuses the run-length ones.
 constexpr uint32_t kBmpFileHeader = 14;
 constexpr int kBmpBitFields = 3;  // 1 and 2 are run-length, refused
+constexpr int64_t kBmpMaxPalette = 256;
 constexpr uint32_t kBmpStdRed = 0xff0000, kBmpStdGreen = 0xff00, kBmpStdBlue = 0xff,
                    kBmpStdAlpha = 0xff000000;
 
@@ -168,10 +175,14 @@ bool ReadBmp(Reader& r, StbHeader& out)
     h = std::abs(h);
     if (bpp < 16)
     {
-        // The palette lies between the header and the pixels.
+        // The palette lies between the header and the pixels; stb_image counts an OS/2 one four
+        // entries short. The entries it lacks are given after those the file holds.
         int64_t entries = hsz == 12 ? (int64_t(offset) - int64_t(headerEnd) - 12) / 3
                                     : (int64_t(offset) - int64_t(headerEnd)) / 4;
-        if (entries < 1 || entries > 256) return false;
+        if (entries < 1 || entries > kBmpMaxPalette) return false;
+        uint32_t entryBytes = hsz == 12 ? 3 : 4, used = 1u << bpp;
+        out.paletteEnd = headerEnd + (offset - headerEnd) / entryBytes * entryBytes;
+        if (entries < used) out.missingPaletteBytes = (used - uint32_t(entries)) * entryBytes;
     }
     else if (offset != headerEnd)
         return false;
@@ -468,19 +479,18 @@ bool ReadTga(Reader& r, StbHeader& out)
 }
 
 const unsigned char kPicMagic[4] = {0x53, 0x80, 0xF6, 0x34};
+// The longest signature: PIC's, whose second part ends at byte 92.
+constexpr size_t kSignatureBytes = 92;
 
 bool Starts(const unsigned char* p, size_t n, const char* s, size_t len)
 {
     return n >= len && memcmp(p, s, len) == 0;
 }
 
-}  // namespace
-
 // Told apart in the order stb_image tries them, TGA last as it has no signature.
-bool ReadStbHeader(const unsigned char* head, size_t n, uint64_t fileSize, StbHeader& out)
+bool ReadFormat(Reader& r, const unsigned char* head, size_t n, StbHeader& out)
 {
     out = StbHeader();
-    Reader r{head, n, fileSize};
     bool ok;
     if (Starts(head, n, "BM", 2))
         ok = ReadBmp(r, out);
@@ -488,7 +498,8 @@ bool ReadStbHeader(const unsigned char* head, size_t n, uint64_t fileSize, StbHe
         ok = ReadGif(r, out);
     else if (Starts(head, n, "8BPS", 4))
         ok = ReadPsd(r, out);
-    else if (Starts(head, n, (const char*)kPicMagic, 4) && n >= 92 && memcmp(head + 88, "PICT", 4) == 0)
+    else if (Starts(head, n, (const char*)kPicMagic, 4) && n >= kSignatureBytes &&
+             memcmp(head + 88, "PICT", 4) == 0)
         ok = ReadPic(r, out);
     else if (Starts(head, n, "P5", 2) || Starts(head, n, "P6", 2))
         ok = ReadPnm(r, out);
@@ -497,6 +508,23 @@ bool ReadStbHeader(const unsigned char* head, size_t n, uint64_t fileSize, StbHe
     else
         ok = ReadTga(r, out);
     return ok && !r.over;
+}
+
+}  // namespace
+
+bool ReadStbHeader(const unsigned char* data, size_t size, StbHeader& out)
+{
+    Reader r{data, nullptr, size};
+    return ReadFormat(r, data, size, out);
+}
+
+bool ReadStbHeader(FILE* f, uint64_t fileSize, StbHeader& out)
+{
+    unsigned char head[kSignatureBytes];
+    if (fseek(f, 0, SEEK_SET) != 0) return false;
+    size_t n = fread(head, 1, sizeof head, f);
+    Reader r{nullptr, f, fileSize};
+    return fseek(f, 0, SEEK_SET) == 0 && ReadFormat(r, head, n, out);
 }
 
 }  // namespace AppCore

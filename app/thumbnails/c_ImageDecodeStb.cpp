@@ -117,11 +117,15 @@ namespace AppCore
 namespace
 {
 
-// The bytes stb_image reads through the callbacks.
+// The bytes stb_image reads through the callbacks: the file's, or a patched head of it and then
+// the file's bytes from tailFrom on.
 struct StbSource
 {
+    const unsigned char* head = nullptr;
+    size_t headSize = 0;
     const unsigned char* data = nullptr;
-    size_t size = 0;
+    size_t tailFrom = 0;
+    size_t size = 0;  // of the bytes as read
     size_t at = 0;
     char* buffer = nullptr;  // stb_image's own buffer: its first read fills it
     int channels = 4;        // asked for
@@ -138,7 +142,9 @@ int StbRead(void* user, char* dst, int size)
     if (!s.buffer) s.buffer = dst;
     size_t n = std::min(s.size - s.at, size_t(std::max(size, 0)));
     if (n == 0 || (dst != s.buffer && n < size_t(size))) longjmp(s.jump, 1);
-    memcpy(dst, s.data + s.at, n);
+    size_t fromHead = s.at < s.headSize ? std::min(n, s.headSize - s.at) : 0;
+    if (fromHead) memcpy(dst, s.head + s.at, fromHead);
+    memcpy(dst + fromHead, s.data + s.tailFrom + (s.at + fromHead - s.headSize), n - fromHead);
     s.at += n;
     return int(n);
 }
@@ -182,12 +188,25 @@ bool PlanWhole(const StbHeader& h, ImagePlan& plan)
     return true;
 }
 
-// Enough for the headers and a GIF's extensions before its first image.
-constexpr size_t kHeadBytes = 64 << 10;
-
-bool PlanHead(const unsigned char* head, size_t n, uint64_t fileSize, ImagePlan& plan, StbHeader& h)
+bool PlanHeader(bool headerRead, uint64_t fileSize, const StbHeader& h, ImagePlan& plan)
 {
-    return ReadStbHeader(head, n, fileSize, h) && fileSize >= h.leastBytes && PlanWhole(h, plan);
+    return headerRead && fileSize >= h.leastBytes && PlanWhole(h, plan);
+}
+
+// A BMP's head up to the end of its short palette, then black entries for the indices it lacks,
+// its pixels' offset moved on by as many bytes.
+constexpr size_t kBmpOffsetField = 10;
+
+std::vector<unsigned char> PaddedPalette(const unsigned char* data, const StbHeader& h)
+{
+    std::vector<unsigned char> head(data, data + h.paletteEnd);
+    head.resize(head.size() + h.missingPaletteBytes, 0);
+    unsigned char* field = head.data() + kBmpOffsetField;
+    uint32_t offset =
+        uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 | uint32_t(field[3]) << 24;
+    offset += h.missingPaletteBytes;
+    for (int i = 0; i < 4; i++) field[i] = (unsigned char)(offset >> (8 * i));
+    return head;
 }
 
 void ToRgba(const unsigned char* px, size_t pixels, int channels, unsigned char* out)
@@ -208,17 +227,14 @@ bool PlanStbFile(FILE* f, ImagePlan& plan)
 {
     if (fseek(f, 0, SEEK_END) != 0) return false;
     long size = ftell(f);
-    if (size < 0 || fseek(f, 0, SEEK_SET) != 0) return false;
-    std::vector<unsigned char> head(std::min(size_t(size), kHeadBytes));
     StbHeader h;
-    return fread(head.data(), 1, head.size(), f) == head.size() &&
-           PlanHead(head.data(), head.size(), uint64_t(size), plan, h);
+    return size >= 0 && PlanHeader(ReadStbHeader(f, uint64_t(size), h), uint64_t(size), h, plan);
 }
 
 bool PlanStbMemory(const unsigned char* data, size_t size, ImagePlan& plan)
 {
     StbHeader h;
-    return PlanHead(data, std::min(size, kHeadBytes), size, plan, h);
+    return PlanHeader(ReadStbHeader(data, size, h), size, h, plan);
 }
 
 bool DecodeStb(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
@@ -226,10 +242,15 @@ bool DecodeStb(const unsigned char* data, size_t size, const ImagePlan& plan, in
 {
     ImagePlan read;
     StbHeader header;
-    if (!PlanHead(data, std::min(size, kHeadBytes), size, read, header) || !(read == plan)) return false;
+    if (!PlanHeader(ReadStbHeader(data, size, header), size, header, read) || !(read == plan)) return false;
     StbSource src;
+    std::vector<unsigned char> head;
+    if (header.missingPaletteBytes != 0) head = PaddedPalette(data, header);
+    src.head = head.data();
+    src.headSize = head.size();
     src.data = data;
-    src.size = size;
+    src.tailFrom = header.missingPaletteBytes != 0 ? header.paletteEnd : 0;
+    src.size = head.size() + size - src.tailFrom;
     src.channels = header.decodeChannels;
     std::unique_ptr<unsigned char, void (*)(void*)> decoded(StbLoad(src), StbFree);
     int w = src.w, h = src.h, channels = src.channels;

@@ -113,7 +113,8 @@ enum class Ink
 
 std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
                                 const std::vector<unsigned char>& app1 = {},
-                                const std::vector<jpeg_scan_info>& scans = {}, bool blackInk = false)
+                                const std::vector<jpeg_scan_info>& scans = {}, bool blackInk = false,
+                                int restartRows = 0)
 {
     jpeg_compress_struct c = {};
     jpeg_error_mgr err;
@@ -128,6 +129,7 @@ std::vector<unsigned char> Jpeg(int w, int h, Ink ink, bool progressive,
     c.in_color_space = ink == Ink::Grey ? JCS_GRAYSCALE : ink == Ink::Rgb ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&c);
     if (ink == Ink::Ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    c.restart_in_rows = restartRows;
     jpeg_set_quality(&c, 92, TRUE);
     if (progressive) jpeg_simple_progression(&c);
     if (!scans.empty()) c.scan_info = scans.data(), c.num_scans = int(scans.size());
@@ -482,20 +484,64 @@ std::vector<unsigned char> TopDownBmp(int w, int h)
     return out;
 }
 
-// 8-bit palette, bottom-up.
-std::vector<unsigned char> PaletteBmp(int w, int h)
+// A palette BMP, bottom-up, its entries the quadrants' colours in turn. A quadrant uses each of
+// its colour's entries, or when the palette has none, every index the palette lacks.
+std::vector<unsigned char> PaletteBmp(int w, int h, int bits = 8, int entries = 4, bool os2 = false)
 {
-    size_t stride = (size_t(w) + 3) & ~size_t(3);
+    size_t stride = ((size_t(w) * size_t(bits) + 7) / 8 + 3) & ~size_t(3);
+    uint32_t header = os2 ? 12 : 40, entryBytes = os2 ? 3 : 4;
+    uint32_t offset = 14 + header + entryBytes * uint32_t(entries);
     std::vector<unsigned char> b = {'B', 'M'};
-    Le32(b, uint32_t(54 + 16 + stride * size_t(h))), Le32(b, 0), Le32(b, 54 + 16);
-    Le32(b, 40), Le32(b, uint32_t(w)), Le32(b, uint32_t(h)), Le16(b, 1), Le16(b, 8);
-    for (int i = 0; i < 6; i++) Le32(b, 0);
-    for (const Rgb& q : kQuad)
-        b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r),
-            b.push_back(0);
+    Le32(b, uint32_t(offset + stride * size_t(h))), Le32(b, 0), Le32(b, offset), Le32(b, header);
+    if (os2)
+        Le16(b, w), Le16(b, h);
+    else
+        Le32(b, uint32_t(w)), Le32(b, uint32_t(h));
+    Le16(b, 1), Le16(b, bits);
+    for (int i = 0; !os2 && i < 6; i++) Le32(b, 0);
+    for (int i = 0; i < entries; i++)
+    {
+        const Rgb& q = kQuad[i % 4];
+        b.push_back((unsigned char)q.b), b.push_back((unsigned char)q.g), b.push_back((unsigned char)q.r);
+        if (!os2) b.push_back(0);
+    }
     for (int y = h - 1; y >= 0; y--)
-        for (size_t x = 0; x < stride; x++)
-            b.push_back((unsigned char)(int(x) < w ? QuadIndex(int(x), y, w, h) : 0));
+    {
+        std::vector<unsigned char> row(stride, 0);
+        for (int x = 0; x < w; x++)
+        {
+            int q = QuadIndex(x, y, w, h), turn = x * 7 + y * 3;
+            int index = q < entries ? q + 4 * (turn % ((entries - q + 3) / 4))
+                                    : entries + turn % ((1 << bits) - entries);
+            if (bits == 8)
+                row[size_t(x)] = (unsigned char)index;
+            else
+                row[size_t(x) / 2] |= (unsigned char)(index << (x % 2 ? 0 : 4));
+        }
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+// RGB565 as many writers store it: a 40-byte header, its three masks after it, the pixels at 66.
+std::vector<unsigned char> Rgb565Bmp(int w, int h)
+{
+    const uint32_t offset = 66, bitFields = 3;
+    size_t stride = (size_t(w) * 2 + 3) & ~size_t(3);
+    std::vector<unsigned char> b = {'B', 'M'};
+    Le32(b, uint32_t(offset + stride * size_t(h))), Le32(b, 0), Le32(b, offset);
+    Le32(b, 40), Le32(b, uint32_t(w)), Le32(b, uint32_t(h)), Le16(b, 1), Le16(b, 16), Le32(b, bitFields);
+    for (int i = 0; i < 5; i++) Le32(b, 0);
+    Le32(b, 0xF800), Le32(b, 0x07E0), Le32(b, 0x001F);
+    for (int y = h - 1; y >= 0; y--)
+    {
+        for (int x = 0; x < w; x++)
+        {
+            const Rgb& q = QuadAt(x, y, w, h);
+            Le16(b, (q.r >> 3) << 11 | (q.g >> 2) << 5 | q.b >> 3);
+        }
+        b.resize(b.size() + stride - size_t(w) * 2);
+    }
     return b;
 }
 
@@ -545,12 +591,13 @@ void PackBits(std::vector<unsigned char>& b, const unsigned char* row, int n)
     }
 }
 
-std::vector<unsigned char> Psd(int w, int h, bool packBits)
+// layerBytes: a layer-and-mask section of that many bytes, which stb_image skips.
+std::vector<unsigned char> Psd(int w, int h, bool packBits, uint32_t layerBytes = 0)
 {
     std::vector<unsigned char> b = {'8', 'B', 'P', 'S'};
     Be16(b, 1), b.insert(b.end(), 6, 0), Be16(b, 3), Be32(b, uint32_t(h)), Be32(b, uint32_t(w)), Be16(b, 8),
         Be16(b, 3);
-    Be32(b, 0), Be32(b, 0), Be32(b, 0), Be16(b, packBits);
+    Be32(b, 0), Be32(b, 0), Be32(b, layerBytes), b.resize(b.size() + layerBytes), Be16(b, packBits);
     if (packBits) b.insert(b.end(), size_t(h) * 3 * 2, 0);  // the row lengths, which stb_image skips
     for (int c = 0; c < 3; c++)
         for (int y = 0; y < h; y++)
@@ -623,7 +670,8 @@ struct StbCase
         Grey,
         Radiance
     } shows;
-    size_t trailer;  // bytes after the last pixel's
+    size_t trailer;          // bytes after the last pixel's
+    int shownQuadrants = 4;  // those after show black: their indices lie past the palette
 };
 
 // The same GIF with a graphic control and a comment before its image.
@@ -633,6 +681,21 @@ std::vector<unsigned char> GifWithExtensions(int w, int h)
     const unsigned char extensions[] = {0x21, 0xF9, 4,   0,   0,   0,   0,   0, 0x21,
                                         0xFE, 5,    'h', 'e', 'l', 'l', 'o', 0};
     b.insert(b.begin() + 13 + 12, std::begin(extensions), std::end(extensions));
+    return b;
+}
+
+// The same GIF with a comment of that many bytes before its image.
+std::vector<unsigned char> GifWithComment(int w, int h, size_t bytes)
+{
+    std::vector<unsigned char> b = Gif(w, h), comment = {0x21, 0xFE};
+    for (size_t left = bytes; left > 0; left -= std::min<size_t>(left, 255))
+    {
+        size_t n = std::min<size_t>(left, 255);
+        comment.push_back((unsigned char)n);
+        comment.insert(comment.end(), n, 'c');
+    }
+    comment.push_back(0);
+    b.insert(b.begin() + 13 + 12, comment.begin(), comment.end());
     return b;
 }
 
@@ -650,10 +713,16 @@ std::vector<StbCase> StbFiles(int w, int h)
         {"BMP", Bmp(w, h), StbCase::Colour, 0},
         {"BMP top-down", TopDownBmp(w, h), StbCase::Colour, 0},
         {"BMP palette", PaletteBmp(w, h), StbCase::Colour, 0},
+        {"BMP 8-bit, 1 palette entry, indices 0-255", PaletteBmp(w, h, 8, 1), StbCase::Colour, 0, 1},
+        {"BMP 4-bit, 2 palette entries, indices 0-15", PaletteBmp(w, h, 4, 2), StbCase::Colour, 0, 2},
+        {"BMP OS/2 header, 4-bit, 16 palette entries", PaletteBmp(w, h, 4, 16, true), StbCase::Colour, 0},
+        {"BMP RGB565, masks after a 40-byte header", Rgb565Bmp(w, h), StbCase::Colour, 0},
         {"GIF", Gif(w, h), StbCase::Colour, 2},
         {"GIF with extensions", GifWithExtensions(w, h), StbCase::Colour, 2},
+        {"GIF with a 70,000-byte comment", GifWithComment(w, h, 70000), StbCase::Colour, 2},
         {"PSD", Psd(w, h, false), StbCase::Colour, 0},
         {"PSD PackBits", Psd(w, h, true), StbCase::Colour, 0},
+        {"PSD with a 70,000-byte layer section", Psd(w, h, false, 70000), StbCase::Colour, 0},
         {"PIC", Pic(w, h, false), StbCase::Colour, 0},
         {"PIC runs", Pic(w, h, true), StbCase::Colour, 0},
         {"HDR run-length", Hdr(w, h), StbCase::Radiance, 0},
@@ -740,7 +809,8 @@ TEST(ImageDecode, EveryStbFormatDecodesUprightWithItsColours)
             for (int q = 0; q < 4; q++)
             {
                 int a = 0;
-                Rgb want = c.shows == StbCase::Grey       ? Grey(kQuad[q])
+                Rgb want = q >= c.shownQuadrants          ? Rgb{0, 0, 0}
+                           : c.shows == StbCase::Grey     ? Grey(kQuad[q])
                            : c.shows == StbCase::Radiance ? HdrShown(kQuad[q])
                                                           : kQuad[q];
                 EXPECT_TRUE(Near(Sample(out, at[q][0], at[q][1], &a), want, 8)) << "quadrant " << q;
@@ -811,10 +881,13 @@ TEST(ImageDecode, HeadersClaimingMoreThanTheFileHoldsAreRefusedWhenPlanned)
     std::vector<unsigned char> hdr = Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2900 +X 3000\n");
     hdr.insert(hdr.end(), {0x02, 0x02, 0x0B, 0xB8});
     // The writers' headers, cut before their pixels and their sides made 5000.
-    std::vector<unsigned char> psd = Psd(1, 1, false), pic = Pic(1, 1, true);
+    std::vector<unsigned char> psd = Psd(1, 1, false), pic = Pic(1, 1, true), noChannel = Pic(1, 1, false);
     psd.resize(40), pic.resize(108);
     for (int i = 0; i < 2; i++) psd[14 + 4 * i + 2] = 5000 >> 8, psd[14 + 4 * i + 3] = 5000 & 0xFF;
-    for (int i = 0; i < 2; i++) pic[92 + 2 * i] = 5000 >> 8, pic[92 + 2 * i + 1] = 5000 & 0xFF;
+    for (auto* p : {&pic, &noChannel})
+        for (int i = 0; i < 2; i++) (*p)[92 + 2 * i] = 5000 >> 8, (*p)[92 + 2 * i + 1] = 5000 & 0xFF;
+    // A packet of no channel holds no bytes, however many pixels it covers.
+    noChannel[107] = 0, noChannel.resize(109);
     const std::vector<Case> cases = {
         {"16-bit PGM, no pixels", Bytes("P5\n2000 2000\n65535\n")},
         {"run-length HDR cut short", hdr},
@@ -827,6 +900,7 @@ TEST(ImageDecode, HeadersClaimingMoreThanTheFileHoldsAreRefusedWhenPlanned)
         {"TGA run-length 5000 x 5000, no pixels", TgaHeader(5000, 5000, 10)},
         {"PSD 5000 x 5000, no pixels", psd},
         {"PIC 5000 x 5000, no pixels", pic},
+        {"PIC 5000 x 5000, its packet naming no channel", noChannel},
     };
     for (const Case& c : cases)
     {
@@ -1069,14 +1143,19 @@ TEST(ImageDecode, BlackInkShowsBlack)
         }
 }
 
+// Restart markers lie inside a scan's data, and count as no scan.
 TEST(ImageDecode, ProgressiveFilesWithEndlessScansAreRefused)
 {
-    std::vector<unsigned char> some = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(6));  // 442 scans
-    std::vector<unsigned char> many = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(7));  // 505 scans
-    UILib::UIImagePixels out;
-    EXPECT_TRUE(Decode(some, 32, out));
-    EXPECT_TRUE(Near(Sample(out, 0.25, 0.25), Grey(kQuad[0]), 12));
-    EXPECT_FALSE(Decode(many, 32, out));
+    for (int restartRows : {0, 1})
+    {
+        SCOPED_TRACE(restartRows ? "restart markers every row" : "no restart markers");
+        std::vector<unsigned char> some = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(6), false, restartRows);
+        std::vector<unsigned char> many = Jpeg(64, 64, Ink::Grey, true, {}, ManyScans(7), false, restartRows);
+        UILib::UIImagePixels out;
+        EXPECT_TRUE(Decode(some, 32, out));  // 442 scans
+        EXPECT_TRUE(Near(Sample(out, 0.25, 0.25), Grey(kQuad[0]), 12));
+        EXPECT_FALSE(Decode(many, 32, out));  // 505 scans
+    }
 }
 
 TEST(ImageDecode, PlansFromFileAndMemoryAgree)
@@ -1099,6 +1178,38 @@ TEST(ImageDecode, PlansFromFileAndMemoryAgree)
     }
 }
 
+// What the process has read from files so far.
+uint64_t BytesRead()
+{
+    FILE* io = fopen("/proc/self/io", "r");
+    unsigned long long n = 0;
+    if (io && fscanf(io, "rchar: %llu", &n) != 1) n = 0;
+    if (io) fclose(io);
+    return n;
+}
+
+// From a file, sections are sought past, not read: a PSD whose layer section is a hole of
+// 256 MiB is planned with a few KiB read.
+TEST(ImageDecode, FilePlansSeekPastSections)
+{
+    const uint32_t section = 256u << 20;
+    const size_t lengthAt = 34, sectionAt = lengthAt + 4;
+    std::vector<unsigned char> psd = Psd(64, 48, false);
+    for (int i = 0; i < 4; i++) psd[lengthAt + size_t(i)] = (unsigned char)(section >> (24 - 8 * i));
+    FILE* f = tmpfile();
+    ASSERT_TRUE(f);
+    fwrite(psd.data(), 1, sectionAt, f);
+    fseeko(f, off_t(sectionAt + section), SEEK_SET);
+    fwrite(psd.data() + sectionAt, 1, psd.size() - sectionAt, f);
+    fflush(f);
+    ImagePlan plan;
+    uint64_t before = BytesRead();
+    EXPECT_TRUE(AppCore::PlanImageDecode(f, 64, plan));
+    EXPECT_LT(BytesRead() - before, 1u << 20);
+    EXPECT_EQ(plan.width, 64);
+    fclose(f);
+}
+
 TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
 {
     std::vector<unsigned char> a = Jpeg(300, 200, Ink::Rgb, false), b = Jpeg(200, 300, Ink::Rgb, false);
@@ -1115,18 +1226,24 @@ TEST(ImageDecode, APlanThatNoLongerMatchesTheBytesFails)
 #if DPV_COUNT_ALLOCS
 // Scans are counted before any is decoded: a file of too many is refused before the decode
 // holds the image's coefficients, which a progressive decode allocates before its first scan.
+// Restart markers inside the scans' data end none of them.
 TEST(ImageDecode, TooManyScansAreRefusedBeforeDecoding)
 {
     const int side = 1024;
-    std::vector<unsigned char> many = Jpeg(side, side, Ink::Grey, true, {}, ManyScans(7));  // 505 scans
-    ImagePlan plan;
-    ASSERT_TRUE(Plan(many, 64, plan));
-    UILib::UIImagePixels out;
-    int64_t before = gLive.load();
-    gPeak.store(before);
-    EXPECT_FALSE(AppCore::DecodeImageThumb(many.data(), many.size(), plan, 64, out));
-    int64_t coefficients = int64_t(side) * side * int64_t(sizeof(JCOEF));
-    EXPECT_LT(gPeak.load() - before, coefficients / 4);
+    for (int restartRows : {0, 1})
+    {
+        SCOPED_TRACE(restartRows ? "restart markers every row" : "no restart markers");
+        std::vector<unsigned char> many =
+            Jpeg(side, side, Ink::Grey, true, {}, ManyScans(7), false, restartRows);  // 505 scans
+        ImagePlan plan;
+        ASSERT_TRUE(Plan(many, 64, plan));
+        UILib::UIImagePixels out;
+        int64_t before = gLive.load();
+        gPeak.store(before);
+        EXPECT_FALSE(AppCore::DecodeImageThumb(many.data(), many.size(), plan, 64, out));
+        int64_t coefficients = int64_t(side) * side * int64_t(sizeof(JCOEF));
+        EXPECT_LT(gPeak.load() - before, coefficients / 4);
+    }
 }
 
 struct PeakCase
