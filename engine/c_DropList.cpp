@@ -40,7 +40,8 @@ DropList::Step DropList::Piece(const DropListPiece& piece, Clock::time_point now
 {
     last = now;
     if (!Append(piece)) return Step::Failed;
-    bool end = piece.bytes.empty() && piece.bytesAfter == 0;
+    // At the cap the rest is not read: a source may send pieces for as long as it is asked.
+    bool end = !whole || (piece.bytes.empty() && piece.bytesAfter == 0);
     return end ? Step::Done : Step::Reading;
 }
 

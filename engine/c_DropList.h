@@ -1,7 +1,8 @@
 #pragma once
 // A dropped text/uri-list put together from what its drag source hands over: the list in one
-// piece, or incrementally in pieces. Only its first 1 MiB is kept; a list of items wider than
-// bytes, a source that stalls and a transfer that takes too long in all fail the drop.
+// piece, or incrementally in pieces. Only its first 1 MiB is kept and no piece past it is read; a
+// list of items wider than bytes, a source that stalls and a transfer that takes too long in all
+// fail the drop.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -42,7 +43,7 @@ public:
     uint32_t Room() const;
     // The answer to the request: the whole list, or with `incremental` the note that it comes in pieces.
     Step Answer(const DropListPiece& piece, bool incremental, Clock::time_point now);
-    // The next piece of an incremental list; an empty one ends it.
+    // The next piece of an incremental list; an empty one ends it, and so does one past the cap.
     Step Piece(const DropListPiece& piece, Clock::time_point now);
     bool Incremental() const { return incremental; }
     // The source has stalled, or the transfer has taken too long.

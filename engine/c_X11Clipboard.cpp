@@ -210,6 +210,16 @@ void X11ClipboardOwner::OnRequest(const xcb_selection_request_event_t* e)
 // Writes the answer into the requestor's property; the property, or none when refused.
 uint32_t X11ClipboardOwner::Answer(const xcb_selection_request_event_t* e, uint32_t property)
 {
+    // Window ids come back with new clients: a request on a property ends what ran there, and
+    // the window is not watched for it any longer.
+    bool ended = EndTransfer(e->requestor, property);
+    uint32_t answered = AnswerTarget(e, property);
+    if (ended) UnwatchIfDone(e->requestor);
+    return answered;
+}
+
+uint32_t X11ClipboardOwner::AnswerTarget(const xcb_selection_request_event_t* e, uint32_t property)
+{
     if (e->target == atoms[Multiple]) return AnswerMultiple(e, property);
     if (e->target == atoms[Targets])
     {
@@ -220,8 +230,6 @@ uint32_t X11ClipboardOwner::Answer(const xcb_selection_request_event_t* e, uint3
         return property;
     }
     if (!IsTextTarget(e->target)) return XCB_NONE;
-    // Window ids come back with new clients: a request on a property ends what ran there.
-    EndTransfer(e->requestor, property);
     std::shared_ptr<const std::string> current;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -352,10 +360,10 @@ void X11ClipboardOwner::EndTransfersOf(uint32_t requestor)
     std::erase_if(transfers, [&](const Transfer& t) { return t.requestor == requestor; });
 }
 
-void X11ClipboardOwner::EndTransfer(uint32_t requestor, uint32_t property)
+bool X11ClipboardOwner::EndTransfer(uint32_t requestor, uint32_t property)
 {
-    std::erase_if(transfers,
-                  [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+    return std::erase_if(transfers, [&](const Transfer& t)
+                         { return t.requestor == requestor && t.property == property; }) > 0;
 }
 
 }  // namespace AppCore

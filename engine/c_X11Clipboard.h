@@ -142,11 +142,13 @@ private:
     void OnError(uint32_t resource);
     bool IsTextTarget(uint32_t target) const;
     uint32_t Answer(const xcb_selection_request_event_t* e, uint32_t property);
+    uint32_t AnswerTarget(const xcb_selection_request_event_t* e, uint32_t property);
     void SendPiece(Transfer& t);
     void EndStalledTransfers();
     void UnwatchIfDone(uint32_t requestor);
     void EndTransfersOf(uint32_t requestor);
-    void EndTransfer(uint32_t requestor, uint32_t property);
+    // False when no transfer ran there.
+    bool EndTransfer(uint32_t requestor, uint32_t property);
     void StartRead();
     void AskForText();
     void OnReadNotify(const xcb_selection_notify_event_t* e);

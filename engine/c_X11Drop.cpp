@@ -195,7 +195,9 @@ void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
     }
     else if (e->type == atoms[XdndDrop] && !drag.receiving)
     {
-        if (!drag.uriList)
+        // A program that names itself the source of a drop must hold the list it drops: else
+        // it could drop whatever another program is dragging elsewhere.
+        if (!drag.uriList || !SourceOwnsList())
         {
             Finish(DroppedFile{"", DropRefusal::NotReceived});
             return;
@@ -208,6 +210,15 @@ void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
         xcb_convert_selection(connection, window, atoms[XdndSelection], atoms[UriList], drag.property,
                               drag.time);
     }
+}
+
+bool X11DropTarget::SourceOwnsList()
+{
+    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atoms[XdndSelection]), nullptr);
+    bool owns = r && r->owner == drag.source;
+    free(r);
+    return owns;
 }
 
 DropList::Step X11DropTarget::ReadPiece(bool answer)

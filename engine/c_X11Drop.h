@@ -100,6 +100,8 @@ private:
     void OnSelectionNotify(const xcb_selection_notify_event_t* e);
     void OnPropertyNotify(const xcb_property_notify_event_t* e);
     bool OffersUriList(const xcb_client_message_event_t* e);
+    // The drag's source window holds XdndSelection.
+    bool SourceOwnsList();
     // Reads and deletes the open request's property, as the answer or as the next piece.
     DropList::Step ReadPiece(bool answer);
     void OnStep(DropList::Step step);

@@ -891,6 +891,18 @@ def click_on_grid(exe, table):
     return v, d, win, time.clock_gettime(time.CLOCK_BOOTTIME) < poll_end, poll_end
 
 
+def machine_jiffies():
+    """(busy, all) clock ticks of every core together since boot, from /proc/stat."""
+    with open("/proc/stat") as f:
+        ticks = [int(t) for t in f.readline().split()[1:9]]  # user .. steal
+    return sum(ticks) - ticks[3] - ticks[4], sum(ticks)  # less idle and iowait
+
+
+def busy_share(before, after):
+    """The share of the machine's cores that were busy between two machine_jiffies()."""
+    return (after[0] - before[0]) / max(1, after[1] - before[1])
+
+
 def s_early_click(exe, work):
     """A click on the grid while the program still runs its start-up poll: once the poll is over
     and nothing asks for frames, it waits for events again. The click counts as early when the
@@ -907,13 +919,17 @@ def s_early_click(exe, work):
         if v.close(d, win) != 0:
             fail("exit status")
     time.sleep(max(0.0, poll_end + 2 - time.clock_gettime(time.CLOCK_BOOTTIME)))
-    c0 = x11.cpu_seconds(v.proc.pid)
+    c0, m0 = x11.cpu_seconds(v.proc.pid), machine_jiffies()
     time.sleep(5)
     cpu = (x11.cpu_seconds(v.proc.pid) - c0) / 5
-    print("CPU over 5 s from 2 s after the start-up poll: %.1f %% of one core" % (100 * cpu))
+    busy = busy_share(m0, machine_jiffies())
+    print("CPU over 5 s from 2 s after the start-up poll: %.1f %% of one core, with %.0f %% of the machine's "
+          "cores busy" % (100 * cpu, 100 * busy))
     # Polling on spins a core; waiting wakes five times a second, which costs more under the
-    # sanitizers than without.
-    if cpu >= (0.10 if address_sanitized(exe) else 0.02):
+    # sanitizers than without, and more when other work keeps the cores busy (measured: 2 % with
+    # half of them busy): still far below a core.
+    loaded = busy > 0.25
+    if cpu >= (0.10 if address_sanitized(exe) or loaded else 0.02):
         fail("the idle program uses %.1f %% of one core" % (100 * cpu))
     if v.close(d, win) != 0:
         fail("exit status")

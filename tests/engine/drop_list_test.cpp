@@ -121,6 +121,30 @@ TEST(DropList, PiecesMakeTheList)
     }
 }
 
+// A source that sends pieces for as long as it is asked: reading ends at the piece that passes
+// the cap, not when the source stops, and the list keeps its first address.
+TEST(DropList, PiecesEndAtTheCapWhileTheSourceGoesOn)
+{
+    const std::string first = "file:///tmp/a.dp\r\n";
+    const std::string filler = std::string(kPiece - 2, '#') + "\r\n";
+    for (size_t size : {kPiece, size_t(5)})
+    {
+        DropList list;
+        const auto now = DropList::Clock::time_point{};
+        list.Start(now);
+        list.Answer(DropListPiece{true, 32, "\4\0\0\0", 0}, true, now);
+        Step step = list.Piece(Read(first, 8, list.Room()), now);
+        size_t pieces = 1;
+        for (; step == Step::Reading && pieces < 4 * kMax / size; pieces++)
+            step = list.Piece(Read(filler.substr(0, size), 8, list.Room()), now);
+        EXPECT_EQ(step, Step::Done) << size << "-byte pieces";
+        EXPECT_LE(pieces, kMax / size + 2) << size << "-byte pieces";
+        EXPECT_EQ(list.Bytes().size(), kMax);
+        EXPECT_FALSE(list.Whole());
+        EXPECT_EQ(AppCore::ParseDroppedUriList(list.Bytes(), list.Whole(), "box").path, "/tmp/a.dp");
+    }
+}
+
 TEST(DropList, ATransferEndsWhenItsSourceStallsOrTakesTooLong)
 {
     const DropList::Clock::time_point t0{};

@@ -319,6 +319,54 @@ struct XClient
 
 uint8_t EventType(const xcb_generic_event_t* ev) { return ev->response_type & 0x7F; }
 
+// Whether the clipboard owner watches the client's window: only the owner asks for its structure
+// events, seen here as the server keeps them.
+bool WatchedByOwner(XClient& r)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(r.c, xcb_get_window_attributes(r.c, r.window), nullptr);
+    bool is = a && (a->all_event_masks & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    free(a);
+    return is;
+}
+
+// Asks for CLIPBOARD as `target` into `property` of the client's window; the answer's property,
+// or 0 when none came.
+uint32_t Request(XClient& r, uint32_t target, uint32_t property)
+{
+    xcb_convert_selection(r.c, r.window, r.Intern("CLIPBOARD"), target, property, XCB_CURRENT_TIME);
+    xcb_flush(r.c);
+    xcb_generic_event_t* n = r.Next([](auto* ev) { return EventType(ev) == XCB_SELECTION_NOTIFY; });
+    uint32_t answered = n ? reinterpret_cast<xcb_selection_notify_event_t*>(n)->property : 0;
+    free(n);
+    return answered;
+}
+
+// Takes an incremental transfer whose announcement is in `property`, a piece at a time, waiting
+// `gap` before asking for each; what came before the empty piece that ends it, or before a
+// piece that did not come.
+std::string TakePieces(XClient& r, uint32_t property, std::chrono::milliseconds gap = {})
+{
+    std::string text;
+    for (;;)
+    {
+        std::this_thread::sleep_for(gap);
+        r.Read(property, true);
+        xcb_generic_event_t* piece = r.Next(
+            [&](auto* ev)
+            {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                return EventType(ev) == XCB_PROPERTY_NOTIFY && p->atom == property &&
+                       p->state == XCB_PROPERTY_NEW_VALUE;
+            });
+        if (!piece) return text;
+        free(piece);
+        std::string got = r.Read(property, false);
+        if (got.empty()) return text;
+        text += got;
+    }
+}
+
 }  // namespace
 
 // Both properties of one MULTIPLE request go incrementally; the requestor takes one piece of the
@@ -362,14 +410,7 @@ TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
 
     // Once kStallTime has passed the owner lets the requestor go and no longer watches its window
     // (only the owner asked for its structure events); the owner goes on serving.
-    auto watched = [&]
-    {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(r.c, xcb_get_window_attributes(r.c, r.window), nullptr);
-        bool is = a && (a->all_event_masks & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        free(a);
-        return is;
-    };
+    auto watched = [&] { return WatchedByOwner(r); };
     EXPECT_TRUE(watched());
     ASSERT_TRUE(WaitFor([&] { return !watched(); }, X11ClipboardOwner::kStallTime + std::chrono::seconds(60)))
         << "the stalled requestor was never let go";
@@ -379,6 +420,90 @@ TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
     r.Read(first, true);
     EXPECT_TRUE(Paste() == text);
     EXPECT_EQ(r.Read(first, false), "") << "a requestor let go was given the next piece";
+}
+
+// Both properties of one MULTIPLE request go incrementally and are read one after the other:
+// the second goes on after the first ends, and once both are done the window is not watched.
+TEST(X11Clipboard, TwoIncrementalTransfersOfOneRequestAreReadOneAfterTheOther)
+{
+    X11ClipboardOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    std::string text = Text(2 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
+    owner.SetText(text);
+    ASSERT_TRUE(Paste() == text);
+
+    XClient r;
+    const uint32_t utf8 = r.Intern("UTF8_STRING"), incr = r.Intern("INCR"), list = r.Intern("DPV_PAIRS"),
+                   first = r.Intern("DPV_FIRST"), second = r.Intern("DPV_SECOND");
+    const uint32_t pairs[4] = {utf8, first, utf8, second};
+    xcb_change_property(r.c, XCB_PROP_MODE_REPLACE, r.window, list, r.Intern("ATOM_PAIR"), 32, 4, pairs);
+    ASSERT_EQ(Request(r, r.Intern("MULTIPLE"), list), list);
+    for (uint32_t property : {first, second})
+    {
+        uint32_t type = 0;
+        r.Read(property, false, &type);
+        EXPECT_EQ(type, incr);
+        std::string got = TakePieces(r, property);
+        EXPECT_EQ(got.size(), text.size());
+        EXPECT_TRUE(got == text);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !WatchedByOwner(r); }))
+        << "a requestor done with its transfers is watched";
+}
+
+// A requestor that reads steadily but slowly takes longer in all than the stall time: it is not
+// let go while it takes pieces.
+TEST(X11Clipboard, ARequestorThatTakesPiecesSlowlyGetsTheWholeText)
+{
+    X11ClipboardOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    std::string text = Text(8 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
+    owner.SetText(text);
+    ASSERT_TRUE(Paste() == text);
+
+    XClient r;
+    const uint32_t property = r.Intern("DPV_SLOW");
+    ASSERT_EQ(Request(r, r.Intern("UTF8_STRING"), property), property);
+    auto start = std::chrono::steady_clock::now();
+    std::string got = TakePieces(r, property, std::chrono::milliseconds(1500));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_GT(seconds, double(X11ClipboardOwner::kStallTime.count()));
+    EXPECT_EQ(got.size(), text.size()) << "after " << seconds << " s";
+    EXPECT_TRUE(got == text);
+}
+
+// A new request on the property of an incremental transfer still running ends that transfer;
+// with nothing left to send, the window is no longer watched.
+TEST(X11Clipboard, ANewRequestOnARunningTransfersPropertyLetsTheWindowGo)
+{
+    X11ClipboardOwner owner;
+    ASSERT_TRUE(owner.Ready());
+    XClient r;
+    const uint32_t utf8 = r.Intern("UTF8_STRING"), incr = r.Intern("INCR"), property = r.Intern("DPV_AGAIN");
+    const std::string big = Text(size_t(X11ClipboardOwner::kPieceBytes) + 5);
+    struct Case
+    {
+        const char* what;
+        std::string text;  // the text when the new request comes
+        uint32_t target;
+    };
+    const Case cases[] = {{"a text that fits in one piece", "small now", utf8},
+                          {"the list of targets", big, r.Intern("TARGETS")}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        owner.SetText(big);
+        ASSERT_TRUE(Paste() == big);
+        ASSERT_EQ(Request(r, utf8, property), property);
+        uint32_t type = 0;
+        r.Read(property, false, &type);
+        ASSERT_EQ(type, incr);
+        ASSERT_TRUE(WatchedByOwner(r));
+        owner.SetText(c.text);
+        ASSERT_TRUE(WaitFor([&] { return Paste() == c.text; }));
+        ASSERT_EQ(Request(r, c.target, property), property);
+        EXPECT_TRUE(WaitFor([&] { return !WatchedByOwner(r); })) << "the window stays watched";
+    }
 }
 
 namespace
@@ -397,6 +522,7 @@ struct OtherOwner
     uint32_t announced = 0;       // incremental: the size announced; 0 for the text's
     bool forgedFirst = false;     // a third program sends the requestor answers of its own first
     bool answersTwice = false;    // incremental: the answer again once the first piece is taken
+    uint32_t answerTo = 0;        // a third program sends this window a copy of the answer naming it
 };
 
 // That program, on a connection and a thread of its own, from construction to destruction.
@@ -474,6 +600,7 @@ private:
         n.selection = e->selection;
         n.target = e->target;
         n.property = offered ? e->property : uint32_t(XCB_NONE);
+        if (how.answerTo) AnswerElsewhere(n);
         if (offered && !how.incremental)
             xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, e->requestor, e->property, e->target, 8,
                                 uint32_t(how.text.size()), how.text.data());
@@ -506,11 +633,29 @@ private:
                            reinterpret_cast<const char*>(&f));
         free(xcb_get_input_focus_reply(forger.c, xcb_get_input_focus(forger.c), nullptr));
     }
+    // The answer, naming the window it goes to, from a third program that sees it delivered
+    // before the owner writes its text.
+    void AnswerElsewhere(const xcb_selection_notify_event_t& real)
+    {
+        XClient third;
+        xcb_selection_notify_event_t copy = real;
+        copy.requestor = how.answerTo;
+        xcb_send_event(third.c, 0, how.answerTo, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&copy));
+        free(xcb_get_input_focus_reply(third.c, xcb_get_input_focus(third.c), nullptr));
+    }
+    void RoundTrip() { free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr)); }
     void SendPiece(Piecewise& t)
     {
         if (t.sent >= how.stopAfter || t.sent > how.text.size()) return;
-        // Before the next piece: the requestor finds no property if it takes this for the answer.
-        if (how.answersTwice && t.sent == kPiece) Send(t.answer);
+        // In a flush of its own, a while before the next piece: a requestor that takes it for
+        // the answer finds no property.
+        if (how.answersTwice && t.sent == kPiece)
+        {
+            Send(t.answer);
+            RoundTrip();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         size_t n = std::min(kPiece, how.text.size() - t.sent);
         xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, t.answer.requestor, t.answer.property,
                             t.answer.target, 8, uint32_t(n), how.text.data() + t.sent);
@@ -675,6 +820,35 @@ TEST_F(Pasting, APasteFromAnotherProgramIsWholeOrNothing)
         else
             EXPECT_EQ(StatusLine(), UILib::UIStatusMessage().Text);
     }
+}
+
+// An answer that another program sends the clipboard owner's own window, during a paste and
+// before the real one, is not the paste's: the text still comes.
+TEST_F(Pasting, AnAnswerSentToTheOwnersWindowIsNotThePastes)
+{
+    UILib::UISetClipboard("ours");
+    XClient x;
+    const uint32_t clipboard = x.Intern("CLIPBOARD");
+    uint32_t ownerWindow = 0;
+    auto owner = [&]
+    {
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr);
+        ownerWindow = r ? r->owner : 0;
+        free(r);
+        return ownerWindow != 0;
+    };
+    WaitFor(owner);
+    ASSERT_NE(ownerWindow, 0u);
+    OtherProgram other({.text = "the owner's text", .answerTo = ownerWindow});
+    ASSERT_TRUE(other.owns);
+    std::string got;
+    {
+        Watchdog watch("the paste", kPasteReturns);
+        WaitFor([&] { return (got = UILib::UIGetClipboard()) != "ours"; });
+    }
+    EXPECT_EQ(got, "the owner's text");
+    EXPECT_EQ(StatusLine(), UILib::UIStatusMessage().Text);
 }
 
 // Each paste's requestor window goes with it, whether the text came or the time ran out.
