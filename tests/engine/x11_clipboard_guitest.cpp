@@ -522,7 +522,7 @@ struct OtherOwner
     uint32_t announced = 0;       // incremental: the size announced; 0 for the text's
     bool forgedFirst = false;     // a third program sends the requestor answers of its own first
     bool answersTwice = false;    // incremental: the answer again once the first piece is taken
-    uint32_t answerTo = 0;        // a third program sends this window a copy of the answer naming it
+    uint32_t answerTo = 0;        // a third program sends this window an answer of its own first
 };
 
 // That program, on a connection and a thread of its own, from construction to destruction.
@@ -633,13 +633,14 @@ private:
                            reinterpret_cast<const char*>(&f));
         free(xcb_get_input_focus_reply(forger.c, xcb_get_input_focus(forger.c), nullptr));
     }
-    // The answer, naming the window it goes to, from a third program that sees it delivered
-    // before the owner writes its text.
+    // The answer to a request of that window's own, naming it and a property of its own, from a
+    // third program that sees it delivered before the owner's answer.
     void AnswerElsewhere(const xcb_selection_notify_event_t& real)
     {
         XClient third;
         xcb_selection_notify_event_t copy = real;
         copy.requestor = how.answerTo;
+        copy.property = third.Intern("DPV_ANSWERED_ELSEWHERE");
         xcb_send_event(third.c, 0, how.answerTo, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&copy));
         free(xcb_get_input_focus_reply(third.c, xcb_get_input_focus(third.c), nullptr));
