@@ -926,8 +926,8 @@ def s_early_click(exe, work):
     print("CPU over 5 s from 2 s after the start-up poll: %.1f %% of one core, with %.0f %% of the machine's "
           "cores busy" % (100 * cpu, 100 * busy))
     # Polling on spins a core; waiting wakes five times a second, which costs more under the
-    # sanitizers than without, and more when other work keeps the cores busy (measured: 2 % with
-    # half of them busy): still far below a core.
+    # sanitizers than without, and more when other work keeps the cores busy (2 % was seen):
+    # still far below a core.
     loaded = busy > 0.25
     if cpu >= (0.10 if address_sanitized(exe) or loaded else 0.02):
         fail("the idle program uses %.1f %% of one core" % (100 * cpu))
