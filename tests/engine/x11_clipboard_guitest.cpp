@@ -342,6 +342,15 @@ uint32_t Request(XClient& r, uint32_t target, uint32_t property)
     return answered;
 }
 
+// One MULTIPLE request for CLIPBOARD as UTF8_STRING into two properties; true once answered.
+bool RequestTwice(XClient& r, uint32_t first, uint32_t second)
+{
+    const uint32_t utf8 = r.Intern("UTF8_STRING"), list = r.Intern("DPV_PAIRS");
+    const uint32_t pairs[4] = {utf8, first, utf8, second};
+    xcb_change_property(r.c, XCB_PROP_MODE_REPLACE, r.window, list, r.Intern("ATOM_PAIR"), 32, 4, pairs);
+    return Request(r, r.Intern("MULTIPLE"), list) == list;
+}
+
 // Takes an incremental transfer whose announcement is in `property`, a piece at a time, waiting
 // `gap` before asking for each; what came before the empty piece that ends it, or before a
 // piece that did not come.
@@ -369,29 +378,29 @@ std::string TakePieces(XClient& r, uint32_t property, std::chrono::milliseconds 
 
 }  // namespace
 
-// Both properties of one MULTIPLE request go incrementally; the requestor takes one piece of the
-// first and stops. When the owner lets the stalled requestor go, both of its transfers end at once.
-TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
+// The owner's text in three pieces, asked for by one MULTIPLE request into two properties: both
+// go incrementally.
+class TwoIncrementalTransfers : public testing::Test
 {
+protected:
     X11ClipboardOwner owner;
-    ASSERT_TRUE(owner.Ready());
-    std::string text = Text(2 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
-    owner.SetText(text);
-    ASSERT_TRUE(Paste() == text);
-
+    const std::string text = Text(2 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
     XClient r;
-    const uint32_t clipboard = r.Intern("CLIPBOARD"), multiple = r.Intern("MULTIPLE"),
-                   utf8 = r.Intern("UTF8_STRING"), incr = r.Intern("INCR"), pairAtom = r.Intern("ATOM_PAIR"),
-                   list = r.Intern("DPV_PAIRS"), first = r.Intern("DPV_FIRST"),
-                   second = r.Intern("DPV_SECOND");
-    const uint32_t pairs[4] = {utf8, first, utf8, second};
-    xcb_change_property(r.c, XCB_PROP_MODE_REPLACE, r.window, list, pairAtom, 32, 4, pairs);
-    xcb_convert_selection(r.c, r.window, clipboard, multiple, list, XCB_CURRENT_TIME);
-    xcb_flush(r.c);
-    xcb_generic_event_t* n = r.Next([](auto* ev) { return EventType(ev) == XCB_SELECTION_NOTIFY; });
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(reinterpret_cast<xcb_selection_notify_event_t*>(n)->property, list);
-    free(n);
+    const uint32_t incr = r.Intern("INCR"), first = r.Intern("DPV_FIRST"), second = r.Intern("DPV_SECOND");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.Ready());
+        owner.SetText(text);
+        ASSERT_TRUE(Paste() == text);
+        ASSERT_TRUE(RequestTwice(r, first, second));
+    }
+};
+
+// The requestor takes one piece of the first and stops. When the owner lets the stalled
+// requestor go, both of its transfers end at once.
+TEST_F(TwoIncrementalTransfers, ARequestorThatStallsInBothIsLetGo)
+{
     uint32_t type = 0;
     r.Read(first, true, &type);  // deleting the announcement asks for the first piece
     EXPECT_EQ(type, incr);
@@ -422,22 +431,10 @@ TEST(X11Clipboard, ARequestorThatStallsInTwoIncrementalTransfersIsLetGo)
     EXPECT_EQ(r.Read(first, false), "") << "a requestor let go was given the next piece";
 }
 
-// Both properties of one MULTIPLE request go incrementally and are read one after the other:
-// the second goes on after the first ends, and once both are done the window is not watched.
-TEST(X11Clipboard, TwoIncrementalTransfersOfOneRequestAreReadOneAfterTheOther)
+// Read one after the other: the second goes on after the first ends, and once both are done the
+// window is not watched.
+TEST_F(TwoIncrementalTransfers, AreReadOneAfterTheOther)
 {
-    X11ClipboardOwner owner;
-    ASSERT_TRUE(owner.Ready());
-    std::string text = Text(2 * size_t(X11ClipboardOwner::kPieceBytes) + 5);
-    owner.SetText(text);
-    ASSERT_TRUE(Paste() == text);
-
-    XClient r;
-    const uint32_t utf8 = r.Intern("UTF8_STRING"), incr = r.Intern("INCR"), list = r.Intern("DPV_PAIRS"),
-                   first = r.Intern("DPV_FIRST"), second = r.Intern("DPV_SECOND");
-    const uint32_t pairs[4] = {utf8, first, utf8, second};
-    xcb_change_property(r.c, XCB_PROP_MODE_REPLACE, r.window, list, r.Intern("ATOM_PAIR"), 32, 4, pairs);
-    ASSERT_EQ(Request(r, r.Intern("MULTIPLE"), list), list);
     for (uint32_t property : {first, second})
     {
         uint32_t type = 0;
