@@ -45,6 +45,7 @@ def s_drop_other_source(exe, work):
     dragging.d.sync()
     third = x11.DragSource(win, x11.file_uri_list(fixture(work, "third.dp")))
     n = len(v.lines)
+    # enter() without taking XdndSelection: the third program holds no list of its own.
     third._send("XdndEnter", [x11.XDND_VERSION << 24, third.d.intern_atom("text/uri-list"), 0, 0])
     third.position()
     third.drop()
