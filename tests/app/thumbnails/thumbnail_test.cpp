@@ -353,7 +353,7 @@ TEST_F(Thumbs, EveryFailingDecodeGivesEveryByteBack)
         AppCore::DecodeBudget budget(4 * cost);
         ASSERT_EQ(budget.Take(cost), AppCore::DecodeBudget::Granted);
         std::ofstream(p, std::ios::binary | std::ios::trunc) << k.rewritten;  // the same file, rewritten
-        EXPECT_FALSE(AppCore::DecodeHeld(file, limits, budget));
+        EXPECT_FALSE(AppCore::DecodeHeld(file, limits, budget).thumb);
         EXPECT_EQ(budget.Free(), budget.total);
     }
 
