@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 using AppCore::Thumbnail;
 using AppCore::ThumbnailCache;
 using State = AppCore::ThumbnailCache::State;
+
+namespace AppCore
+{
+void PrintTo(ThumbnailCache::State s, std::ostream* os)
+{
+    *os << (s == ThumbnailCache::State::Ready    ? "Ready"
+            : s == ThumbnailCache::State::Failed ? "Failed"
+                                                 : "Pending");
+}
+}  // namespace AppCore
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
@@ -290,8 +300,8 @@ TEST_F(Retries, AnImageThatFailedForACauseOutsideItsFileShowsOnceTheCauseHasGone
         EXPECT_EQ(cache->Get(p, t), State::Failed);
         EXPECT_EQ(cache->DecodesStarted(), 1u);
         clock += milliseconds(1);
-        ASSERT_EQ(Settle(p, t), State::Ready);
-        EXPECT_EQ(t->width, k.width);
+        EXPECT_EQ(Settle(p, t), State::Ready);
+        EXPECT_EQ(t ? t->width : 0, k.width);
         EXPECT_EQ(cache->DecodesStarted(), 2u);
         EXPECT_EQ(StatusOf(p), stamp);
         EXPECT_EQ(cache->budget->Free(), cache->budget->total);
