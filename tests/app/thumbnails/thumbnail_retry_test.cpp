@@ -361,15 +361,26 @@ TEST_F(Retries, AFileAtFaultIsNotDecodedAgainUntilItChanges)
     put32(22, 30000);
     bomb[26] = 1;
     bomb[28] = 24;
+    const std::string png = Png("sound.png", 64, 64, 0xFF0000FF);
+    std::string damaged;
+    {
+        std::ifstream in(png, std::ios::binary);
+        damaged = std::string((std::istreambuf_iterator<char>(in)), {});
+        const size_t kept = 8 + 25 + 8;  // signature, header chunk, the first data chunk's length and type
+        std::fill(damaged.begin() + kept, damaged.end(), 'x');
+    }
     struct Case
     {
         const char* name;
         std::string path;
         std::string decoder;
+        uint64_t budget = AppCore::kThumbnailDecodeBytes;
     } cases[] = {
-        {"a bomb: its header claims more than any decode may hold", Bytes("bomb.bmp", bomb), ""},
+        {"a bomb: its header claims 30000 x 30000 pixels over a hundred bytes", Bytes("bomb.bmp", bomb), ""},
+        {"more than the whole budget", png, "", 1024},
+        {"its header unreadable", Bytes("header.png", "\x89PNG\r\n\x1a\n not really"), ""},
         {"the decoder crashes on it", Faulty("crash.pgm", "crash"), DPV_FAULTY_DECODER},
-        {"the decoder refuses its pixels", Bytes("damaged.png", "\x89PNG\r\n\x1a\n not really"), ""},
+        {"the decoder refuses its pixels", Bytes("damaged.png", damaged), ""},
         {"its output is no thumbnail", Faulty("toomuch.pgm", "toomuch"), DPV_FAULTY_DECODER},
 #ifndef DPV_NO_ADDRESS_LIMIT
         {"the decoder overruns its memory", Faulty("allocate.pgm", "allocate"), DPV_FAULTY_DECODER},
@@ -380,6 +391,7 @@ TEST_F(Retries, AFileAtFaultIsNotDecodedAgainUntilItChanges)
         SCOPED_TRACE(k.name);
         NewCache();
         cache->limits.decoder = k.decoder;
+        cache->budget = std::make_shared<AppCore::DecodeBudget>(k.budget);
         Thumbnail t;
         cache->BeginFrame();
         ASSERT_EQ(Settle(k.path, t), State::Failed);
