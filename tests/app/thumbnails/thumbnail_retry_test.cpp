@@ -95,7 +95,6 @@ struct Retries : testing::Test
         cache->now = [this] { return clock; };
         cache->wake = [] {};
         cache->budget = std::make_shared<AppCore::DecodeBudget>(AppCore::kThumbnailDecodeBytes);
-        cache->limits.deadline = seconds(1);
     }
     std::string Bytes(const std::string& name, const std::string& content)
     {
@@ -256,9 +255,15 @@ TEST_F(Retries, AnImageThatFailedForACauseOutsideItsFileShowsOnceTheCauseHasGone
          [&]
          {
              cache->limits.decoder = DPV_FAULTY_DECODER;  // sleeps: a decoder the machine does not run
+             cache->limits.deadline = seconds(1);
              return Faulty("held.pgm", "sleep");
          },
-         [&] { cache->limits.decoder = RealDecoder(); }, 64},
+         [&]
+         {
+             cache->limits.decoder = RealDecoder();
+             cache->limits.deadline = AppCore::ThumbnailLimits().deadline;
+         },
+         64},
         {"the decoder program missing, then put back",
          [&]
          {
