@@ -243,12 +243,12 @@ void ThumbnailCache::BeginFrame()
     for (auto& [path, e] : entries)
         if (e.state == State::Pending && e.job.valid() &&
             e.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            Take(e);
+            TakeResult(e);
     Trim();
     frame++;
 }
 
-void ThumbnailCache::Take(Entry& e)
+void ThumbnailCache::TakeResult(Entry& e)
 {
     ThumbnailDecode result{nullptr, 0, true};  // the decode could not run
     try

@@ -159,7 +159,7 @@ private:
 
     void StartDecode(const std::string& path, Entry& e);
     void Recheck(const std::string& path, Entry& e, std::chrono::steady_clock::time_point t);
-    void Take(Entry& e);
+    void TakeResult(Entry& e);
     void Trim();
 };
 

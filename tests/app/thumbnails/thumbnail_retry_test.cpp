@@ -25,7 +25,7 @@
 #include "thumbnails/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
 
-#include <stb_image_write.h>
+#include "ThumbTestFiles.h"
 
 namespace fs = std::filesystem;
 using AppCore::Thumbnail;
@@ -112,21 +112,11 @@ struct Retries : testing::Test
     }
     std::string Png(const std::string& name, int w, int h, uint32_t abgr)
     {
-        std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
-        std::string p = (dir / name).string();
-        EXPECT_TRUE(stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4));
-        return p;
+        return WriteFlatPng((dir / name).string(), w, h, abgr);
     }
     State Settle(const std::string& path, Thumbnail& thumb)
     {
-        auto end = steady_clock::now() + seconds(20);
-        State s = State::Pending;
-        while ((s = cache->Get(path, thumb)) == State::Pending && steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(milliseconds(2));
-            cache->BeginFrame();
-        }
-        return s;
+        return SettleThumb(*cache, path, thumb, seconds(20));
     }
     // Runs job once on every worker.
     void OnEveryWorker(const std::function<void()>& job)

@@ -19,6 +19,7 @@
 #include "thumbnails/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
 
+#include "ThumbTestFiles.h"
 #include "tests/support/Png16.h"
 
 #include <stb_image_write.h>
@@ -55,10 +56,7 @@ struct Thumbs : testing::Test
     }
     std::string Png(const std::string& name, int w, int h, uint32_t abgr)
     {
-        std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
-        std::string p = (dir / name).string();
-        EXPECT_TRUE(stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4));
-        return p;
+        return WriteFlatPng((dir / name).string(), w, h, abgr);
     }
     // Uncompressed: the same size whatever the colour.
     std::string Bmp(const std::string& name, int w, int h, uint32_t abgr)
@@ -78,14 +76,7 @@ struct Thumbs : testing::Test
     State Settle(const std::string& path, Thumbnail& thumb) { return Settle(cache, path, thumb); }
     static State Settle(ThumbnailCache& c, const std::string& path, Thumbnail& thumb)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        State s = State::Pending;
-        while ((s = c.Get(path, thumb)) == State::Pending && std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            c.BeginFrame();
-        }
-        return s;
+        return SettleThumb(c, path, thumb, std::chrono::seconds(10));
     }
     // What the decode of path is charged: the file's bytes and what its plan says it holds.
     static uint64_t Cost(const std::string& path)
