@@ -22,14 +22,15 @@ namespace AppCore
 namespace
 {
 
-// Size and modification time of a regular file within the size cap; false for anything else.
-bool StampOf(const std::string& path, uint64_t maxBytes, off_t& size, int64_t& mtimeNs)
+int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// The stamp of a regular file within the size cap; false for anything else.
+bool StampOf(const std::string& path, uint64_t maxBytes, ImageStamp& stamp)
 {
     struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes)
         return false;
-    size = st.st_size;
-    mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp = {st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     return true;
 }
 
@@ -52,9 +53,12 @@ bool OpenImageFile(const std::string& path, const ThumbnailLimits& limits, Image
 {
     struct stat st = {};
     file.fd = FLib::OpenRegularFile(path, st);
+    // A regular file that could not be opened (no permission, no descriptor left) may open later.
+    file.refused = !S_ISREG(st.st_mode);
     if (file.fd < 0) return false;
     file.size = uint64_t(st.st_size);
-    if (file.size == 0 || file.size > limits.maxFileBytes) return false;
+    file.refused = file.size == 0 || file.size > limits.maxFileBytes;
+    if (file.refused) return false;
     // The plan reads through a stream of its own, so that closing it leaves the descriptor open.
     int planFd = ::dup(file.fd);
     if (planFd < 0) return false;
@@ -64,7 +68,8 @@ bool OpenImageFile(const std::string& path, const ThumbnailLimits& limits, Image
         ::close(planFd);
         return false;
     }
-    return PlanImageDecode(f.get(), limits.maxSide, file.plan);
+    file.refused = !PlanImageDecode(f.get(), limits.maxSide, file.plan);
+    return !file.refused;
 }
 
 uint64_t ThumbnailDecodeBytes(const ImageFile& file)
@@ -87,25 +92,25 @@ struct BudgetHold
 
 }  // namespace
 
-Thumbnail DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget)
+ThumbnailDecode DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits, DecodeBudget& budget)
 {
     BudgetHold hold{budget, ThumbnailDecodeBytes(file)};
     auto thumb = std::make_shared<UILib::UIImagePixels>();
     DecodeRun run{limits.decoder, limits.deadline, limits.maxSide};
-    if (DecodeInOwnProcess(file.fd, file.size, file.plan, run, *thumb) != DecodeOutcome::Decoded)
-        return nullptr;
-    return thumb;
+    DecodeOutcome outcome = DecodeInOwnProcess(file.fd, file.size, file.plan, run, *thumb);
+    if (outcome != DecodeOutcome::Decoded) return {nullptr, 0, outcome == DecodeOutcome::MachineFault};
+    return {thumb};
 }
 
 ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget)
 {
     ImageFile file;
-    if (!OpenImageFile(path, limits, file)) return {};
+    if (!OpenImageFile(path, limits, file)) return {nullptr, 0, !file.refused};
     uint64_t need = ThumbnailDecodeBytes(file);
     DecodeBudget::Answer answer = budget.Take(need);
     if (answer == DecodeBudget::Never) return {};
     if (answer == DecodeBudget::Later) return {nullptr, need};
-    return {DecodeHeld(file, limits, budget)};
+    return DecodeHeld(file, limits, budget);
 }
 
 // One decode asked by a cache: planned on a worker, then decoded there at once or, when the
@@ -119,17 +124,19 @@ struct ThumbnailRequest
     std::function<void()> wake;
     uint64_t ticket = 0;
     std::atomic<bool> cancelled = false;  // the cache is gone
-    std::mutex wakeMutex;                 // held by a wake, so that the cache goes once it has ended
-    std::promise<Thumbnail> done;
+    // Held from the result's setting until its wake has ended, so that neither the cache's end
+    // nor a frame that takes the result goes on while the wake runs.
+    std::mutex wakeMutex;
+    std::promise<ThumbnailDecode> done;
 };
 
 namespace
 {
 
-void Finish(ThumbnailRequest& r, Thumbnail thumb)
+void Finish(ThumbnailRequest& r, ThumbnailDecode result)
 {
-    r.done.set_value(std::move(thumb));
     std::lock_guard<std::mutex> lock(r.wakeMutex);
+    r.done.set_value(std::move(result));
     if (r.cancelled) return;  // nothing of a cache that is gone is called
     if (r.wake)
         r.wake();
@@ -141,22 +148,29 @@ void Finish(ThumbnailRequest& r, Thumbnail thumb)
 // what was granted, else it changed meanwhile.
 void DecodeGranted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
 {
-    Thumbnail thumb;
+    // A file that costs other than it did has changed, and its new stamp has it decoded again.
+    ThumbnailDecode result{nullptr, 0, true};
     try
     {
         ImageFile file;
-        if (!r->cancelled && OpenImageFile(r->path, r->limits, file) && ThumbnailDecodeBytes(file) == held)
+        if (!r->cancelled && OpenImageFile(r->path, r->limits, file))
         {
-            held = 0;  // DecodeHeld gives them back
-            thumb = DecodeHeld(file, r->limits, *r->budget);
+            result.passing = false;
+            if (ThumbnailDecodeBytes(file) == held)
+            {
+                held = 0;  // DecodeHeld gives them back
+                result = DecodeHeld(file, r->limits, *r->budget);
+            }
         }
+        else if (file.refused)
+            result.passing = false;
     }
     catch (...)
     {
-        // out of memory: the cell keeps its placeholder
+        result = {nullptr, 0, true};  // out of memory: tried again later
     }
     if (held > 0) r->budget->Release(held);
-    Finish(*r, std::move(thumb));
+    Finish(*r, std::move(result));
 }
 
 // Called by the budget, on the thread that gave the bytes back.
@@ -175,12 +189,12 @@ void Granted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
         }
     }
     r->budget->Release(held);
-    Finish(*r, nullptr);
+    Finish(*r, {nullptr, 0, true});
 }
 
 void Plan(const std::shared_ptr<ThumbnailRequest>& r)
 {
-    Thumbnail thumb;
+    ThumbnailDecode result{nullptr, 0, true};
     try
     {
         ImageFile file;
@@ -191,17 +205,20 @@ void Plan(const std::shared_ptr<ThumbnailRequest>& r)
             // The cache may have gone, withdrawing its requests, before this one was asked.
             if (answer == DecodeBudget::Later && r->cancelled) r->budget->Withdraw({r->ticket});
             if (answer == DecodeBudget::Later) return;  // Granted goes on with it
+            result.passing = false;                     // Never: the file claims too much
             if (answer == DecodeBudget::Granted && r->cancelled)
                 r->budget->Release(need);
             else if (answer == DecodeBudget::Granted)
-                thumb = DecodeHeld(file, r->limits, *r->budget);
+                result = DecodeHeld(file, r->limits, *r->budget);
         }
+        else if (file.refused)
+            result.passing = false;
     }
     catch (...)
     {
-        // out of memory: the cell keeps its placeholder
+        result = {nullptr, 0, true};  // out of memory: tried again later
     }
-    Finish(*r, std::move(thumb));
+    Finish(*r, std::move(result));
 }
 
 }  // namespace
@@ -224,24 +241,38 @@ ThumbnailCache::~ThumbnailCache()
 void ThumbnailCache::BeginFrame()
 {
     for (auto& [path, e] : entries)
-    {
-        if (e.state != State::Pending || !e.job.valid()) continue;
-        if (e.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-        try
-        {
-            e.thumb = e.job.get();
-        }
-        catch (...)
-        {
-            e.thumb = nullptr;  // the decode could not run
-        }
-        e.request = nullptr;
-        jobs--;
-        e.state = e.thumb ? State::Ready : State::Failed;
-        keptBytes += BytesOf(e.thumb);
-    }
+        if (e.state == State::Pending && e.job.valid() &&
+            e.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            TakeResult(e);
     Trim();
     frame++;
+}
+
+void ThumbnailCache::TakeResult(Entry& e)
+{
+    ThumbnailDecode result{nullptr, 0, true};  // the decode could not run
+    try
+    {
+        result = e.job.get();
+    }
+    catch (...)
+    {
+    }
+    // Its wake may still be running: the request stays the cache's until the wake has ended.
+    if (e.request)
+    {
+        std::lock_guard<std::mutex> wakeEnded(e.request->wakeMutex);
+    }
+    e.request = nullptr;
+    jobs--;
+    e.thumb = result.thumb;
+    e.state = e.thumb ? State::Ready : State::Failed;
+    keptBytes += BytesOf(e.thumb);
+    e.passingFailures = result.passing ? e.passingFailures + 1 : 0;
+    if (e.passingFailures == 0 || e.passingFailures > limits.retries) return;
+    auto delay = limits.retryDelay;
+    for (int32_t i = 1; i < e.passingFailures && delay < limits.retryDelayMax; i++) delay *= 2;
+    e.retryAt = now() + std::min(delay, limits.retryDelayMax);
 }
 
 // Least recently drawn first; what the last frame drew and what is being decoded stay.
@@ -284,9 +315,36 @@ void ThumbnailCache::StartDecode(const std::string& path, Entry& e)
     }
     catch (const std::runtime_error&)
     {
-        // Without workers (start-up, shut-down) the file fails until it changes.
-        r->done.set_value(nullptr);
+        // Without workers (start-up, shut-down): tried again later.
+        r->done.set_value({nullptr, 0, true});
     }
+}
+
+// A file whose stamp changed is decoded again, and so is one whose last failure was not its own
+// once its wait is over.
+void ThumbnailCache::Recheck(const std::string& path, Entry& e, std::chrono::steady_clock::time_point t)
+{
+    bool retry = e.state == State::Failed && e.passingFailures > 0 && e.passingFailures <= limits.retries &&
+                 t >= e.retryAt;
+    if (!retry && t - e.checked < limits.recheck) return;
+    ImageStamp stamp;
+    if (!StampOf(path, limits.maxFileBytes, stamp))
+    {
+        keptBytes -= BytesOf(e.thumb);
+        e.thumb = nullptr;
+        e.state = State::Failed;
+        e.stamp = {};
+        e.passingFailures = 0;
+        e.checked = t;
+        return;
+    }
+    bool same = stamp == e.stamp;
+    if (same) e.checked = t;
+    if ((same && !retry) || jobs >= limits.maxJobs) return;  // a changed one is seen again at the next ask
+    if (!same) e.passingFailures = 0;
+    e.stamp = stamp;
+    e.checked = t;
+    StartDecode(path, e);
 }
 
 ThumbnailCache::State ThumbnailCache::Get(const std::string& path, Thumbnail& thumb)
@@ -298,40 +356,14 @@ ThumbnailCache::State ThumbnailCache::Get(const std::string& path, Thumbnail& th
     {
         Entry& e = it->second;
         e.lastFrame = frame;
-        if (e.state != State::Pending && t - e.checked >= limits.recheck)
-        {
-            off_t size = 0;
-            int64_t mtime = 0;
-            bool regular = StampOf(path, limits.maxFileBytes, size, mtime);
-            bool same = regular && size == e.size && mtime == e.mtimeNs;
-            if (same || (regular && jobs >= limits.maxJobs))
-            {
-                if (same) e.checked = t;
-            }
-            else if (!regular)
-            {
-                keptBytes -= BytesOf(e.thumb);
-                e.thumb = nullptr;
-                e.state = State::Failed;
-                e.size = 0;
-                e.mtimeNs = 0;
-                e.checked = t;
-            }
-            else
-            {
-                e.size = size;
-                e.mtimeNs = mtime;
-                e.checked = t;
-                StartDecode(path, e);
-            }
-        }
+        if (e.state != State::Pending) Recheck(path, e, t);
         thumb = e.thumb;
         return e.state;
     }
     Entry e;
     e.checked = t;
     e.lastFrame = frame;
-    if (!StampOf(path, limits.maxFileBytes, e.size, e.mtimeNs))
+    if (!StampOf(path, limits.maxFileBytes, e.stamp))
     {
         e.state = State::Failed;
         entries.emplace(path, std::move(e));

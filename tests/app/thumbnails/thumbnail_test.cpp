@@ -1,6 +1,7 @@
 // Thumbnails of image files named by cells: decoded once per file stamp on the workers, never
 // from anything but a regular file within the caps, within one budget of bytes whose waiting
 // decodes are served in the order they were asked for.
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@
 #include <fstream>
 #include <future>
 #include <latch>
+#include <set>
 #include <thread>
 
 #include "thumbnails/c_ThumbnailCache.h"
 #include "foundation/ch_ThreadPool.h"
 
+#include "ThumbTestFiles.h"
 #include "tests/support/Png16.h"
 
 #include <stb_image_write.h>
@@ -53,10 +56,7 @@ struct Thumbs : testing::Test
     }
     std::string Png(const std::string& name, int w, int h, uint32_t abgr)
     {
-        std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
-        std::string p = (dir / name).string();
-        EXPECT_TRUE(stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4));
-        return p;
+        return WriteFlatPng((dir / name).string(), w, h, abgr);
     }
     // Uncompressed: the same size whatever the colour.
     std::string Bmp(const std::string& name, int w, int h, uint32_t abgr)
@@ -76,14 +76,7 @@ struct Thumbs : testing::Test
     State Settle(const std::string& path, Thumbnail& thumb) { return Settle(cache, path, thumb); }
     static State Settle(ThumbnailCache& c, const std::string& path, Thumbnail& thumb)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        State s = State::Pending;
-        while ((s = c.Get(path, thumb)) == State::Pending && std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            c.BeginFrame();
-        }
-        return s;
+        return SettleThumb(c, path, thumb, std::chrono::seconds(10));
     }
     // What the decode of path is charged: the file's bytes and what its plan says it holds.
     static uint64_t Cost(const std::string& path)
@@ -141,9 +134,9 @@ struct Thumbs : testing::Test
             ends.push_back(pool.PushJob([met] { met->arrive_and_wait(); }));
         for (auto& end : ends) end.get();
     }
-    static bool Wait(const std::function<bool()>& done)
+    static bool Wait(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10))
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return done();
@@ -353,7 +346,7 @@ TEST_F(Thumbs, EveryFailingDecodeGivesEveryByteBack)
         AppCore::DecodeBudget budget(4 * cost);
         ASSERT_EQ(budget.Take(cost), AppCore::DecodeBudget::Granted);
         std::ofstream(p, std::ios::binary | std::ios::trunc) << k.rewritten;  // the same file, rewritten
-        EXPECT_FALSE(AppCore::DecodeHeld(file, limits, budget));
+        EXPECT_FALSE(AppCore::DecodeHeld(file, limits, budget).thumb);
         EXPECT_EQ(budget.Free(), budget.total);
     }
 
@@ -608,4 +601,110 @@ TEST_F(Thumbs, AClosedSheetsQueuedDecodesNeverWakeThroughIt)
     EXPECT_EQ(*closedWakes, 0);
     EXPECT_EQ(budget->Free(), cost);
     EXPECT_EQ(budget->WaitingCount(), 0u);
+}
+
+// Every image file and decoder program opened in a folder: a decode starts with the open of its
+// file, and today's decoder process with the open of its program too.
+struct OpenRecorder
+{
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    explicit OpenRecorder(const fs::path& folder)
+    {
+        EXPECT_GE(inotify_add_watch(fd, folder.c_str(), IN_OPEN), 0);
+    }
+    ~OpenRecorder() { ::close(fd); }
+    // The names opened since the last call.
+    std::multiset<std::string> Opened()
+    {
+        std::multiset<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + n;)
+            {
+                auto* e = reinterpret_cast<inotify_event*>(at);
+                names.insert(e->len ? std::string(e->name) : std::string());
+                at += sizeof(inotify_event) + e->len;
+            }
+        return names;
+    }
+};
+
+// A decode granted its bytes just before its sheet closed, queued behind busy workers, and one
+// not yet planned: neither file is opened and no decoder starts once the sheet has gone.
+TEST_F(Thumbs, NoDecodeStartsForAClosedSheet)
+{
+    const fs::path folder = dir / "watched";
+    fs::create_directories(folder);
+    const std::string decoder = (folder / "decoder").string();
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "dpv_thumbnail", decoder);
+    std::string a = Png("watched/a.png", 32, 32, 0xFF0000FF), b = Png("watched/b.png", 32, 32, 0xFF00FF00);
+    const uint64_t cost = Cost(a);
+    OpenRecorder recorder(folder);
+    Sheet sheet = HeldSheet(cost);
+    auto& [budget, closedWakes, closing] = sheet;
+    closing->limits.decoder = decoder;
+    Thumbnail t;
+    closing->BeginFrame();
+    EXPECT_EQ(closing->Get(a, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return budget->WaitingCount() == 1; }));
+    std::promise<void> hold = HoldWorkers();
+    EXPECT_EQ(closing->Get(b, t), State::Pending);
+    budget->Release(cost);  // granted to a, decoded once a worker is free
+    EXPECT_EQ(recorder.Opened(), std::multiset<std::string>({"a.png"}));  // planned
+    closing.reset();
+    hold.set_value();
+    Drain();
+    EXPECT_EQ(recorder.Opened(), std::multiset<std::string>());
+    EXPECT_EQ(budget->Free(), cost);
+
+    // The same steps with the sheet left open: the recorder sees the decode start. (It sees an
+    // open once, however many were made, until it is read.)
+    Sheet open = HeldSheet(cost);
+    open.cache->limits.decoder = decoder;
+    open.cache->BeginFrame();
+    EXPECT_EQ(open.cache->Get(a, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return open.budget->WaitingCount() == 1; }));
+    EXPECT_EQ(recorder.Opened().count("a.png"), 1u);  // planned
+    open.budget->Release(cost);
+    ASSERT_EQ(Settle(*open.cache, a, t), State::Ready);
+    EXPECT_EQ(recorder.Opened().count("a.png"), 1u);  // decoded
+}
+
+// A frame may take a decode's result while the decode's wake is still running: a sheet closed
+// then goes only once that wake has ended, so that no wake runs for a cache that is gone.
+TEST_F(Thumbs, AClosingSheetWaitsForTheWakeOfAResultAlreadyTaken)
+{
+    std::string p = Png("a.png", 8, 8, 0xFF0000FF);
+    auto closing = std::make_unique<ThumbnailCache>();
+    closing->now = [this] { return clock; };
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> gone = false, wokeWhenGone = false;
+    closing->wake = [&, released]
+    {
+        entered.set_value();
+        released.wait();
+        wokeWhenGone = gone.load();
+    };
+    Thumbnail t;
+    closing->BeginFrame();
+    EXPECT_EQ(closing->Get(p, t), State::Pending);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::atomic<bool> shown = false;
+    std::thread frame(
+        [&]
+        {
+            closing->BeginFrame();  // takes the result
+            Thumbnail taken;
+            shown = closing->Get(p, taken) == State::Ready;
+            closing.reset();
+            gone = true;
+        });
+    // Given the time to close, it does not, while the wake runs.
+    EXPECT_FALSE(Wait([&] { return gone.load(); }, std::chrono::seconds(1)));
+    release.set_value();
+    frame.join();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(wokeWhenGone);
 }

@@ -1,0 +1,35 @@
+#pragma once
+// What the thumbnail tests share: images written for them, and frames drawn until a cell settles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "thumbnails/c_ThumbnailCache.h"
+
+#include <stb_image_write.h>
+
+// A w x h PNG of one colour.
+inline std::string WriteFlatPng(const std::string& path, int w, int h, uint32_t abgr)
+{
+    std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
+    EXPECT_TRUE(stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) << path;
+    return path;
+}
+
+// Frames until path is no longer pending, bounded by a wall-clock limit.
+inline AppCore::ThumbnailCache::State SettleThumb(AppCore::ThumbnailCache& cache, const std::string& path,
+                                                  AppCore::Thumbnail& thumb, std::chrono::seconds limit)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    AppCore::ThumbnailCache::State s = AppCore::ThumbnailCache::State::Pending;
+    while ((s = cache.Get(path, thumb)) == AppCore::ThumbnailCache::State::Pending &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.BeginFrame();
+    }
+    return s;
+}
