@@ -100,7 +100,7 @@ std::map<std::string, std::shared_ptr<Server>>& Servers()
 }
 
 // The server gets the socket as its standard input, /dev/null as its other standard streams, an
-// empty environment and signals as a new program has them, whatever the viewer's threads block
+// environment of its own and signals as a new program has them, whatever the viewer's threads block
 // or ignore.
 std::shared_ptr<Server> StartServer(const std::string& program)
 {
@@ -130,9 +130,12 @@ std::shared_ptr<Server> StartServer(const std::string& program)
                  posix_spawnattr_setsigdefault(&attr, &all) == 0;
     std::string viewer = std::to_string(::getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), viewer.data(), nullptr};
-    char* noEnvironment[] = {nullptr};
+    // Nothing of the viewer's environment; every symbol bound at start, once, rather than in
+    // each forked decode.
+    char bindNow[] = "LD_BIND_NOW=1";
+    char* environment[] = {bindNow, nullptr};
     pid_t pid = -1;
-    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, noEnvironment) : EINVAL;
+    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environment) : EINVAL;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
