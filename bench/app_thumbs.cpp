@@ -349,6 +349,17 @@ CacheRun RunCache(const std::vector<std::string>& files)
     return run;
 }
 
+// work run on `threads` threads at once, until each returns.
+template <class Work>
+double OnThreads(int threads, const Work& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return Seconds(start);
+}
+
 // Each file read and decoded at the thumbnail's scale by the library, over `threads` threads.
 double FloorSeconds(const Case& c, const std::vector<std::string>& files, int threads, int& decoded)
 {
@@ -363,12 +374,9 @@ double FloorSeconds(const Case& c, const std::vector<std::string>& files, int th
             ok += c.format == Format::Jpeg ? DecodeJpegScaled(bytes) : DecodePngRows(bytes);
         }
     };
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
+    double seconds = OnThreads(threads, work);
     decoded = ok;
-    return Seconds(start);
+    return seconds;
 }
 
 std::string FindOnPath(const std::string& name)
@@ -508,12 +516,9 @@ double DecodeSeconds(const std::vector<std::string>& files, int threads, int& de
             ok += AppCore::OpenImageFile(files[i], limits, file) && decode(file, limits);
         }
     };
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
+    double seconds = OnThreads(threads, work);
     decoded = ok;
-    return Seconds(start);
+    return seconds;
 }
 
 // In this process, as the decoding process does it: mapped, planned again, decoded.
