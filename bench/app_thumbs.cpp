@@ -5,6 +5,8 @@
 // many threads as the cache runs decodes) and, when installed, vipsthumbnail -s 512 one file
 // after another. The photos are written at start: smooth colour with noise, so that they
 // compress and decode as photos do. DPV_BENCH_THUMBS_FILES=n takes at most n files a case.
+// Beside them, many small distinct images through the cache, against the same decodes run in
+// this process on as many threads: what running each decode in a process of its own costs.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -19,15 +22,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "thumbnails/c_DecodeProcess.h"
 #include "thumbnails/c_ThumbnailCache.h"
 #include "bench/ProcessMemory.h"
 #include "foundation/ch_ThreadPool.h"
@@ -343,6 +349,17 @@ CacheRun RunCache(const std::vector<std::string>& files)
     return run;
 }
 
+// work run on `threads` threads at once, until each returns.
+template <class Work>
+double OnThreads(int threads, const Work& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return Seconds(start);
+}
+
 // Each file read and decoded at the thumbnail's scale by the library, over `threads` threads.
 double FloorSeconds(const Case& c, const std::vector<std::string>& files, int threads, int& decoded)
 {
@@ -357,12 +374,9 @@ double FloorSeconds(const Case& c, const std::vector<std::string>& files, int th
             ok += c.format == Format::Jpeg ? DecodeJpegScaled(bytes) : DecodePngRows(bytes);
         }
     };
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
+    double seconds = OnThreads(threads, work);
     decoded = ok;
-    return Seconds(start);
+    return seconds;
 }
 
 std::string FindOnPath(const std::string& name)
@@ -414,6 +428,148 @@ ch_ThreadPool& Pool()
 {
     static ch_ThreadPool pool(ch_ThreadPool::DefaultWorkerCount());  // the viewer's pool
     return pool;
+}
+
+// ---- many small images
+
+constexpr int kSmallCount = 20000;
+constexpr int kSmallSide = 64;
+constexpr double kGoalPerInProcess = 2.0;
+// The files a sheet's window shows at once: asked every frame until each has settled.
+constexpr size_t kWindow = 512;
+
+// Half PNGs, half JPEGs, each of its own pixels.
+const std::vector<std::string>& SmallFiles()
+{
+    static std::vector<std::string> files;
+    if (!files.empty()) return files;
+    fs::path dir = Folder() / "small";
+    fs::create_directories(dir);
+    static bool cleanup = (std::atexit([] { fs::remove_all(Folder()); }), true);
+    (void)cleanup;
+    int count = kSmallCount;
+    if (const char* cap = getenv("DPV_BENCH_THUMBS_FILES"); cap && atoi(cap) > 0)
+        count = std::min(count, atoi(cap));
+    for (int i = 0; i < count; i++)
+    {
+        bool png = i % 2 == 0;
+        std::string path = (dir / ("small_" + std::to_string(i) + (png ? ".png" : ".jpg"))).string();
+        bool ok = png ? WritePng8(path, kSmallSide, kSmallSide, uint32_t(i) + 1000)
+                      : WriteJpeg(path, kSmallSide, kSmallSide, uint32_t(i) + 1000);
+        if (!ok) fprintf(stderr, "could not write %s\n", path.c_str());
+        files.push_back(path);
+    }
+    return files;
+}
+
+// A sheet scrolled over the files: each frame asks the first kWindow files not yet settled, and
+// the next frame begins as soon as a decode wakes it.
+double RunCacheWindowed(const std::vector<std::string>& files, int& shown)
+{
+    AppCore::ThumbnailCache cache;
+    std::mutex lock;
+    std::condition_variable woken;
+    bool wake = false;
+    cache.wake = [&]
+    {
+        std::lock_guard<std::mutex> l(lock);
+        wake = true;
+        woken.notify_one();
+    };
+    std::vector<char> settled(files.size(), 0);
+    size_t first = 0;
+    shown = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (first < files.size() && std::chrono::steady_clock::now() - start < kGiveUp)
+    {
+        cache.BeginFrame();
+        size_t asked = 0;
+        for (size_t i = first; i < files.size() && asked < kWindow; i++)
+        {
+            if (settled[i]) continue;
+            asked++;
+            AppCore::Thumbnail thumb;
+            AppCore::ThumbnailCache::State s = cache.Get(files[i], thumb);
+            settled[i] = s != AppCore::ThumbnailCache::State::Pending;
+            shown += s == AppCore::ThumbnailCache::State::Ready;
+        }
+        while (first < files.size() && settled[first]) first++;
+        std::unique_lock<std::mutex> l(lock);
+        woken.wait_for(l, kFrame, [&] { return wake; });
+        wake = false;
+    }
+    return Seconds(start);
+}
+
+// The same decodes on `threads` threads, each file opened and planned, then decoded by decode.
+template <class Decode>
+double DecodeSeconds(const std::vector<std::string>& files, int threads, int& decoded, Decode decode)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<int> ok{0};
+    const AppCore::ThumbnailLimits limits;
+    auto work = [&]
+    {
+        for (size_t i = next++; i < files.size(); i = next++)
+        {
+            AppCore::ImageFile file;
+            ok += AppCore::OpenImageFile(files[i], limits, file) && decode(file, limits);
+        }
+    };
+    double seconds = OnThreads(threads, work);
+    decoded = ok;
+    return seconds;
+}
+
+// In this process, as the decoding process does it: mapped, planned again, decoded.
+bool DecodeHere(const AppCore::ImageFile& file, const AppCore::ThumbnailLimits& limits)
+{
+    void* p = mmap(nullptr, file.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    if (p == MAP_FAILED) return false;
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    AppCore::ImagePlan plan;
+    UILib::UIImagePixels thumb;
+    bool ok = AppCore::PlanImageDecode(bytes, file.size, limits.maxSide, plan) &&
+              AppCore::DecodeImageThumb(bytes, file.size, plan, limits.maxSide, thumb);
+    munmap(p, file.size);
+    return ok;
+}
+
+// In a decoding process of its own, without the cache.
+bool DecodeApart(const AppCore::ImageFile& file, const AppCore::ThumbnailLimits& limits)
+{
+    UILib::UIImagePixels thumb;
+    AppCore::DecodeRun run{limits.decoder, limits.deadline, limits.maxSide};
+    return AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, thumb) ==
+           AppCore::DecodeOutcome::Decoded;
+}
+
+void BM_SmallThumbnails(benchmark::State& state)
+{
+    const std::vector<std::string>& files = SmallFiles();
+    SetTPOOL(&Pool());
+    const int workers = AppCore::ThumbnailLimits{}.maxJobs;
+    for (auto _ : state)
+    {
+        int shown = 0, decoded = 0;
+        double cache = RunCacheWindowed(files, shown);
+        state.SetIterationTime(cache);
+        if (size_t(shown) != files.size()) state.SkipWithError("not every small image was shown");
+        double inProcess = DecodeSeconds(files, workers, decoded, DecodeHere);
+        int apartDecoded = 0;
+        double apart = DecodeSeconds(files, workers, apartDecoded, DecodeApart);
+        state.counters["files"] = double(files.size());
+        state.counters["cache_s"] = cache;
+        state.counters["shown"] = shown;
+        state.counters["in_process_s"] = inProcess;
+        state.counters["in_process_decoded"] = decoded;
+        state.counters["cache_per_in_process"] = cache / inProcess;
+        state.counters["processes_s"] = apart;
+        state.counters["processes_decoded"] = apartDecoded;
+        state.counters["processes_per_in_process"] = apart / inProcess;
+        state.counters["goal_per_in_process"] = kGoalPerInProcess;
+    }
+    SetTPOOL(nullptr);
 }
 
 void BM_Thumbnails(benchmark::State& state, const Case* c)
@@ -473,6 +629,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
+    benchmark::RegisterBenchmark("small_64x64_png_jpeg_x20000", BM_SmallThumbnails)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PrintGoals();

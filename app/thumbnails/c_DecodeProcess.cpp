@@ -4,20 +4,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <type_traits>
-
-extern char** environ;
 
 namespace AppCore
 {
@@ -40,31 +40,14 @@ struct Fd
     }
 };
 
-// A running decoder: killed and reaped however the decode ends, so that none outlives it.
-struct Child
+// The server's standard streams are set by number: a descriptor among them would be overwritten
+// before it is moved.
+int AboveStandardStreams(int fd, Fd& holder)
 {
-    pid_t pid = -1;
-    Fd exited;  // a pidfd: readable once the child has ended
-    int status = 0;
-    rusage usage = {};
-
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);  // not yet reaped, so the pid is still this child's
-        Reap();
-    }
-    void Reap()
-    {
-        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
-        {
-        }
-        pid = -1;
-    }
-};
+    if (fd > STDERR_FILENO) return fd;
+    holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    return holder.fd;
+}
 
 std::string BesideProgram()
 {
@@ -77,27 +60,9 @@ std::string BesideProgram()
     return path;
 }
 
-// The child's standard streams are set by number: a descriptor among them would be overwritten
-// before it is moved.
-int AboveStandardStreams(int fd, Fd& holder)
-{
-    if (fd > STDERR_FILENO) return fd;
-    holder.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    return holder.fd;
-}
-
-std::string Hex(const void* data, size_t size)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < size; i++)
-    {
-        unsigned char b = static_cast<const unsigned char*>(data)[i];
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    }
-    return s;
-}
+// How long a decoder server may take to answer once a decode is given up, before it is taken for
+// hung: killing and reaping a process takes milliseconds, even one that held much memory.
+constexpr auto kServerAnswer = std::chrono::seconds(3);
 
 // Said once a cause: without the program every image keeps its placeholder, and nothing else
 // shows why; a cause that comes later (a limit reached, the program gone) is said too.
@@ -109,52 +74,131 @@ void SayCannotStart(const std::string& program, int error)
     fflush(stdout);
 }
 
-// The deadline passed: a decoder that spent most of it on the CPU was held by its file; one that
-// got little CPU time was kept from running by a busy machine.
-DecodeOutcome Overdue(Child& child, std::chrono::milliseconds deadline)
+// A running decoder server, killed and reaped when the last decode that uses it lets it go.
+struct Server
 {
-    ::kill(child.pid, SIGKILL);
-    child.Reap();
-    auto cpu = std::chrono::seconds(child.usage.ru_utime.tv_sec + child.usage.ru_stime.tv_sec) +
-               std::chrono::microseconds(child.usage.ru_utime.tv_usec + child.usage.ru_stime.tv_usec);
-    return cpu * 2 >= deadline ? DecodeOutcome::FileFault : DecodeOutcome::MachineFault;
+    pid_t pid = -1;
+    pid_t owner = 0;  // a process forked from the viewer inherits the entry, not the server
+    Fd socket;
+
+    ~Server()
+    {
+        if (pid <= 0 || owner != ::getpid()) return;
+        ::kill(pid, SIGKILL);  // not yet reaped, so the pid is still this server's
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+};
+
+std::mutex serversLock;
+// Never destroyed: decodes on other threads may still use it while the program ends.
+std::map<std::string, std::shared_ptr<Server>>& Servers()
+{
+    static auto* servers = new std::map<std::string, std::shared_ptr<Server>>;
+    return *servers;
 }
 
-bool Spawn(const std::string& program, int fd, int out, char* const* argv, Child& child)
+// The server gets the socket as its standard input, /dev/null as its other standard streams, an
+// environment of its own and signals as a new program has them, whatever the viewer's threads block
+// or ignore.
+std::shared_ptr<Server> StartServer(const std::string& program)
 {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+    auto server = std::make_shared<Server>();
+    server->socket.fd = ends[0];
+    Fd theirs(ends[1]), holder;
+    int in = AboveStandardStreams(theirs.fd, holder);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (in < 0 || posix_spawn_file_actions_init(&actions) != 0) return nullptr;
     if (posix_spawnattr_init(&attr) != 0)
     {
         posix_spawn_file_actions_destroy(&actions);
-        return false;
+        return nullptr;
     }
-    // Only the file and the pipe go with it; signals as a new program has them, whatever the
-    // viewer's threads block or ignore.
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    bool ready = posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO) == 0 &&
-                 posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
+    bool ready = posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO) == 0 &&
+                 posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
                  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
                  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
                  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
                  posix_spawnattr_setsigmask(&attr, &none) == 0 &&
                  posix_spawnattr_setsigdefault(&attr, &all) == 0;
+    std::string viewer = std::to_string(::getpid());
+    char* argv[] = {const_cast<char*>(program.c_str()), viewer.data(), nullptr};
+    // Nothing of the viewer's environment; every symbol bound at start, once, rather than in
+    // each forked decode.
+    char bindNow[] = "LD_BIND_NOW=1";
+    char* environment[] = {bindNow, nullptr};
     pid_t pid = -1;
-    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ) : EINVAL;
+    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environment) : EINVAL;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
     {
         SayCannotStart(program, error);
-        return false;
+        return nullptr;
     }
-    child.pid = pid;
-    // glibc 2.36 declares pidfd_open without C linkage: the call is made directly.
-    child.exited.fd = int(::syscall(SYS_pidfd_open, pid, 0));
-    return child.exited.fd >= 0;
+    server->pid = pid;
+    server->owner = ::getpid();
+    return server;
+}
+
+std::shared_ptr<Server> ServerFor(const std::string& program)
+{
+    std::lock_guard<std::mutex> lock(serversLock);
+    std::shared_ptr<Server>& s = Servers()[program];
+    if (!s || s->owner != ::getpid()) s = StartServer(program);
+    return s;
+}
+
+// A server that failed a decode of its own making is replaced at the next one; its decodes still
+// running end with it.
+void Drop(const std::string& program, const std::shared_ptr<Server>& gone)
+{
+    std::lock_guard<std::mutex> lock(serversLock);
+    auto it = Servers().find(program);
+    if (it != Servers().end() && it->second == gone) Servers().erase(it);
+}
+
+// The request and its descriptors in one message, within the deadline.
+bool Send(const Server& server, const DecodeRequest& r, const int fds[kRequestFds],
+          std::chrono::steady_clock::time_point end)
+{
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestFds)] = {};
+    iovec iov = {const_cast<DecodeRequest*>(&r), sizeof r};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * kRequestFds);
+    memcpy(CMSG_DATA(c), fds, sizeof(int) * kRequestFds);
+    for (;;)
+    {
+        if (::sendmsg(server.socket.fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof r)) return true;
+        if (errno != EINTR && errno != EAGAIN) return false;
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p = {server.socket.fd, POLLOUT, 0};
+        ::poll(&p, 1, int(std::min<int64_t>(left.count(), INT_MAX)));
+    }
+}
+
+// The deadline passed: a decoder that spent most of it on the CPU was held by its file; one that
+// got little CPU time was kept from running by a busy machine.
+DecodeOutcome Overdue(const DecodeStatus& status, std::chrono::milliseconds deadline)
+{
+    return std::chrono::microseconds(status.cpuMicroseconds) * 2 >= deadline ? DecodeOutcome::FileFault
+                                                                             : DecodeOutcome::MachineFault;
 }
 
 // Reads the header, then exactly the pixels it announces, then the end of the stream.
@@ -210,47 +254,110 @@ struct OutputReader
 DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
                                  UILib::UIImagePixels& out)
 {
-    static_assert(std::is_trivially_copyable_v<ImagePlan>);
-    const auto end = std::chrono::steady_clock::now() + run.deadline;
+    static_assert(std::is_trivially_copyable_v<ImagePlan> && std::is_trivially_copyable_v<DecodeRequest>);
+    auto end = std::chrono::steady_clock::now() + run.deadline;
     const std::string program = run.program.empty() ? BesideProgram() : run.program;
-    int pipeFds[2];
+    int pipeFds[2], statusFds[2];
     if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) return DecodeOutcome::MachineFault;
-    Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]), fileHolder, writeHolder;
-    int in = AboveStandardStreams(fd, fileHolder), wr = AboveStandardStreams(writeEnd.fd, writeHolder);
-    if (in < 0 || wr < 0) return DecodeOutcome::MachineFault;
+    Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, statusFds) != 0)
+        return DecodeOutcome::MachineFault;
+    Fd status(statusFds[0]), serverEnd(statusFds[1]);
 
-    const int64_t cpuSeconds = std::max<int64_t>(1, (run.deadline.count() + 999) / 1000);
-    std::string args[] = {program,
-                          std::to_string(::getpid()),
-                          std::to_string(run.maxSide),
-                          std::to_string(size),
-                          std::to_string(cpuSeconds),
-                          Hex(&plan, sizeof plan)};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                    args[4].data(), args[5].data(), nullptr};
-    Child child;
-    if (!Spawn(program, in, wr, argv, child)) return DecodeOutcome::MachineFault;
-    // The child's copy is the only writer left: its end is the stream's end.
+    DecodeRequest request;
+    request.size = size;
+    request.cpuSeconds = uint64_t(std::max<int64_t>(1, (run.deadline.count() + 999) / 1000));
+    request.maxSide = run.maxSide;
+    request.plan = plan;
+    const int fds[kRequestFds] = {fd, writeEnd.fd, serverEnd.fd};
+    std::shared_ptr<Server> server = ServerFor(program);
+    if (server && !Send(*server, request, fds, end))
+    {
+        // Gone since its last decode (or never a server): once more with a new one.
+        Drop(program, server);
+        server = ServerFor(program);
+        if (server && !Send(*server, request, fds, end))
+        {
+            Drop(program, server);
+            server = nullptr;
+        }
+    }
+    if (!server) return DecodeOutcome::MachineFault;
+    // The decode's copies are the only ones left: the pipe's end is the decode's end, and the
+    // status socket's is the server's.
     writeEnd.Close();
-    writeHolder.Close();
+    serverEnd.Close();
 
+    enum class GaveUp
+    {
+        No,
+        Deadline,
+        NotAThumbnail
+    } gaveUp = GaveUp::No;
+    auto giveUp = [&](GaveUp why)
+    {
+        gaveUp = why;
+        ::shutdown(status.fd, SHUT_WR);
+        end = std::chrono::steady_clock::now() + kServerAnswer;
+    };
     OutputReader reader{run.maxSide, out, {}, 0, false};
-    bool eof = false, exited = false;
-    while (!eof || !exited)
+    DecodeStatus answer;
+    bool eof = false, answered = false;
+    // One deadline for the whole decode, however the bytes come.
+    while (!answered || (!eof && gaveUp == GaveUp::No))
     {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return Overdue(child, run.deadline);
-        pollfd fds[2] = {{readEnd.fd, POLLIN, 0}, {child.exited.fd, POLLIN, 0}};
-        int ready = ::poll(eof ? fds + 1 : fds, eof ? 1 : 2, int(std::min<int64_t>(left.count(), INT_MAX)));
-        if (ready < 0 && errno != EINTR) return DecodeOutcome::MachineFault;
+        if (left.count() <= 0)
+        {
+            if (gaveUp != GaveUp::No || answered) break;
+            giveUp(GaveUp::Deadline);
+            continue;
+        }
+        pollfd p[2];
+        nfds_t count = 0;
+        pollfd* asked = answered ? nullptr : &(p[count++] = {status.fd, POLLIN, 0});
+        pollfd* output = eof || gaveUp != GaveUp::No ? nullptr : &(p[count++] = {readEnd.fd, POLLIN, 0});
+        int ready = ::poll(p, count, int(std::min<int64_t>(left.count(), INT_MAX)));
+        if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        if (!eof && fds[0].revents && !reader.Take(readEnd.fd, eof)) return DecodeOutcome::FileFault;
-        if (fds[1].revents & POLLIN) exited = true;
+        if (output && output->revents && !reader.Take(readEnd.fd, eof)) giveUp(GaveUp::NotAThumbnail);
+        if (asked && asked->revents)
+        {
+            ssize_t n = ::recv(status.fd, &answer, sizeof answer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n != ssize_t(sizeof answer)) break;  // the server is gone
+            answered = true;
+        }
     }
-    child.Reap();
-    bool decoded = reader.complete && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+    if (!answered)
+    {
+        // Gone or hung: its other decodes are tried again too, as their files are not at fault.
+        Drop(program, server);
+        return DecodeOutcome::MachineFault;
+    }
+    if (answer.forkError != 0)
+    {
+        SayCannotStart(program, answer.forkError);
+        return DecodeOutcome::MachineFault;
+    }
+    if (gaveUp == GaveUp::Deadline) return Overdue(answer, run.deadline);
+    bool decoded = gaveUp == GaveUp::No && reader.complete && WIFEXITED(answer.waitStatus) &&
+                   WEXITSTATUS(answer.waitStatus) == 0;
     return decoded ? DecodeOutcome::Decoded : DecodeOutcome::FileFault;
+}
+
+int DecoderServerPid(const std::string& program)
+{
+    std::lock_guard<std::mutex> lock(serversLock);
+    auto it = Servers().find(program.empty() ? BesideProgram() : program);
+    return it == Servers().end() || !it->second || it->second->owner != ::getpid() ? 0 : it->second->pid;
+}
+
+void StopDecoderServers()
+{
+    std::lock_guard<std::mutex> lock(serversLock);
+    Servers().clear();
 }
 
 }  // namespace AppCore

@@ -1,10 +1,14 @@
 #pragma once
 // Thumbnail decodes in a process of their own, so that a decoder's crash, endless loop or
-// over-read ends only that decode and its memory goes back to the system when it exits. The
-// viewer spawns the decoder program per decode with the image file as its standard input and
-// the plan it counted; the program limits itself before it reads anything (address space from
-// the plan, CPU time, no core dump) and writes the thumbnail to its standard output. The viewer
-// kills it at a wall-clock deadline and reads no more than a thumbnail's bytes.
+// over-read ends only that decode and its memory goes back to the system when it exits. A
+// process start per image costs far more than a small image's decode, so the viewer starts the
+// decoder program once, as a server with an empty environment and a socket as its only
+// descriptor, and sends it each decode: the image file, the plan it counted and the pipe for the
+// thumbnail. The server forks a process per decode (no exec, nothing loaded anew) that limits
+// itself (address space from the plan, CPU time, no core dump) and is confined before it reads
+// anything, then writes the thumbnail to the pipe. When the process has ended, the server answers
+// how, on a socket of that decode's own. The viewer keeps the wall-clock deadline: at it, or on
+// any output but a thumbnail, it gives the decode up and the server kills the process.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -42,13 +46,43 @@ enum class DecodeOutcome
 };
 
 // Decodes the first size bytes of the regular file fd, planned as plan, in a new process. The
-// process has ended when it returns.
+// process has ended when it returns. Safe from several threads at once.
 DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
                                  UILib::UIImagePixels& out);
 
-// The decoder program's side: limits itself, reads size bytes from its standard input, decodes
-// them with decode and writes the result. argv as DecodeInOwnProcess passes it; returns the exit
-// status.
+// The decoder servers this process started, by program: the pid of program's (empty: the one
+// beside the running program), 0 when none runs.
+int DecoderServerPid(const std::string& program);
+// Kills and reaps every decoder server, and with them any decode still running; the next decode
+// starts a server anew.
+void StopDecoderServers();
+
+// ---- between the viewer and the decoder server
+
+// A decode asked: sent with kRequestFds descriptors, the image file, the write end of the pipe
+// for the thumbnail and the server's end of this decode's status socket.
+struct DecodeRequest
+{
+    uint64_t size = 0;
+    uint64_t cpuSeconds = 0;
+    int32_t maxSide = 0;
+    int32_t reserved = 0;
+    ImagePlan plan;
+};
+inline constexpr int kRequestFds = 3;
+
+// The server's answer on the status socket once the decode's process has been reaped. The viewer
+// gives a decode up by shutting its end down; the process is then killed, and the answer follows.
+struct DecodeStatus
+{
+    int32_t forkError = 0;  // not 0: no process was started, for this errno
+    int32_t waitStatus = 0;
+    int64_t cpuMicroseconds = 0;  // user and system time the process used
+};
+
+// The decoder program's side: serves the viewer whose pid is argv[1] on its standard input, each
+// decode in a process of its own that limits itself, decodes the file with decode and writes the
+// result. Returns the exit status once the viewer has closed its end.
 using ThumbDecoder = bool (*)(const unsigned char* data, size_t size, const ImagePlan& plan, int32_t maxSide,
                               UILib::UIImagePixels& out);
 int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode);

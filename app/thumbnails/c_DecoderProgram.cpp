@@ -1,6 +1,10 @@
 // The decoder program's side of a decode in its own process (see c_DecodeProcess.h). Built into
 // the decoder program only, never into the viewer.
 #include <signal.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,10 +13,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <vector>
 
 #include "thumbnails/c_DecodeProcess.h"
+#include "thumbnails/c_DecoderSandbox.h"
 
 namespace AppCore
 {
@@ -31,14 +36,10 @@ enum ExitStatus
 // thumbnail written back, the resizer's rows, the allocator's own bookkeeping.
 constexpr uint64_t kAddressSlack = 32ull << 20;
 
-struct Arguments
-{
-    pid_t parent = 0;
-    int32_t maxSide = 0;
-    uint64_t size = 0;
-    uint64_t cpuSeconds = 0;
-    ImagePlan plan;
-};
+// The viewer's end of the server's socket.
+constexpr int kViewer = STDIN_FILENO;
+// Decodes running at once in one server; a request beyond them is answered as a failed fork.
+constexpr int kMaxDecodes = 64;
 
 bool ParseNumber(const char* s, uint64_t max, uint64_t& value)
 {
@@ -47,33 +48,6 @@ bool ParseNumber(const char* s, uint64_t max, uint64_t& value)
     unsigned long long v = std::strtoull(s, &end, 10);
     if (errno != 0 || end == s || *end != 0 || v > max) return false;
     value = v;
-    return true;
-}
-
-bool ParseHex(const char* s, void* data, size_t size)
-{
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    unsigned char* out = static_cast<unsigned char*>(data);
-    for (size_t i = 0; i < size; i++)
-    {
-        int hi = digit(s[2 * i]), lo = hi < 0 ? -1 : digit(s[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out[i] = static_cast<unsigned char>(hi * 16 + lo);
-    }
-    return s[2 * size] == 0;
-}
-
-bool Parse(int argc, char** argv, Arguments& a)
-{
-    uint64_t parent = 0, maxSide = 0;
-    if (argc != 6 || !ParseNumber(argv[1], INT32_MAX, parent) || !ParseNumber(argv[2], 1 << 16, maxSide) ||
-        !ParseNumber(argv[3], UINT64_MAX, a.size) || !ParseNumber(argv[4], 1 << 20, a.cpuSeconds) ||
-        !ParseHex(argv[5], &a.plan, sizeof a.plan) || parent == 0 || maxSide == 0)
-        return false;
-    a.parent = pid_t(parent);
-    a.maxSide = int32_t(maxSide);
     return true;
 }
 
@@ -92,17 +66,17 @@ bool SetLimit(int resource, uint64_t value)
     return setrlimit(resource, &r) == 0;
 }
 
-bool LimitSelf(const Arguments& a)
+bool LimitSelf(const DecodeRequest& r, uint64_t baseline)
 {
-    if (!SetLimit(RLIMIT_CORE, 0) || !SetLimit(RLIMIT_CPU, a.cpuSeconds)) return false;
+    if (r.cpuSeconds == 0 || !SetLimit(RLIMIT_CORE, 0) || !SetLimit(RLIMIT_CPU, r.cpuSeconds)) return false;
 #ifdef DPV_NO_ADDRESS_LIMIT
     // Sanitizers reserve terabytes of shadow memory: no address-space limit can be set there.
+    (void)baseline;
     return true;
 #else
-    uint64_t baseline = MappedBytes();
-    uint64_t need = a.size + kAddressSlack;
-    if (baseline == 0 || a.plan.peakBytes > UINT64_MAX / 2 || need > UINT64_MAX / 4) return false;
-    return SetLimit(RLIMIT_AS, baseline + need + a.plan.peakBytes);
+    uint64_t need = r.size + kAddressSlack;
+    if (baseline == 0 || r.plan.peakBytes > UINT64_MAX / 2 || need > UINT64_MAX / 4) return false;
+    return SetLimit(RLIMIT_AS, baseline + need + r.plan.peakBytes);
 #endif
 }
 
@@ -133,24 +107,17 @@ const unsigned char* MapInput(uint64_t size)
     return p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);
 }
 
-}  // namespace
-
-int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
+int Decode(const DecodeRequest& r, ThumbDecoder decode)
 {
-    Arguments a;
-    if (!Parse(argc, argv, a)) return kBadArguments;
-    // Killed with the viewer, even when the viewer ended before this line ran.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != a.parent) return kFailed;
-    if (!LimitSelf(a)) return kFailed;
     try
     {
-        const unsigned char* bytes = MapInput(a.size);
+        const unsigned char* bytes = MapInput(r.size);
         if (!bytes) return kFailed;
         // The file may have been rewritten since its header was read: decode only what was counted.
         ImagePlan read;
-        if (!PlanImageDecode(bytes, a.size, a.maxSide, read) || !(read == a.plan)) return kFailed;
+        if (!PlanImageDecode(bytes, r.size, r.maxSide, read) || !(read == r.plan)) return kFailed;
         UILib::UIImagePixels thumb;
-        if (!decode(bytes, a.size, a.plan, a.maxSide, thumb)) return kFailed;
+        if (!decode(bytes, r.size, r.plan, r.maxSide, thumb)) return kFailed;
         DecodedHeader header{thumb.width, thumb.height};
         if (!WriteAll(STDOUT_FILENO, &header, sizeof header) ||
             !WriteAll(STDOUT_FILENO, thumb.rgba.data(), thumb.rgba.size()))
@@ -161,6 +128,183 @@ int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
         return kFailed;  // out of memory within the limit
     }
     return kDecoded;
+}
+
+struct Server
+{
+    pid_t self = 0;
+    uint64_t baseline = 0;  // the address space a decode starts with, read before confinement
+    ThumbDecoder decode = nullptr;
+};
+
+// A forked decode: the file as its standard input, the pipe as its standard output, /dev/null as
+// its standard error, nothing of the server's (its socket, the other decodes' status sockets).
+[[noreturn]] void RunDecode(const Server& s, const DecodeRequest& r, const int fds[kRequestFds])
+{
+    if (::dup2(fds[0], STDIN_FILENO) < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 ||
+        ::close_range(STDERR_FILENO + 1, ~0u, 0) != 0)
+        _exit(kFailed);
+    // Killed with the server, even when the server ended before this line ran.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != s.self) _exit(kFailed);
+    if (r.maxSide < 1 || !LimitSelf(r, s.baseline) || !ConfineDecode()) _exit(kFailed);
+    _exit(Decode(r, s.decode));
+}
+
+struct Decoding
+{
+    pid_t pid = 0;
+    int exited = -1;  // a pidfd: readable once the process has ended
+    int status = -1;  // the server's end of the decode's status socket
+    bool killed = false;
+};
+
+void Answer(int status, const DecodeStatus& answer)
+{
+    // The viewer may have gone: no SIGPIPE for that.
+    while (::send(status, &answer, sizeof answer, MSG_NOSIGNAL) < 0 && errno == EINTR)
+    {
+    }
+    ::close(status);
+}
+
+void CloseAll(const int* fds, int count)
+{
+    for (int i = 0; i < count; i++) ::close(fds[i]);
+}
+
+// One request: exactly the struct and its descriptors, or nothing.
+bool Receive(DecodeRequest& r, int fds[kRequestFds], bool& closed)
+{
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestFds)];
+    iovec iov = {&r, sizeof r};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(kViewer, &msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    if (n <= 0)
+    {
+        closed = n == 0 || (errno != EINTR && errno != EAGAIN);
+        return false;
+    }
+    int count = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+    {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        int got = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+        for (int i = 0; i < got; i++)
+        {
+            int fd;
+            memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (count < kRequestFds)
+                fds[count++] = fd;
+            else
+                ::close(fd);
+        }
+    }
+    if (n == ssize_t(sizeof r) && count == kRequestFds && !(msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)))
+        return true;
+    CloseAll(fds, count);
+    return false;
+}
+
+void Start(const Server& s, const DecodeRequest& r, const int fds[kRequestFds], Decoding* running, int& count)
+{
+    pid_t pid = count < kMaxDecodes ? ::fork() : (errno = EAGAIN, -1);
+    if (pid == 0) RunDecode(s, r, fds);
+    int error = errno;
+    CloseAll(fds, kRequestFds - 1);
+    if (pid < 0)
+    {
+        Answer(fds[2], DecodeStatus{error, 0, 0});
+        return;
+    }
+    // glibc 2.36 declares pidfd_open without C linkage: the call is made directly.
+    int exited = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (exited < 0)
+    {
+        error = errno;
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+        Answer(fds[2], DecodeStatus{error, 0, 0});
+        return;
+    }
+    running[count++] = Decoding{pid, exited, fds[2], false};
+}
+
+void Reap(Decoding& d)
+{
+    DecodeStatus answer;
+    rusage usage = {};
+    while (::wait4(d.pid, &answer.waitStatus, 0, &usage) < 0 && errno == EINTR)
+    {
+    }
+    answer.cpuMicroseconds = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 +
+                             usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    ::close(d.exited);
+    Answer(d.status, answer);
+}
+
+// Until the viewer closes its end: then every decode still running is killed with the server.
+int Serve(const Server& s)
+{
+    Decoding running[kMaxDecodes];
+    int count = 0;
+    for (;;)
+    {
+        pollfd fds[1 + 2 * kMaxDecodes];
+        fds[0] = {kViewer, POLLIN, 0};
+        for (int i = 0; i < count; i++)
+        {
+            fds[1 + 2 * i] = {running[i].exited, POLLIN, 0};
+            // Readable or hung up: the viewer gave the decode up.
+            fds[2 + 2 * i] = {running[i].killed ? -1 : running[i].status, POLLIN, 0};
+        }
+        int ready = ::poll(fds, nfds_t(1 + 2 * count), -1);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        // From the last, so that a reaped decode's place takes one already seen to.
+        for (int i = count - 1; i >= 0; i--)
+        {
+            if (fds[1 + 2 * i].revents)
+            {
+                Reap(running[i]);
+                running[i] = running[--count];
+            }
+            else if (fds[2 + 2 * i].revents)
+            {
+                ::kill(running[i].pid, SIGKILL);  // not yet reaped: the pid is still this decode's
+                running[i].killed = true;
+            }
+        }
+        if (fds[0].revents == 0) continue;
+        DecodeRequest r;
+        int received[kRequestFds];
+        bool closed = false;
+        if (Receive(r, received, closed))
+            Start(s, r, received, running, count);
+        else if (closed)
+            break;
+    }
+    for (int i = 0; i < count; i++) ::kill(running[i].pid, SIGKILL);
+    for (int i = 0; i < count; i++) Reap(running[i]);
+    return kDecoded;
+}
+
+}  // namespace
+
+int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
+{
+    uint64_t parent = 0;
+    if (argc != 2 || !ParseNumber(argv[1], INT32_MAX, parent) || parent == 0) return kBadArguments;
+    // Serves only the viewer that started it; one that left before this line ran has no use for it.
+    if (getppid() != pid_t(parent)) return kFailed;
+    Server s{getpid(), MappedBytes(), decode};
+    if (s.baseline == 0 || !ConfineDecoderServer()) return kFailed;
+    return Serve(s);
 }
 
 }  // namespace AppCore

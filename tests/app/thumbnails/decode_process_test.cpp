@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "thumbnails/c_DecodeProcess.h"
@@ -48,9 +50,26 @@ bool Wait(const std::function<bool()>& done, std::chrono::seconds limit = std::c
     }
 }
 
-// No child process of this one is left, ended or not.
+// The children of a process, as the kernel lists them ("" when it has none or is gone).
+std::string ChildrenOf(int pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::string children;
+    std::getline(f, children);
+    return children;
+}
+
+// No decode's process is left: the decoder server, when one runs, has no child.
+bool NoDecodeLeft(const std::string& program)
+{
+    int server = AppCore::DecoderServerPid(program);
+    return server == 0 || ChildrenOf(server).empty();
+}
+
+// No child process of this one is left, ended or not, once the decoder servers are stopped.
 bool NoChildren()
 {
+    AppCore::StopDecoderServers();
     int status = 0;
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
@@ -74,6 +93,7 @@ struct DecodeProcess : testing::Test
     }
     void TearDown() override
     {
+        EXPECT_TRUE(NoChildren());
         SetTPOOL(nullptr);
         fs::remove_all(dir);
     }
@@ -112,7 +132,7 @@ struct DecodeProcess : testing::Test
     {
         EXPECT_EQ(cache.budget->Free(), cache.budget->total);
         EXPECT_EQ(cache.JobCount(), 0u);
-        EXPECT_TRUE(NoChildren());
+        EXPECT_TRUE(NoDecodeLeft(cache.limits.decoder));
     }
 };
 
@@ -121,9 +141,9 @@ struct DecodeProcess : testing::Test
 TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
 {
     cache.limits.decoder = DPV_FAULTY_DECODER;
-    std::vector<std::string> faults = {"crash",   "abort",   "spin",      "sleep", "endless",
-                                       "toomuch", "huge",    "toolittle", "wider", "negative",
-                                       "nothing", "lingers", "failstatus"};
+    std::vector<std::string> faults = {"crash",   "abort",      "spin",       "sleep",  "endless",  "toomuch",
+                                       "huge",    "toolittle",  "wider",      "taller", "negative", "nothing",
+                                       "lingers", "failstatus", "crashafter", "trickle"};
 #ifndef DPV_NO_ADDRESS_LIMIT
     faults.push_back("allocate");
 #endif
@@ -134,6 +154,9 @@ TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
     EXPECT_EQ(t->width, 64);
     EXPECT_EQ(t->height, 1);
     EXPECT_EQ(t->rgba[0], 0x80);
+    // A decode's fault ends its own process, not the server the decodes are forked from.
+    const int server = AppCore::DecoderServerPid(cache.limits.decoder);
+    EXPECT_GT(server, 0);
     for (size_t i = 0; i < faults.size(); i++)
     {
         SCOPED_TRACE(faults[i]);
@@ -141,9 +164,12 @@ TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
         EXPECT_EQ(Settle(Faulty(faults[i] + ".pgm", faults[i]), t), State::Failed);
         EXPECT_FALSE(t);
         EXPECT_LT(steady_clock::now() - start, kDeadline + kLate);
+        // One deadline for the whole decode, not one per byte.
+        if (faults[i] == "trickle") EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
         ExpectAllBack();
         // The next decode goes on as if nothing happened.
         EXPECT_EQ(Settle(Faulty("after" + std::to_string(i) + ".pgm", ""), t), State::Ready);
+        EXPECT_EQ(AppCore::DecoderServerPid(cache.limits.decoder), server);
     }
 }
 
@@ -162,7 +188,8 @@ TEST_F(DecodeProcess, AMissingDecoderProgramFailsEveryDecodeAndIsNamedOnce)
     EXPECT_EQ(said.find("Cannot start"), said.rfind("Cannot start")) << said;
 }
 
-// A descriptor the viewer holds, even one without close-on-exec, does not reach the decoder.
+// A descriptor the viewer holds, even one without close-on-exec, does not reach the decoder, nor
+// does anything of another decode running beside it.
 TEST_F(DecodeProcess, TheDecoderGetsOnlyTheFileAndThePipe)
 {
     cache.limits.decoder = DPV_FAULTY_DECODER;
@@ -170,8 +197,64 @@ TEST_F(DecodeProcess, TheDecoderGetsOnlyTheFileAndThePipe)
     ASSERT_GT(held, STDERR_FILENO);
     Thumbnail t;
     cache.BeginFrame();
+    const std::string sleeper = Faulty("asleep.pgm", "sleep");
+    EXPECT_EQ(cache.Get(sleeper, t), State::Pending);
+    ASSERT_TRUE(Wait([&] { return !ChildrenOf(AppCore::DecoderServerPid(cache.limits.decoder)).empty(); }));
     EXPECT_EQ(Settle(Faulty("fds.pgm", "descriptors"), t), State::Ready);
+    EXPECT_EQ(Settle(sleeper, t), State::Failed);
     ::close(held);
+}
+
+// How a decode ended, as the cache is told: the file's fault, or the machine's and worth another
+// try. A server that dies takes only its running decodes with it, as the machine's faults.
+TEST_F(DecodeProcess, EachEndIsTheFilesOrTheMachines)
+{
+    using AppCore::DecodeOutcome;
+    struct Row
+    {
+        const char* fault;
+        DecodeOutcome outcome;
+    };
+    const Row rows[] = {
+        {"", DecodeOutcome::Decoded},
+        {"crash", DecodeOutcome::FileFault},
+        {"crashafter", DecodeOutcome::FileFault},
+        {"failstatus", DecodeOutcome::FileFault},
+        {"taller", DecodeOutcome::FileFault},
+        {"endless", DecodeOutcome::FileFault},
+        {"sleep", DecodeOutcome::MachineFault},  // the deadline, having hardly run
+    };
+    AppCore::DecodeRun run{DPV_FAULTY_DECODER, std::chrono::seconds(2), 512};
+    auto decode = [&](const std::string& path)
+    {
+        AppCore::ImageFile file;
+        EXPECT_TRUE(AppCore::OpenImageFile(path, cache.limits, file));
+        UILib::UIImagePixels out;
+        return AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        EXPECT_EQ(decode(Faulty(std::string(row.fault) + "_outcome.pgm", row.fault)), row.outcome);
+        EXPECT_TRUE(NoDecodeLeft(run.program));
+    }
+
+    // The server killed while a decode sleeps in it: that decode is the machine's, and the next
+    // starts a new server.
+    const int server = AppCore::DecoderServerPid(run.program);
+    ASSERT_GT(server, 0);
+    std::thread killer(
+        [&]
+        {
+            Wait([&] { return !ChildrenOf(server).empty(); });
+            ::kill(server, SIGKILL);
+        });
+    auto start = steady_clock::now();
+    EXPECT_EQ(decode(Faulty("orphaned.pgm", "sleep")), DecodeOutcome::MachineFault);
+    EXPECT_LT(steady_clock::now() - start, kDeadline);
+    killer.join();
+    EXPECT_EQ(decode(Faulty("next.pgm", "")), DecodeOutcome::Decoded);
+    EXPECT_NE(AppCore::DecoderServerPid(run.program), server);
 }
 
 TEST_F(DecodeProcess, AFileStoppedAtTheDeadlineIsNotTriedAgainUntilItChanges)
@@ -258,8 +341,8 @@ TEST_F(DecodeProcess, DecodesPastTheDeadlineStopAndTheImagesBehindThemShow)
     ExpectAllBack();
 }
 
-// The decoder program is killed with the viewer, and one whose viewer left before it began does
-// not start.
+// The decoder server and its decodes are killed with the viewer, and a server whose viewer left
+// before it began does not start.
 TEST(DecoderProgram, DoesNotOutliveTheViewer)
 {
     fs::path dir = fs::temp_directory_path() / ("dpv_decoder_program_" + std::to_string(getpid()));
@@ -283,18 +366,17 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
         if (opened) AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
         _exit(1);
     }
-    pid_t decoder = 0;
+    pid_t server = 0, decoder = 0;
     bool started = Wait(
         [&]
         {
-            std::ifstream children("/proc/" + std::to_string(viewer) + "/task/" + std::to_string(viewer) +
-                                   "/children");
-            return bool(children >> decoder);
+            return std::istringstream(ChildrenOf(viewer)) >> server &&
+                   std::istringstream(ChildrenOf(server)) >> decoder;
         });
     if (!started) ::kill(viewer, SIGKILL);
     ASSERT_TRUE(started);
-    // Asleep in the faulty decoder: past its start, where it checks for its viewer (its name cut to 15
-    // characters).
+    // Asleep in the faulty decoder: past its start, where it checks for its server (its name cut to
+    // 15 characters).
     std::string line;
     bool asleep = Wait(
         [&]
@@ -308,40 +390,32 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
     ASSERT_EQ(::kill(viewer, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(viewer, &status, 0), viewer);
-    // The orphan ends by itself: it is not killed here.
-    bool ended = Wait([&] { return ::waitpid(decoder, &status, WNOHANG) == decoder; });
-    if (!ended) ::kill(decoder, SIGKILL);
-    ASSERT_TRUE(ended);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The orphans end by themselves: they are not killed here. The server, told by its socket,
+    // kills and reaps its decode, or the decode's own death signal ends it when the server is gone.
+    for (pid_t orphan : {server, decoder})
+    {
+        bool ended =
+            Wait([&] { return ::waitpid(orphan, &status, WNOHANG) == orphan || ::kill(orphan, 0) != 0; });
+        if (!ended) ::kill(orphan, SIGKILL);
+        ASSERT_TRUE(ended) << orphan;
+    }
 
     // Started for a viewer that is not its parent (it left first): it ends at once.
-    AppCore::ImagePlan plan;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(sleeper.c_str(), "rb"), fclose);
-    ASSERT_TRUE(f && AppCore::PlanImageDecode(f.get(), 512, plan));
-    std::string hex;
-    for (size_t i = 0; i < sizeof plan; i++)
-    {
-        char b[3];
-        snprintf(b, sizeof b, "%02x", reinterpret_cast<const unsigned char*>(&plan)[i]);
-        hex += b;
-    }
-    std::string args[] = {DPV_FAULTY_DECODER,
-                          std::to_string(getppid()),
-                          "512",
-                          std::to_string(fs::file_size(sleeper)),
-                          "60",
-                          hex};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                    args[4].data(), args[5].data(), nullptr};
+    std::string args[] = {DPV_FAULTY_DECODER, std::to_string(getppid())};
+    char* argv[] = {args[0].data(), args[1].data(), nullptr};
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, sleeper.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
     pid_t orphan = 0;
     ASSERT_EQ(posix_spawn(&orphan, args[0].c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    ended = Wait([&] { return ::waitpid(orphan, &status, WNOHANG) == orphan; });
+    ::close(ends[1]);
+    bool ended = Wait([&] { return ::waitpid(orphan, &status, WNOHANG) == orphan; });
     if (!ended) ::kill(orphan, SIGKILL);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    ::close(ends[0]);
     fs::remove_all(dir);
 }

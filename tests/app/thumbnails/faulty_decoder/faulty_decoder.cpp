@@ -1,11 +1,14 @@
 // A decoder program gone wrong, for the tests of the viewer's side: it limits itself and reads
 // the file as the real one does, then fails as the file asks. The file is a greyscale PNM whose
 // pixels begin with the name of the fault; a file naming none is decoded as the real one would.
-#include <dirent.h>
+#include <linux/futex.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,23 +24,26 @@ bool Names(const unsigned char* data, size_t size, const char* fault)
     return s.find(std::string("fault:") + fault + ";") != std::string::npos;
 }
 
-// Only the file as standard input, the pipe as standard output and nothing as standard error.
+// Only the file as standard input, the pipe as standard output and nothing as standard error;
+// every other descriptor number is free (looked at with fstat alone, which a confined decode may
+// call).
 bool OnlyTheFileAndThePipe()
 {
-    struct stat in, out, err;
+    struct stat in, out, err, other;
     if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
         !S_ISREG(in.st_mode) || !S_ISFIFO(out.st_mode) || !S_ISCHR(err.st_mode))
         return false;
-    DIR* d = opendir("/proc/self/fd");
-    if (!d) return false;
-    bool only = true;
-    while (dirent* e = readdir(d))
-    {
-        int fd = atoi(e->d_name);
-        if (e->d_name[0] != '.' && fd > STDERR_FILENO && fd != dirfd(d)) only = false;
-    }
-    closedir(d);
-    return only;
+    for (int fd = STDERR_FILENO + 1; fd < 4096; fd++)
+        if (fstat(fd, &other) == 0 || errno != EBADF) return false;
+    return true;
+}
+
+// Asleep without a call a confined decode is refused: a wait on a futex no one wakes.
+void Doze(int milliseconds)
+{
+    static int never = 0;
+    timespec t = {milliseconds / 1000, long(milliseconds % 1000) * 1000000};
+    syscall(SYS_futex, &never, FUTEX_WAIT_PRIVATE, 0, &t, nullptr, 0);
 }
 
 void Write(const void* data, size_t size)
@@ -63,7 +69,7 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         for (;;) n = n + 1;
     }
     if (Names(data, size, "sleep"))
-        for (;;) pause();
+        for (;;) Doze(1000);
     if (Names(data, size, "allocate"))
     {
         // Half a gigabyte, touched: only the address-space limit stops it.
@@ -103,6 +109,30 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         Write(row.data(), size_t(maxSide + 1) * 4);
         _exit(0);
     }
+    if (Names(data, size, "taller"))
+    {
+        WriteHeader(1, maxSide + 1);
+        Write(row.data(), size_t(maxSide + 1) * 4);
+        _exit(0);
+    }
+    if (Names(data, size, "crashafter"))
+    {
+        // A whole thumbnail, then a crash on the way out.
+        WriteHeader(2, 2);
+        Write(row.data(), 2 * 2 * 4);
+        close(STDOUT_FILENO);
+        raise(SIGSEGV);
+    }
+    if (Names(data, size, "trickle"))
+    {
+        // Never silent for long, never done.
+        WriteHeader(512, 512);
+        for (;;)
+        {
+            Doze(400);
+            Write(row.data(), 1);
+        }
+    }
     if (Names(data, size, "nothing")) _exit(0);
     if (Names(data, size, "descriptors") && !OnlyTheFileAndThePipe()) return false;
     if (Names(data, size, "failstatus"))
@@ -116,7 +146,7 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         WriteHeader(1, 1);
         Write(row.data(), 4);
         close(STDOUT_FILENO);
-        for (;;) pause();
+        for (;;) Doze(1000);
     }
     return AppCore::DecodeImageThumb(data, size, plan, maxSide, out);
 }
