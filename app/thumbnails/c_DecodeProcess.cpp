@@ -16,8 +16,6 @@
 #include <filesystem>
 #include <type_traits>
 
-extern char** environ;
-
 namespace AppCore
 {
 
@@ -119,8 +117,10 @@ bool Spawn(const std::string& program, int fd, int out, char* const* argv, Child
                  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
                  posix_spawnattr_setsigmask(&attr, &none) == 0 &&
                  posix_spawnattr_setsigdefault(&attr, &all) == 0;
+    // Nothing of the viewer's environment: no display, home or agent to reach.
+    char* noEnvironment[] = {nullptr};
     pid_t pid = -1;
-    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ) : EINVAL;
+    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, noEnvironment) : EINVAL;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

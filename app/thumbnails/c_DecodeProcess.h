@@ -2,9 +2,10 @@
 // Thumbnail decodes in a process of their own, so that a decoder's crash, endless loop or
 // over-read ends only that decode and its memory goes back to the system when it exits. The
 // viewer spawns the decoder program per decode with the image file as its standard input and
-// the plan it counted; the program limits itself before it reads anything (address space from
-// the plan, CPU time, no core dump) and writes the thumbnail to its standard output. The viewer
-// kills it at a wall-clock deadline and reads no more than a thumbnail's bytes.
+// the plan it counted, and no environment; the program limits itself before it reads anything
+// (address space from the plan, CPU time, no core dump), confines itself (c_DecoderSandbox.h)
+// and writes the thumbnail to its standard output. The viewer kills it at a wall-clock deadline
+// and reads no more than a thumbnail's bytes.
 #include <chrono>
 #include <cstdint>
 #include <string>

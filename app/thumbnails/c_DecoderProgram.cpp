@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "thumbnails/c_DecodeProcess.h"
+#include "thumbnails/c_DecoderSandbox.h"
 
 namespace AppCore
 {
@@ -141,7 +142,7 @@ int RunDecoderProgram(int argc, char** argv, ThumbDecoder decode)
     if (!Parse(argc, argv, a)) return kBadArguments;
     // Killed with the viewer, even when the viewer ended before this line ran.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != a.parent) return kFailed;
-    if (!LimitSelf(a)) return kFailed;
+    if (!LimitSelf(a) || !ConfineDecode()) return kFailed;
     try
     {
         const unsigned char* bytes = MapInput(a.size);
