@@ -155,6 +155,7 @@ TEST_F(Confinement, WhatATakenOverDecoderTriesFailsAndTheNextDecodeWorks)
     {
         const Row& row = rows[i];
         SCOPED_TRACE(row.tries);
+        gSignalled = 0;
         UILib::UIImagePixels out;
         EXPECT_EQ(Decode(Faulty(std::string(row.fault) + ".pgm", row.fault, row.arg), out), DecodeOutcome::FileFault);
         // Unharmed: nothing made, no signal, no connection.
