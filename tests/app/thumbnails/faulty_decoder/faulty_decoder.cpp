@@ -77,9 +77,10 @@ void WriteHeader(int32_t width, int32_t height)
     for (;;) ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
-// What a taken-over decoder would try; true when it worked.
-bool Escapes(const unsigned char* data, size_t size)
+// What a taken-over decoder would try, when the file names it (asked); true when it worked.
+bool Escapes(const unsigned char* data, size_t size, bool& asked)
 {
+    asked = true;
     auto arg = [&](const char* fault) { return Argument(data, size, fault); };
     char one;
     if (Names(data, size, "read"))
@@ -122,6 +123,7 @@ bool Escapes(const unsigned char* data, size_t size)
         return p != MAP_FAILED && mprotect(p, 4096, PROT_READ | PROT_EXEC) == 0;
     }
     if (Names(data, size, "stderr")) return ::write(STDERR_FILENO, "x", 1) == 1;
+    asked = false;
     return false;
 }
 
@@ -178,7 +180,9 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
     }
     if (Names(data, size, "nothing")) _exit(0);
     if (Names(data, size, "descriptors") && !gOnlyTheFileAndThePipe) return false;
-    if (Escapes(data, size))
+    bool asked = false, escaped = Escapes(data, size, asked);
+    if (asked && !escaped) return false;
+    if (asked)
     {
         out.width = out.height = 1;
         out.rgba = {0xFF, 0xFF, 0xFF, 0xFF};
