@@ -115,9 +115,9 @@ bool Install(std::initializer_list<const std::vector<Rule>*> ruleSets)
     code.push_back(BPF_STMT(BPF_RET | BPF_K, kKill));
     if (code.size() > BPF_MAXINSNS) return false;
     sock_fprog program = {static_cast<unsigned short>(code.size()), code.data()};
-    // Every thread of the process under the filter, any a runtime started included.
+    // On the calling thread and what it forks: the processes confined here have no other thread.
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
 }
 
 bool LimitTo(int resource, rlim_t value)
