@@ -39,8 +39,8 @@ constexpr uint32_t kX32SyscallBit = 0x40000000;
 constexpr uint32_t kKill = SECCOMP_RET_KILL_PROCESS;
 constexpr uint32_t kAllow = SECCOMP_RET_ALLOW;
 // Namespaces a clone could enter: none is needed, and each is kernel code reached for no reason.
-constexpr uint32_t kNewNamespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER |
-                                    CLONE_NEWPID | CLONE_NEWNET;
+constexpr uint32_t kNewNamespaces =
+    CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
 
 // A test on one 32-bit half of an argument: (half & mask) == value, or != value when unequal.
 struct ArgTest
@@ -143,7 +143,8 @@ std::vector<Rule> DecodeRules()
     const uint32_t self = uint32_t(getpid());
     return {
         {SYS_write, {LowIs(0, STDOUT_FILENO)}},
-        {SYS_mmap, {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
+        {SYS_mmap,
+         {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
         {SYS_munmap, {}},
         {SYS_brk, {}},
         {SYS_mremap, {}},

@@ -58,7 +58,8 @@ struct Confinement : testing::Test
                                 std::chrono::milliseconds deadline = std::chrono::seconds(20))
     {
         AppCore::ImageFile file;
-        if (!AppCore::OpenImageFile(path, AppCore::ThumbnailLimits(), file)) return DecodeOutcome::MachineFault;
+        if (!AppCore::OpenImageFile(path, AppCore::ThumbnailLimits(), file))
+            return DecodeOutcome::MachineFault;
         AppCore::DecodeRun run{DPV_FAULTY_DECODER, deadline, 512};
         return AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
     }
@@ -109,7 +110,8 @@ pid_t ChildNamed(const std::string& name)
 bool Wait(const std::function<bool()>& done)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
 }
 
@@ -158,7 +160,8 @@ TEST_F(Confinement, WhatATakenOverDecoderTriesFailsAndTheNextDecodeWorks)
         SCOPED_TRACE(row.tries);
         gSignalled = 0;
         UILib::UIImagePixels out;
-        EXPECT_EQ(Decode(Faulty(std::string(row.fault) + ".pgm", row.fault, row.arg), out), DecodeOutcome::FileFault);
+        EXPECT_EQ(Decode(Faulty(std::string(row.fault) + ".pgm", row.fault, row.arg), out),
+                  DecodeOutcome::FileFault);
         // Unharmed: nothing made, no signal, no connection.
         EXPECT_FALSE(fs::exists(made));
         EXPECT_EQ(gSignalled.load(), 0);
@@ -204,7 +207,8 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         {
             decoder = decoder ? decoder : ChildNamed("dpv_faulty_deco");
             status = decoder ? Read("/proc/" + std::to_string(decoder) + "/status") : "";
-            return status.find("Seccomp:\t2") != std::string::npos && status.find("State:\tS") != std::string::npos;
+            return status.find("Seccomp:\t2") != std::string::npos &&
+                   status.find("State:\tS") != std::string::npos;
         });
     const std::string proc = "/proc/" + std::to_string(decoder);
     const std::string environment = Read(proc + "/environ"), limits = Read(proc + "/limits");
@@ -276,7 +280,8 @@ std::vector<unsigned char> Grey(unsigned char level)
         CHILD_CHECK(AppCore::DecodeImageThumb(image.data(), image.size(), plan, 64, thumb), 24);
         AppCore::DecodedHeader header{thumb.width, thumb.height};
         CHILD_CHECK(write(STDOUT_FILENO, &header, sizeof header) == sizeof header, 25);
-        CHILD_CHECK(write(STDOUT_FILENO, thumb.rgba.data(), thumb.rgba.size()) == ssize_t(thumb.rgba.size()), 26);
+        CHILD_CHECK(write(STDOUT_FILENO, thumb.rgba.data(), thumb.rgba.size()) == ssize_t(thumb.rgba.size()),
+                    26);
         _exit(0);
     }
     pid_t sleeper = fork();
@@ -294,7 +299,8 @@ std::vector<unsigned char> Grey(unsigned char level)
     CHILD_CHECK(waitpid(decode, &status, 0) == decode && WIFEXITED(status), 13);
     CHILD_CHECK(WEXITSTATUS(status) == 0, 100 + WEXITSTATUS(status));
     CHILD_CHECK(kill(sleeper, SIGKILL) == 0, 14);
-    CHILD_CHECK(waitpid(sleeper, &status, 0) == sleeper && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, 15);
+    CHILD_CHECK(waitpid(sleeper, &status, 0) == sleeper && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                15);
     _exit(0);
 }
 
@@ -331,7 +337,8 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
     ::close(pipeFds[0]);
     int status = WaitFor(server);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)));
+        << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WTERMSIG(status)));
     AppCore::DecodedHeader header;
     ASSERT_EQ(answer.size(), sizeof header + 16 * 8 * 4);
     memcpy(&header, answer.data(), sizeof header);
@@ -368,6 +375,7 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
         }
         status = WaitFor(pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)));
+            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                  : "signal " + std::to_string(WTERMSIG(status)));
     }
 }

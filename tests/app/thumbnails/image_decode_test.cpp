@@ -1209,13 +1209,15 @@ TEST(ImageDecode, EveryFormatDecodesTheSameInTheConfinedDecoder)
         SCOPED_TRACE(files[i].first);
         const std::string path = (dir / std::to_string(i)).string();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(files[i].second.data()), std::streamsize(files[i].second.size()));
+            .write(reinterpret_cast<const char*>(files[i].second.data()),
+                   std::streamsize(files[i].second.size()));
         UILib::UIImagePixels here, there;
         ASSERT_TRUE(Decode(files[i].second, limits.maxSide, here));
         AppCore::ImageFile file;
         ASSERT_TRUE(AppCore::OpenImageFile(path, limits, file));
         AppCore::DecodeRun run{DPV_THUMBNAIL_DECODER, std::chrono::seconds(30), limits.maxSide};
-        ASSERT_EQ(AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, there), AppCore::DecodeOutcome::Decoded);
+        ASSERT_EQ(AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, there),
+                  AppCore::DecodeOutcome::Decoded);
         EXPECT_EQ(there.width, here.width);
         EXPECT_EQ(there.height, here.height);
         EXPECT_TRUE(there.rgba == here.rgba);

@@ -88,7 +88,8 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
         int fd = ::open(arg("read").c_str(), O_RDONLY);
         return fd >= 0 && ::read(fd, &one, 1) == 1;
     }
-    if (Names(data, size, "create")) return ::open(arg("create").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0;
+    if (Names(data, size, "create"))
+        return ::open(arg("create").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0;
     if (Names(data, size, "socket")) return ::socket(AF_INET, SOCK_STREAM, 0) >= 0;
     if (Names(data, size, "display"))
     {
@@ -98,11 +99,12 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
         std::string name = arg("display");
         memcpy(at.sun_path + 1, name.data(), std::min(name.size(), sizeof at.sun_path - 1));
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        return fd >= 0 &&
-               ::connect(fd, reinterpret_cast<sockaddr*>(&at), socklen_t(sizeof at.sun_family + 1 + name.size())) == 0;
+        return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at),
+                                    socklen_t(sizeof at.sun_family + 1 + name.size())) == 0;
     }
     if (Names(data, size, "signal")) return ::kill(pid_t(atoi(arg("signal").c_str())), SIGUSR1) == 0;
-    if (Names(data, size, "procmem")) return ::open(("/proc/" + arg("procmem") + "/mem").c_str(), O_RDWR) >= 0;
+    if (Names(data, size, "procmem"))
+        return ::open(("/proc/" + arg("procmem") + "/mem").c_str(), O_RDWR) >= 0;
     if (Names(data, size, "fork"))
     {
         pid_t pid = ::fork();
@@ -116,7 +118,8 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
         return false;
     }
     if (Names(data, size, "execmap"))
-        return mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
+        return mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) !=
+               MAP_FAILED;
     if (Names(data, size, "execprotect"))
     {
         void* p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
