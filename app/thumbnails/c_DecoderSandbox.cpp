@@ -141,29 +141,22 @@ void LeakCheckNow()
 std::vector<Rule> DecodeRules()
 {
     const uint32_t self = uint32_t(getpid());
-    return {
+    return
+    {
         {SYS_write, {LowIs(0, STDOUT_FILENO)}},
-        {SYS_mmap,
-         {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
-        {SYS_munmap, {}},
-        {SYS_brk, {}},
-        {SYS_mremap, {}},
-        {SYS_madvise, {}},
-        {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}},
-        {SYS_futex, {}},
-        // glibc's fstat: the descriptor's own status, with an empty path.
-        {SYS_newfstatat, {LowIs(3, AT_EMPTY_PATH)}},
-        {SYS_fstat, {}},
-        {SYS_close, {}},
-        {SYS_exit_group, {}},
-        {SYS_exit, {}},
-        {SYS_rt_sigreturn, {}},
-        {SYS_restart_syscall, {}},
-        // raise() and abort(): a signal to this process only.
-        {SYS_rt_sigprocmask, {}},
-        {SYS_getpid, {}},
-        {SYS_gettid, {}},
-        {SYS_tgkill, {LowIs(0, self)}},
+            {SYS_mmap,
+             {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
+            {SYS_munmap, {}}, {SYS_brk, {}}, {SYS_mremap, {}}, {SYS_madvise, {}},
+            {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}}, {SYS_futex, {}},
+            // glibc's fstat: the descriptor's own status, with an empty path.
+            {SYS_newfstatat, {LowIs(3, AT_EMPTY_PATH)}}, {SYS_fstat, {}}, {SYS_close, {}},
+            {SYS_exit_group, {}}, {SYS_exit, {}}, {SYS_rt_sigreturn, {}}, {SYS_restart_syscall, {}},
+            // raise() and abort(): a signal to this process only.
+            {SYS_rt_sigprocmask, {}}, {SYS_getpid, {}}, {SYS_gettid, {}}, {SYS_tgkill, {LowIs(0, self)}},
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer takes down its alternate signal stack in _exit.
+            {SYS_sigaltstack, {}},
+#endif
     };
 }
 
