@@ -157,6 +157,10 @@ std::vector<Rule> DecodeRules()
             // AddressSanitizer takes down its alternate signal stack in _exit.
             {SYS_sigaltstack, {}},
 #endif
+#if defined(__SANITIZE_THREAD__)
+            // ThreadSanitizer reads the clock through the system call, in a forked child among others.
+            {SYS_gettimeofday, {}},
+#endif
     };
 }
 

@@ -260,6 +260,15 @@ std::vector<unsigned char> Grey(unsigned char level)
     return b;
 }
 
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
+}
+
 // The decoder server's part, in a forked child confined as the server: forks a decode that
 // limits and confines itself and writes its thumbnail to out, forks a sleeper it kills, and
 // waits for both. Exit status 0 when all went as a server's would.
@@ -295,22 +304,14 @@ std::vector<unsigned char> Grey(unsigned char level)
         CHILD_CHECK(AppCore::ConfineDecode(), 30);
         SleepForEver();
     }
-    int status = 0;
-    CHILD_CHECK(waitpid(decode, &status, 0) == decode && WIFEXITED(status), 13);
+    int status = WaitFor(decode);
+    CHILD_CHECK(!WIFSIGNALED(status), 200 + WTERMSIG(status));
+    CHILD_CHECK(WIFEXITED(status), 13);
     CHILD_CHECK(WEXITSTATUS(status) == 0, 100 + WEXITSTATUS(status));
     CHILD_CHECK(kill(sleeper, SIGKILL) == 0, 14);
-    CHILD_CHECK(waitpid(sleeper, &status, 0) == sleeper && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
-                15);
+    status = WaitFor(sleeper);
+    CHILD_CHECK(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, 15);
     _exit(0);
-}
-
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return status;
 }
 
 }  // namespace
