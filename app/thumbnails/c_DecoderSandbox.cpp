@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -141,27 +140,39 @@ void LeakCheckNow()
 std::vector<Rule> DecodeRules()
 {
     const uint32_t self = uint32_t(getpid());
-    return
-    {
+    std::vector<Rule> rules = {
         {SYS_write, {LowIs(0, STDOUT_FILENO)}},
-            {SYS_mmap,
-             {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
-            {SYS_munmap, {}}, {SYS_brk, {}}, {SYS_mremap, {}}, {SYS_madvise, {}},
-            {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}}, {SYS_futex, {}},
-            // glibc's fstat: the descriptor's own status, with an empty path.
-            {SYS_newfstatat, {LowIs(3, AT_EMPTY_PATH)}}, {SYS_fstat, {}}, {SYS_close, {}},
-            {SYS_exit_group, {}}, {SYS_exit, {}}, {SYS_rt_sigreturn, {}}, {SYS_restart_syscall, {}},
-            // raise() and abort(): a signal to this process only.
-            {SYS_rt_sigprocmask, {}}, {SYS_getpid, {}}, {SYS_gettid, {}}, {SYS_tgkill, {LowIs(0, self)}},
+        {SYS_mmap,
+         {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
+        {SYS_munmap, {}},
+        {SYS_brk, {}},
+        {SYS_mremap, {}},
+        {SYS_madvise, {}},
+        {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}},
+        {SYS_futex, {}},
+        // glibc's fstat: the descriptor's own status, with an empty path.
+        {SYS_newfstatat, {LowIs(3, AT_EMPTY_PATH)}},
+        {SYS_fstat, {}},
+        {SYS_close, {}},
+        {SYS_exit_group, {}},
+        {SYS_exit, {}},
+        {SYS_rt_sigreturn, {}},
+        {SYS_restart_syscall, {}},
+        // raise() and abort(): a signal to this process only.
+        {SYS_rt_sigprocmask, {}},
+        {SYS_getpid, {}},
+        {SYS_gettid, {}},
+        {SYS_tgkill, {LowIs(0, self)}},
+    };
 #if defined(__SANITIZE_ADDRESS__)
-            // AddressSanitizer takes down its alternate signal stack in _exit.
-            {SYS_sigaltstack, {}},
+    // AddressSanitizer takes down its alternate signal stack in _exit.
+    rules.push_back({SYS_sigaltstack, {}});
 #endif
 #if defined(__SANITIZE_THREAD__)
-            // ThreadSanitizer reads the clock through the system call, in a forked child among others.
-            {SYS_gettimeofday, {}},
+    // ThreadSanitizer reads the clock through the system call, in a forked child among others.
+    rules.push_back({SYS_gettimeofday, {}});
 #endif
-    };
+    return rules;
 }
 
 // What the process that forks the decoding ones calls besides: its requests and answers over
