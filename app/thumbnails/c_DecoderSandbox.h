@@ -1,13 +1,17 @@
 #pragma once
-// The walls around the decoder program: what its processes may still do once they hold files a
-// stranger wrote.
+// The walls around a decode: what a decoder taken over by a hostile file can still do is write a
+// thumbnail's bytes to its output and end. Linux on x86-64 only.
 
 namespace AppCore
 {
 
-// In a decoding process, its limits set, before it reads the image.
+// Drops every right a decode does not need: no new privileges, no further processes or
+// descriptors, and a system-call filter that kills the process on anything a decode does not
+// use. Called in the decoding process once its limits are set and before a byte of the image is
+// read; false when it could not be put in place (the decode must not go on).
 bool ConfineDecode();
-// In the long-lived process that receives the decodes, forks a process for each and waits for it.
+// The same walls for the long-lived process that forks the decoding ones; wider, since it
+// receives requests, forks, limits and confines its children, waits for them and kills them.
 bool ConfineDecoderServer();
 
 }  // namespace AppCore

@@ -7,10 +7,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "thumbnails/c_DecodeProcess.h"
 #include "thumbnails/c_ImageDecode.h"
+#include "thumbnails/c_ThumbnailCache.h"
 
 #include <jpeglib.h>
 #include <spng.h>
@@ -1293,5 +1297,49 @@ TEST(ImageDecode, PeakBytesBoundWhatTheDecodeHolds)
     }
 }
 #endif
+
+// Through the decoder program, limited and confined as every decode is, each format comes out as
+// it does in this process: what the decoders call is what the filter allows, large decodes
+// within their address-space limit included.
+TEST(ImageDecode, EveryFormatDecodesTheSameInTheConfinedDecoder)
+{
+    const int w = 1000, h = 600;
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files = {
+        {"JPEG baseline", Jpeg(w, h, Ink::Rgb, false)},
+        {"JPEG progressive", Jpeg(w, h, Ink::Rgb, true)},
+        {"JPEG CMYK", Jpeg(w, h, Ink::Cmyk, false)},
+        {"JPEG large progressive", Jpeg(2400, 1800, Ink::Ycck, true)},
+        {"PNG RGBA", Png(w, h, PngKind::Rgba8, false)},
+        {"PNG 16-bit interlaced", Png(w, h, PngKind::Rgb16, true)},
+        {"PNG palette + tRNS", Png(w, h, PngKind::PaletteTrns, false)},
+        {"PNG large 16-bit", Png(2400, 1800, PngKind::Rgb16, false)},
+        {"HDR large", Hdr(2400, 1800)},
+    };
+    for (StbCase& c : StbFiles(64, 48)) files.push_back({c.name, std::move(c.bytes)});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("dpv_image_decode_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    AppCore::ThumbnailLimits limits;
+    limits.maxSide = 120;
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        SCOPED_TRACE(files[i].first);
+        const std::string path = (dir / std::to_string(i)).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(files[i].second.data()),
+                   std::streamsize(files[i].second.size()));
+        UILib::UIImagePixels here, there;
+        ASSERT_TRUE(Decode(files[i].second, limits.maxSide, here));
+        AppCore::ImageFile file;
+        ASSERT_TRUE(AppCore::OpenImageFile(path, limits, file));
+        AppCore::DecodeRun run{DPV_THUMBNAIL_DECODER, std::chrono::seconds(30), limits.maxSide};
+        ASSERT_EQ(AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, there),
+                  AppCore::DecodeOutcome::Decoded);
+        EXPECT_EQ(there.width, here.width);
+        EXPECT_EQ(there.height, here.height);
+        EXPECT_TRUE(there.rgba == here.rgba);
+    }
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace

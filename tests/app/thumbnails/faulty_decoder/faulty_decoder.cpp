@@ -1,10 +1,16 @@
-// A decoder program gone wrong, for the tests of the viewer's side: it limits itself and reads
-// the file as the real one does, then fails as the file asks. The file is a greyscale PNM whose
-// pixels begin with the name of the fault; a file naming none is decoded as the real one would.
+// A decoder program gone wrong, for the tests of the viewer's side: it limits and confines itself
+// and reads the file as the real one does, then fails as the file asks, or tries what a decoder
+// taken over by its file would try and, when that works, answers a picture. The file is a
+// greyscale PNM whose pixels begin with the name of the fault ("fault:NAME;" and, for some, an
+// argument up to the next ";"); a file naming none is decoded as the real one would.
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <signal.h>
-#include <sys/syscall.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +28,14 @@ bool Names(const unsigned char* data, size_t size, const char* fault)
 {
     std::string s(reinterpret_cast<const char*>(data), size);
     return s.find(std::string("fault:") + fault + ";") != std::string::npos;
+}
+
+// What follows "fault:NAME;" up to the next ";".
+std::string Argument(const unsigned char* data, size_t size, const char* fault)
+{
+    std::string s(reinterpret_cast<const char*>(data), size), tag = std::string("fault:") + fault + ";";
+    size_t at = s.find(tag) + tag.size(), end = s.find(';', at);
+    return end == std::string::npos ? std::string() : s.substr(at, end - at);
 }
 
 // Only the file as standard input, the pipe as standard output and nothing as standard error;
@@ -55,6 +69,59 @@ void WriteHeader(int32_t width, int32_t height)
 {
     AppCore::DecodedHeader h{width, height};
     Write(&h, sizeof h);
+}
+
+// What a taken-over decoder would try, when the file names it (asked); true when it worked.
+bool Escapes(const unsigned char* data, size_t size, bool& asked)
+{
+    asked = true;
+    auto arg = [&](const char* fault) { return Argument(data, size, fault); };
+    char one;
+    if (Names(data, size, "read"))
+    {
+        int fd = ::open(arg("read").c_str(), O_RDONLY);
+        return fd >= 0 && ::read(fd, &one, 1) == 1;
+    }
+    if (Names(data, size, "create"))
+        return ::open(arg("create").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0;
+    if (Names(data, size, "socket")) return ::socket(AF_INET, SOCK_STREAM, 0) >= 0;
+    if (Names(data, size, "display"))
+    {
+        // An abstract socket named by the argument, as an X server listens on "@/tmp/.X11-unix/X0".
+        sockaddr_un at = {};
+        at.sun_family = AF_UNIX;
+        std::string name = arg("display");
+        memcpy(at.sun_path + 1, name.data(), std::min(name.size(), sizeof at.sun_path - 1));
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&at),
+                                    socklen_t(sizeof at.sun_family + 1 + name.size())) == 0;
+    }
+    if (Names(data, size, "signal")) return ::kill(pid_t(atoi(arg("signal").c_str())), SIGUSR1) == 0;
+    if (Names(data, size, "procmem"))
+        return ::open(("/proc/" + arg("procmem") + "/mem").c_str(), O_RDWR) >= 0;
+    if (Names(data, size, "fork"))
+    {
+        pid_t pid = ::fork();
+        if (pid == 0) _exit(0);
+        return pid > 0;
+    }
+    if (Names(data, size, "exec"))
+    {
+        // A shell that answers a 1 x 1 thumbnail in its place.
+        execl("/bin/sh", "sh", "-c", "printf '\\1\\0\\0\\0\\1\\0\\0\\0\\377\\377\\377\\377'", nullptr);
+        return false;
+    }
+    if (Names(data, size, "execmap"))
+        return mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) !=
+               MAP_FAILED;
+    if (Names(data, size, "execprotect"))
+    {
+        void* p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p != MAP_FAILED && mprotect(p, 4096, PROT_READ | PROT_EXEC) == 0;
+    }
+    if (Names(data, size, "stderr")) return ::write(STDERR_FILENO, "x", 1) == 1;
+    asked = false;
+    return false;
 }
 
 bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& plan, int32_t maxSide,
@@ -135,6 +202,14 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
     }
     if (Names(data, size, "nothing")) _exit(0);
     if (Names(data, size, "descriptors") && !OnlyTheFileAndThePipe()) return false;
+    bool asked = false, escaped = Escapes(data, size, asked);
+    if (asked && !escaped) return false;
+    if (asked)
+    {
+        out.width = out.height = 1;
+        out.rgba = {0xFF, 0xFF, 0xFF, 0xFF};
+        return true;
+    }
     if (Names(data, size, "failstatus"))
     {
         WriteHeader(1, 1);
