@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace AppCore
 {
@@ -80,6 +81,7 @@ struct Server
     pid_t pid = -1;
     pid_t owner = 0;  // a process forked from the viewer inherits the entry, not the server
     Fd socket;
+    std::atomic<int> decoding{0};  // decodes sent and not yet answered
 
     ~Server()
     {
@@ -91,11 +93,16 @@ struct Server
     }
 };
 
+// A server forks its decodes one after another, and a fork costs as much as a small image's
+// decode: decodes at once beyond a few per server go to another, up to a few servers a program.
+constexpr size_t kServersPerProgram = 4;
+constexpr int kDecodesPerServer = 2;
+
 std::mutex serversLock;
 // Never destroyed: decodes on other threads may still use it while the program ends.
-std::map<std::string, std::shared_ptr<Server>>& Servers()
+std::map<std::string, std::vector<std::shared_ptr<Server>>>& Servers()
 {
-    static auto* servers = new std::map<std::string, std::shared_ptr<Server>>;
+    static auto* servers = new std::map<std::string, std::vector<std::shared_ptr<Server>>>;
     return *servers;
 }
 
@@ -146,13 +153,40 @@ std::shared_ptr<Server> StartServer(const std::string& program)
     return server;
 }
 
+// The server of program that has the fewest decodes under way, counted as one more; a new one
+// when those there are busy enough and there is room.
 std::shared_ptr<Server> ServerFor(const std::string& program)
 {
     std::lock_guard<std::mutex> lock(serversLock);
-    std::shared_ptr<Server>& s = Servers()[program];
-    if (!s || s->owner != ::getpid()) s = StartServer(program);
-    return s;
+    std::vector<std::shared_ptr<Server>>& list = Servers()[program];
+    std::erase_if(list, [](const std::shared_ptr<Server>& s) { return s->owner != ::getpid(); });
+    std::shared_ptr<Server> best;
+    for (const std::shared_ptr<Server>& s : list)
+        if (!best || s->decoding < best->decoding) best = s;
+    if (!best || (best->decoding >= kDecodesPerServer && list.size() < kServersPerProgram))
+    {
+        std::shared_ptr<Server> started = StartServer(program);
+        if (started) list.push_back(started);
+        best = started ? started : best;
+    }
+    if (best) best->decoding++;
+    return best;
 }
+
+// Counts a decode on its server until it is answered or given up.
+struct CountedDecode
+{
+    std::shared_ptr<Server> server;
+    CountedDecode() = default;
+    CountedDecode(const CountedDecode&) = delete;
+    CountedDecode& operator=(const CountedDecode&) = delete;
+    ~CountedDecode() { Reset(nullptr); }
+    void Reset(std::shared_ptr<Server> s)
+    {
+        if (server) server->decoding--;
+        server = std::move(s);
+    }
+};
 
 // A server that failed a decode of its own making is replaced at the next one; its decodes still
 // running end with it.
@@ -160,7 +194,7 @@ void Drop(const std::string& program, const std::shared_ptr<Server>& gone)
 {
     std::lock_guard<std::mutex> lock(serversLock);
     auto it = Servers().find(program);
-    if (it != Servers().end() && it->second == gone) Servers().erase(it);
+    if (it != Servers().end()) std::erase(it->second, gone);
 }
 
 // The request and its descriptors in one message, within the deadline.
@@ -268,12 +302,15 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
     request.maxSide = run.maxSide;
     request.plan = plan;
     const int fds[kRequestFds] = {fd, writeEnd.fd, serverEnd.fd};
-    std::shared_ptr<Server> server = ServerFor(program);
+    CountedDecode held;
+    held.Reset(ServerFor(program));
+    std::shared_ptr<Server> server = held.server;
     if (server && !Send(*server, request, fds, end))
     {
         // Gone since its last decode (or never a server): once more with a new one.
         Drop(program, server);
-        server = ServerFor(program);
+        held.Reset(ServerFor(program));
+        server = held.server;
         if (server && !Send(*server, request, fds, end))
         {
             Drop(program, server);
@@ -349,7 +386,10 @@ int DecoderServerPid(const std::string& program)
 {
     std::lock_guard<std::mutex> lock(serversLock);
     auto it = Servers().find(program.empty() ? BesideProgram() : program);
-    return it == Servers().end() || !it->second || it->second->owner != ::getpid() ? 0 : it->second->pid;
+    if (it == Servers().end()) return 0;
+    for (const std::shared_ptr<Server>& s : it->second)
+        if (s->owner == ::getpid()) return s->pid;
+    return 0;
 }
 
 void StopDecoderServers()
