@@ -137,10 +137,12 @@ std::shared_ptr<Server> StartServer(const std::string& program)
                  posix_spawnattr_setsigdefault(&attr, &all) == 0;
     std::string viewer = std::to_string(::getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), viewer.data(), nullptr};
-    // Nothing of the viewer's environment: no display, home or agent to reach.
-    char* noEnvironment[] = {nullptr};
+    // Nothing of the viewer's environment: no display, home or agent to reach. Only the loader is
+    // told to bind every symbol at start, once, rather than again in each forked decode.
+    char bindNow[] = "LD_BIND_NOW=1";
+    char* environment[] = {bindNow, nullptr};
     pid_t pid = -1;
-    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, noEnvironment) : EINVAL;
+    int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environment) : EINVAL;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

@@ -2,7 +2,7 @@
 // Thumbnail decodes in a process of their own, so that a decoder's crash, endless loop or
 // over-read ends only that decode and its memory goes back to the system when it exits. A
 // process start per image costs far more than a small image's decode, so the viewer starts the
-// decoder program once, as a server with an empty environment and a socket as its only
+// decoder program once, as a server with none of the viewer's environment and a socket as its only
 // descriptor, and sends it each decode: the image file, the plan it counted and the pipe for the
 // thumbnail. The server forks a process per decode (no exec, nothing loaded anew) that limits
 // itself (address space from the plan, CPU time, no core dump) and is confined before it reads

@@ -219,7 +219,8 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
     ASSERT_TRUE(confined) << status;
     EXPECT_EQ(outcome, DecodeOutcome::FileFault);
     EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
-    EXPECT_EQ(environment, "");
+    // Nothing of the viewer's: only the loader's binding mode, which the viewer sets itself.
+    EXPECT_EQ(environment, std::string("LD_BIND_NOW=1") + '\0');
     EXPECT_EQ(SoftLimit(limits, "Max core file size"), 0u);
     EXPECT_EQ(SoftLimit(limits, "Max cpu time"), uint64_t(deadline.count()));
     EXPECT_EQ(SoftLimit(limits, "Max processes"), 0u);
