@@ -100,8 +100,8 @@ bool WriteAll(int fd, const void* data, size_t size)
 const unsigned char* MapInput(uint64_t size)
 {
     struct stat st = {};
-    if (size == 0 || size > SIZE_MAX || fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) < size)
+    if (size == 0 || size > SIZE_MAX || ::syscall(SYS_fstat, STDIN_FILENO, &st) != 0 ||
+        !S_ISREG(st.st_mode) || uint64_t(st.st_size) < size)
         return nullptr;
     void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, STDIN_FILENO, 0);
     return p == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(p);

@@ -150,8 +150,8 @@ std::vector<Rule> DecodeRules()
         {SYS_madvise, {}},
         {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}},
         {SYS_futex, {}},
-        // glibc's fstat: the descriptor's own status, with an empty path.
-        {SYS_newfstatat, {LowIs(3, AT_EMPTY_PATH)}},
+        // The input's status, by descriptor only: glibc's fstat goes through newfstatat, whose path a
+        // filter cannot read, so the decoder makes this call itself.
         {SYS_fstat, {}},
         {SYS_close, {}},
         {SYS_exit_group, {}},

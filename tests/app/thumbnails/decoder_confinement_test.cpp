@@ -142,6 +142,7 @@ TEST_F(Confinement, WhatATakenOverDecoderTriesFailsAndTheNextDecodeWorks)
     };
     const Row rows[] = {
         {"read a file", "read", "/etc/passwd"},
+        {"learn of a file by its path", "stat", "/etc/passwd"},
         {"create a file", "create", made},
         {"open a socket", "socket", ""},
         {"connect to the display", "display", display},

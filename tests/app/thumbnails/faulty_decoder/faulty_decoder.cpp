@@ -38,17 +38,22 @@ std::string Argument(const unsigned char* data, size_t size, const char* fault)
     return end == std::string::npos ? std::string() : s.substr(at, end - at);
 }
 
+// The system call itself: glibc's fstat asks by path, which a confined decode may not.
+int FdStat(int fd, struct stat* st) { return int(syscall(SYS_fstat, fd, st)); }
+
 // Only the file as standard input, the pipe as standard output and nothing as standard error;
-// every other descriptor number is free (looked at with fstat alone, which a confined decode may
-// call).
+// every other descriptor number is free (looked at by descriptor alone, which a confined decode
+// may do).
+
 bool OnlyTheFileAndThePipe()
 {
     struct stat in, out, err, other;
-    if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
-        !S_ISREG(in.st_mode) || !S_ISFIFO(out.st_mode) || !S_ISCHR(err.st_mode))
+    if (FdStat(STDIN_FILENO, &in) != 0 || FdStat(STDOUT_FILENO, &out) != 0 ||
+        FdStat(STDERR_FILENO, &err) != 0 || !S_ISREG(in.st_mode) || !S_ISFIFO(out.st_mode) ||
+        !S_ISCHR(err.st_mode))
         return false;
     for (int fd = STDERR_FILENO + 1; fd < 4096; fd++)
-        if (fstat(fd, &other) == 0 || errno != EBADF) return false;
+        if (FdStat(fd, &other) == 0 || errno != EBADF) return false;
     return true;
 }
 
@@ -84,6 +89,11 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
     }
     if (Names(data, size, "create"))
         return ::open(arg("create").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0;
+    if (Names(data, size, "stat"))
+    {
+        struct stat st;
+        return ::stat(arg("stat").c_str(), &st) == 0;
+    }
     if (Names(data, size, "socket")) return ::socket(AF_INET, SOCK_STREAM, 0) >= 0;
     if (Names(data, size, "display"))
     {
