@@ -548,7 +548,7 @@ void BM_SmallThumbnails(benchmark::State& state)
 {
     const std::vector<std::string>& files = SmallFiles();
     SetTPOOL(&Pool());
-    const int workers = AppCore::ThumbnailLimits{}.maxJobs;
+    const int workers = AppCore::ThumbnailLimits{}.maxDecodes;
     for (auto _ : state)
     {
         int shown = 0, decoded = 0;
@@ -576,7 +576,7 @@ void BM_Thumbnails(benchmark::State& state, const Case* c)
 {
     const std::vector<std::string>& files = CaseFiles(*c);
     SetTPOOL(&Pool());
-    const int workers = AppCore::ThumbnailLimits{}.maxJobs;
+    const int workers = AppCore::ThumbnailLimits{}.maxDecodes;
     const std::string vips = FindOnPath("vipsthumbnail");
     for (auto _ : state)
     {
@@ -614,7 +614,7 @@ void PrintGoals()
         "%.1f x; 40 x 12 Mpx PNG at most %.1f x; peak resident memory added during the 40 x 24 Mpx run at "
         "most %.0f MB; the eight 5792 x 5792 16-bit PNGs all shown within the same memory.\n"
         "Decodes run %d at a time on a pool of %d workers; the floor uses as many threads.%s\n",
-        kGoalPerVips, kGoalPerVips, kGoalPerVips, kGoalPeakMB, int(AppCore::ThumbnailLimits{}.maxJobs),
+        kGoalPerVips, kGoalPerVips, kGoalPerVips, kGoalPeakMB, int(AppCore::ThumbnailLimits{}.maxDecodes),
         int(ch_ThreadPool::DefaultWorkerCount()),
         FindOnPath("vipsthumbnail").empty() ? " vipsthumbnail is not on PATH: no side-by-side figures." : "");
     fflush(stdout);

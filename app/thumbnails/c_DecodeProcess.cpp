@@ -138,9 +138,12 @@ std::shared_ptr<Server> StartServer(const std::string& program)
     std::string viewer = std::to_string(::getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), viewer.data(), nullptr};
     // Nothing of the viewer's environment: no display, home or agent to reach. Only the loader is
-    // told to bind every symbol at start, once, rather than again in each forked decode.
+    // told to bind every symbol at start, once, rather than again in each forked decode; and the
+    // allocator keeps no per-thread cache, whose blocks it counts as in use: a reused decoder checks
+    // that a decode gave back every block.
     char bindNow[] = "LD_BIND_NOW=1";
-    char* environment[] = {bindNow, nullptr};
+    char noCache[] = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
+    char* environment[] = {bindNow, noCache, nullptr};
     pid_t pid = -1;
     int error = ready ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environment) : EINVAL;
     posix_spawnattr_destroy(&attr);
@@ -235,7 +238,8 @@ DecodeOutcome Overdue(const DecodeStatus& status, std::chrono::milliseconds dead
                                                                              : DecodeOutcome::MachineFault;
 }
 
-// Reads the header, then exactly the pixels it announces, then the end of the stream.
+// Reads the header, then exactly the pixels it announces, then a reused decoder's trailer, then the
+// end of the stream.
 struct OutputReader
 {
     int32_t maxSide;
@@ -243,6 +247,7 @@ struct OutputReader
     DecodedHeader header;
     size_t got = 0;  // bytes of the header and the pixels
     bool complete = false;
+    bool confirmed = false;  // the trailer came after the pixels
 
     // false when the output is not a thumbnail
     bool Take(int fd, bool& eof)
@@ -268,7 +273,13 @@ struct OutputReader
             eof = true;
             return complete;
         }
-        if (complete) return false;  // more than it announced
+        if (complete)
+        {
+            // Only the trailer, once: anything else is more than it announced.
+            if (confirmed || extra != kDecodedTrailer) return false;
+            confirmed = true;
+            return true;
+        }
         got += size_t(n);
         if (got == headerBytes)
         {
@@ -283,12 +294,11 @@ struct OutputReader
     }
 };
 
-}  // namespace
-
-DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
-                                 UILib::UIImagePixels& out)
+// One decode by a server of the program: in a process that has decoded nothing before when fresh is
+// set; shared tells whether the process that answered had decoded other files before.
+DecodeOutcome DecodeOnce(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run, bool fresh,
+                         UILib::UIImagePixels& out, bool& shared)
 {
-    static_assert(std::is_trivially_copyable_v<ImagePlan> && std::is_trivially_copyable_v<DecodeRequest>);
     auto end = std::chrono::steady_clock::now() + run.deadline;
     const std::string program = run.program.empty() ? BesideProgram() : run.program;
     int pipeFds[2], statusFds[2];
@@ -303,6 +313,7 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
     request.cpuSeconds = uint64_t(std::max<int64_t>(1, (run.deadline.count() + 999) / 1000));
     request.maxSide = run.maxSide;
     request.plan = plan;
+    request.fresh = fresh ? 1 : 0;
     const int fds[kRequestFds] = {fd, writeEnd.fd, serverEnd.fd};
     CountedDecode held;
     held.Reset(ServerFor(program));
@@ -343,6 +354,8 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
     // One deadline for the whole decode, however the bytes come.
     while (!answered || (!eof && gaveUp == GaveUp::No))
     {
+        // A reused decoder that confirmed its thumbnail: what the server would answer adds nothing.
+        if (eof && reader.confirmed && gaveUp == GaveUp::No) return DecodeOutcome::Decoded;
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -365,6 +378,7 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n != ssize_t(sizeof answer)) break;  // the server is gone
             answered = true;
+            shared = answer.shared != 0;
         }
     }
     if (!answered)
@@ -382,6 +396,21 @@ DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, c
     bool decoded = gaveUp == GaveUp::No && reader.complete && WIFEXITED(answer.waitStatus) &&
                    WEXITSTATUS(answer.waitStatus) == 0;
     return decoded ? DecodeOutcome::Decoded : DecodeOutcome::FileFault;
+}
+
+}  // namespace
+
+DecodeOutcome DecodeInOwnProcess(int fd, uint64_t size, const ImagePlan& plan, const DecodeRun& run,
+                                 UILib::UIImagePixels& out)
+{
+    static_assert(std::is_trivially_copyable_v<ImagePlan> && std::is_trivially_copyable_v<DecodeRequest>);
+    bool shared = false;
+    DecodeOutcome outcome = DecodeOnce(fd, size, plan, run, false, out, shared);
+    // A decoder that had decoded other files may have been taken over by one of them: what it did
+    // not decode is decoded again in a process of its own, whose verdict stands.
+    if (outcome == DecodeOutcome::Decoded || !shared) return outcome;
+    out = UILib::UIImagePixels();
+    return DecodeOnce(fd, size, plan, run, true, out, shared);
 }
 
 int DecoderServerPid(const std::string& program)

@@ -26,6 +26,9 @@ struct DecodedHeader
 {
     int32_t width = 0, height = 0;
 };
+// After the pixels, a reused decoder's output ends with this byte once its decode has succeeded:
+// the viewer takes the thumbnail at the end of the output, without waiting for the server's answer.
+inline constexpr unsigned char kDecodedTrailer = 0xD0;
 
 struct DecodeRun
 {
@@ -66,7 +69,7 @@ struct DecodeRequest
     uint64_t size = 0;
     uint64_t cpuSeconds = 0;
     int32_t maxSide = 0;
-    int32_t reserved = 0;
+    int32_t fresh = 0;  // not 0: in a process that has decoded nothing before
     ImagePlan plan;
 };
 inline constexpr int kRequestFds = 3;
@@ -78,6 +81,8 @@ struct DecodeStatus
     int32_t forkError = 0;  // not 0: no process was started, for this errno
     int32_t waitStatus = 0;
     int64_t cpuMicroseconds = 0;  // user and system time the process used
+    int32_t shared = 0;           // not 0: decoded by a process that had decoded other files before
+    int32_t reserved = 0;
 };
 
 // The decoder program's side: serves the viewer whose pid is argv[1] on its standard input, each

@@ -5,6 +5,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -134,14 +135,15 @@ void LeakCheckNow()
 #endif
 }
 
-// What a decode calls once its limits are set, measured: the fstat and read-only map of its
-// input, the allocator's anonymous memory, a write of the thumbnail to its output and its end;
+// What a decode calls once its limits are set, measured: the fstat and read-only map or read of
+// its input, the allocator's anonymous memory, a write of the thumbnail to its output and its end;
 // a crash or an abort signals the process itself on its way down.
 std::vector<Rule> DecodeRules()
 {
     const uint32_t self = uint32_t(getpid());
     std::vector<Rule> rules = {
         {SYS_write, {LowIs(0, STDOUT_FILENO)}},
+        {SYS_pread64, {LowIs(0, STDIN_FILENO)}},
         {SYS_mmap,
          {LowHasNone(2, PROT_EXEC), HighIsZero(2), LowMasked(3, MAP_TYPE, MAP_PRIVATE), HighIsZero(3)}},
         {SYS_munmap, {}},
@@ -188,6 +190,8 @@ std::vector<Rule> ServerRules()
         {SYS_sendto, {}},
         {SYS_poll, {}},
         {SYS_ppoll, {}},
+        // A reused decoder's socket to the server.
+        {SYS_socketpair, {LowIs(0, AF_UNIX)}},
         {SYS_fork, {}},
         {SYS_clone, {LowHasNone(0, kNewNamespaces), HighIsZero(0)}},
         // Its flags cannot be read by a filter: glibc falls back to clone on ENOSYS.
@@ -218,7 +222,26 @@ std::vector<Rule> ServerRules()
     };
 }
 
+// What a reused decoder calls besides, on the socket it takes its requests from and answers on:
+// its file and pipe for each decode, its limits for each decode, its CPU time so far.
+std::vector<Rule> WorkerRules(int socket)
+{
+    return {
+        {SYS_recvmsg, {LowIs(0, uint32_t(socket))}},
+        {SYS_sendto, {LowIs(0, uint32_t(socket))}},
+        {SYS_prlimit64, {LowIs(0, 0)}},
+        {SYS_clock_gettime, {}},
+    };
+}
+
 }  // namespace
+
+bool ConfineDecodeWorker(int socket)
+{
+    LeakCheckNow();
+    const std::vector<Rule> decode = DecodeRules(), worker = WorkerRules(socket);
+    return LimitTo(RLIMIT_NPROC, 0) && Install({&worker, &decode});
+}
 
 bool ConfineDecode()
 {

@@ -10,6 +10,10 @@ namespace AppCore
 // use. Called in the decoding process once its limits are set and before a byte of the image is
 // read; false when it could not be put in place (the decode must not go on).
 bool ConfineDecode();
+// The same walls for a decoder reused for one decode after another: besides, it takes requests
+// on socket and answers there, and sets each decode's limits. Its hard limits (descriptors among
+// them) are set before.
+bool ConfineDecodeWorker(int socket);
 // The same walls for the long-lived process that forks the decoding ones; wider, since it
 // receives requests, forks, limits and confines its children, waits for them and kills them.
 bool ConfineDecoderServer();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -115,12 +116,64 @@ ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& 
 
 // One decode asked by a cache: planned on a worker, then decoded there at once or, when the
 // budget has no room yet, once the budget grants its bytes in the program's order of asking.
+// The decodes of one cache that may run at once on the pool; the others wait here, and a pool
+// thread that ends one runs the next itself, with no frame or new job in between.
+struct DecodeQueue : std::enable_shared_from_this<DecodeQueue>
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    int32_t running = 0;
+    int32_t maxRunning = 1;
+    ch_ThreadPool* pool = nullptr;
+
+    // Throws when there is no pool to run it.
+    void Submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (running >= maxRunning)
+            {
+                waiting.push_back(std::move(task));
+                return;
+            }
+            running++;
+        }
+        try
+        {
+            if (!pool) throw std::runtime_error("no thread pool");
+            pool->PushJob([self = shared_from_this(), task = std::move(task)] { self->Run(task); });
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            running--;
+            throw;
+        }
+    }
+
+    void Run(std::function<void()> task)
+    {
+        for (;;)
+        {
+            task();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (waiting.empty())
+            {
+                running--;
+                return;
+            }
+            task = std::move(waiting.front());
+            waiting.pop_front();
+        }
+    }
+};
+
 struct ThumbnailRequest
 {
     std::string path;
     ThumbnailLimits limits;
     std::shared_ptr<DecodeBudget> budget;
-    ch_ThreadPool* pool = nullptr;
+    std::shared_ptr<DecodeQueue> queue;
     std::function<void()> wake;
     uint64_t ticket = 0;
     std::atomic<bool> cancelled = false;  // the cache is gone
@@ -180,7 +233,7 @@ void Granted(const std::shared_ptr<ThumbnailRequest>& r, uint64_t held)
     {
         try
         {
-            r->pool->PushJob([r, held] { DecodeGranted(r, held); });
+            r->queue->Submit([r, held] { DecodeGranted(r, held); });
             return;
         }
         catch (...)
@@ -225,6 +278,8 @@ void Plan(const std::shared_ptr<ThumbnailRequest>& r)
 
 // Every request is cancelled before any leaves the budget's queue, and they leave together: one
 // leaving could otherwise grant the next of this cache, and decode for a table that is gone.
+ThumbnailCache::ThumbnailCache() : queue(std::make_shared<DecodeQueue>()) {}
+
 ThumbnailCache::~ThumbnailCache()
 {
     std::map<DecodeBudget*, std::vector<uint64_t>> waiting;
@@ -240,10 +295,13 @@ ThumbnailCache::~ThumbnailCache()
 
 void ThumbnailCache::BeginFrame()
 {
-    for (auto& [path, e] : entries)
-        if (e.state == State::Pending && e.job.valid() &&
-            e.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            TakeResult(e);
+    std::erase_if(running,
+                  [this](Entry* e)
+                  {
+                      if (e->job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+                      TakeResult(*e);
+                      return true;
+                  });
     Trim();
     frame++;
 }
@@ -275,13 +333,15 @@ void ThumbnailCache::TakeResult(Entry& e)
     e.retryAt = now() + std::min(delay, limits.retryDelayMax);
 }
 
-// Least recently drawn first; what the last frame drew and what is being decoded stay.
+// Least recently drawn first; what the last frame drew and what is being decoded stay (one still
+// waiting for a job goes).
 void ThumbnailCache::Trim()
 {
     if (keptBytes <= limits.keptBytes && entries.size() <= limits.keptEntries) return;
     std::vector<std::pair<uint64_t, const std::string*>> old;
     for (auto& [path, e] : entries)
-        if (e.state != State::Pending && e.lastFrame < frame) old.push_back({e.lastFrame, &path});
+        if ((e.state != State::Pending || !e.request) && e.lastFrame < frame)
+            old.push_back({e.lastFrame, &path});
     std::sort(old.begin(), old.end());
     for (auto& [lastFrame, path] : old)
     {
@@ -303,15 +363,20 @@ void ThumbnailCache::StartDecode(const std::string& path, Entry& e)
     r->path = path;
     r->limits = limits;
     r->budget = budget;
-    r->pool = TPOOL;
+    r->queue = queue;
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        queue->pool = TPOOL;
+        queue->maxRunning = std::max(1, std::min(limits.maxDecodes, limits.maxJobs));
+    }
     r->wake = wake;
     r->ticket = budget->Ticket();
     e.job = r->done.get_future();
     e.request = r;
+    running.push_back(&e);
     try
     {
-        if (!r->pool) throw std::runtime_error("no thread pool");
-        r->pool->PushJob([r] { Plan(r); });
+        r->queue->Submit([r] { Plan(r); });
     }
     catch (const std::runtime_error&)
     {
@@ -356,6 +421,12 @@ ThumbnailCache::State ThumbnailCache::Get(const std::string& path, Thumbnail& th
     {
         Entry& e = it->second;
         e.lastFrame = frame;
+        // Waiting for a job since it was first asked: not looked at again until it starts.
+        if (e.state == State::Pending && !e.request)
+        {
+            if (jobs < limits.maxJobs) StartDecode(path, e);
+            return State::Pending;
+        }
         if (e.state != State::Pending) Recheck(path, e, t);
         thumb = e.thumb;
         return e.state;
@@ -369,9 +440,8 @@ ThumbnailCache::State ThumbnailCache::Get(const std::string& path, Thumbnail& th
         entries.emplace(path, std::move(e));
         return State::Failed;
     }
-    if (jobs >= limits.maxJobs) return State::Pending;
     Entry& added = entries.emplace(path, std::move(e)).first->second;
-    StartDecode(path, added);
+    if (jobs < limits.maxJobs) StartDecode(path, added);
     return State::Pending;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "thumbnails/c_DecodeBudget.h"
 #include "thumbnails/c_ImageDecode.h"
@@ -35,7 +36,8 @@ struct ThumbnailLimits
     int32_t maxSide = 512;                    // of the thumbnail kept
     uint64_t keptBytes = 64ull << 20;         // thumbnails beyond it go, least recently drawn first
     size_t keptEntries = 4096;                // failures included
-    int32_t maxJobs = 4;                      // decodes queued or running at once
+    int32_t maxJobs = 8;                      // decodes queued or running at once
+    int32_t maxDecodes = 4;                   // of those, running at once
     std::chrono::milliseconds recheck{1000};  // how long a file's stamp is trusted
     // A decode still running then is stopped: it failed for its file if it used the CPU most of
     // that time, else for the machine.
@@ -93,6 +95,7 @@ ThumbnailDecode DecodeHeld(const ImageFile& file, const ThumbnailLimits& limits,
 ThumbnailDecode DecodeThumbnail(const std::string& path, const ThumbnailLimits& limits, DecodeBudget& budget);
 
 struct ThumbnailRequest;
+struct DecodeQueue;
 
 // What tells an image file changed: a rewrite changes its size or modification time, a change of its
 // permissions only its status-change time.
@@ -122,7 +125,7 @@ public:
     std::function<std::chrono::steady_clock::time_point()> now = []
     { return std::chrono::steady_clock::now(); };
 
-    ThumbnailCache() = default;
+    ThumbnailCache();
     ~ThumbnailCache();
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
@@ -151,7 +154,9 @@ private:
         std::chrono::steady_clock::time_point retryAt;
     };
 
-    std::unordered_map<std::string, Entry> entries;
+    std::unordered_map<std::string, Entry> entries;  // its nodes stay where they are
+    std::vector<Entry*> running;                     // the entries being decoded
+    std::shared_ptr<DecodeQueue> queue;              // their decodes waiting to run
     uint64_t frame = 0;
     int32_t jobs = 0;
     uint64_t keptBytes = 0;

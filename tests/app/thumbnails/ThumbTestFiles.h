@@ -2,7 +2,9 @@
 // What the thumbnail tests share: images written for them, and frames drawn until a cell settles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,18 @@ inline std::string WriteFlatPng(const std::string& path, int w, int h, uint32_t 
 {
     std::vector<uint32_t> px(size_t(w) * size_t(h), abgr);
     EXPECT_TRUE(stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) << path;
+    return path;
+}
+
+// A greyscale PGM whose pixels name what the faulty decoder is to do ("fault:NAME;ARG;"): one row of
+// at least 64 pixels, or side x side.
+inline std::string WriteFaultyPgm(const std::string& path, const std::string& fault,
+                                  const std::string& arg = "", size_t side = 0)
+{
+    std::string pixels = fault.empty() ? std::string() : "fault:" + fault + ";" + arg + ";";
+    size_t width = side ? side : std::max<size_t>(64, pixels.size()), height = side ? side : 1;
+    pixels.resize(width * height, '\x80');
+    std::ofstream(path, std::ios::binary) << "P5\n" << width << " " << height << "\n255\n" << pixels;
     return path;
 }
 

@@ -61,11 +61,16 @@ std::string ChildrenOf(int pid)
     return children;
 }
 
-// No decode's process is left: the decoder server, when one runs, has no child.
+// No decode's process is left: the decoder server, when one runs, has no child. A reused decoder
+// ends a second after its last decode, so this waits that long.
 bool NoDecodeLeft(const std::string& program)
 {
-    int server = AppCore::DecoderServerPid(program);
-    return server == 0 || ChildrenOf(server).empty();
+    return Wait(
+        [&]
+        {
+            int server = AppCore::DecoderServerPid(program);
+            return server == 0 || ChildrenOf(server).empty();
+        });
 }
 
 // No child process of this one is left, ended or not, once the decoder servers are stopped.
@@ -166,16 +171,41 @@ TEST_F(DecodeProcess, AFaultyDecoderEndsOnlyItsOwnDecodeByTheDeadline)
         EXPECT_EQ(Settle(Faulty(faults[i] + ".pgm", faults[i]), t), State::Failed);
         EXPECT_FALSE(t);
         EXPECT_LT(steady_clock::now() - start, kDeadline + kLate);
-        // One deadline for the whole decode, not one per byte.
+        // One deadline for the whole decode, not one per byte; two when it failed in a reused
+        // decoder and was tried again in a process of its own.
         if (faults[i] == "trickle")
         {
-            EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_LT(steady_clock::now() - start, 2 * kDeadline + std::chrono::seconds(1));
         }
         ExpectAllBack();
         // The next decode goes on as if nothing happened.
         EXPECT_EQ(Settle(Faulty("after" + std::to_string(i) + ".pgm", ""), t), State::Ready);
         EXPECT_EQ(AppCore::DecoderServerPid(cache.limits.decoder), server);
     }
+}
+
+// No more decodes run at once than the cache allows; the others wait, and start as those end
+// with no frame asking for them again.
+TEST_F(DecodeProcess, DecodesBeyondThoseRunningAtOnceWaitTheirTurn)
+{
+    cache.limits.decoder = DPV_FAULTY_DECODER;
+    cache.limits.maxJobs = 2;
+    cache.limits.maxDecodes = 1;
+    Thumbnail t;
+    cache.BeginFrame();
+    auto start = steady_clock::now();
+    EXPECT_EQ(cache.Get(Faulty("first.pgm", "sleep"), t), State::Pending);
+    EXPECT_EQ(cache.Get(Faulty("second.pgm", "sleep"), t), State::Pending);
+    EXPECT_EQ(cache.JobCount(), 2u);
+    EXPECT_TRUE(Wait(
+        [&]
+        {
+            cache.BeginFrame();
+            return cache.JobCount() == 0;
+        }));
+    // One after the other, each stopped at its deadline.
+    EXPECT_GE(steady_clock::now() - start, 2 * kDeadline);
+    ExpectAllBack();
 }
 
 // Without the decoder program nothing decodes, nothing is held, and the console says why once.

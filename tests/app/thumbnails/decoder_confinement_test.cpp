@@ -26,6 +26,7 @@
 #include "thumbnails/c_DecodeProcess.h"
 #include "thumbnails/c_DecoderSandbox.h"
 #include "thumbnails/c_ThumbnailCache.h"
+#include "ThumbTestFiles.h"
 
 namespace fs = std::filesystem;
 using AppCore::DecodeOutcome;
@@ -46,13 +47,10 @@ struct Confinement : testing::Test
     }
     void TearDown() override { fs::remove_all(dir); }
     // A greyscale image whose pixels name what the faulty decoder is to do.
-    std::string Faulty(const std::string& name, const std::string& fault, const std::string& arg = "")
+    std::string Faulty(const std::string& name, const std::string& fault, const std::string& arg = "",
+                       size_t side = 0)
     {
-        std::string pixels = fault.empty() ? std::string() : "fault:" + fault + ";" + arg + ";";
-        pixels.resize(std::max<size_t>(64, pixels.size()), '\x80');
-        std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary) << "P5\n" << pixels.size() << " 1\n255\n" << pixels;
-        return p;
+        return WriteFaultyPgm((dir / name).string(), fault, arg, side);
     }
     static DecodeOutcome Decode(const std::string& path, UILib::UIImagePixels& out,
                                 std::chrono::milliseconds deadline = std::chrono::seconds(20))
@@ -188,55 +186,71 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &raised), 0);
     ASSERT_EQ(setenv("DPV_CONFINEMENT_SECRET", "seen", 1), 0);
 
-    const std::string sleeper = Faulty("sleep.pgm", "sleep");
-    AppCore::ImageFile file;
-    ASSERT_TRUE(AppCore::OpenImageFile(sleeper, AppCore::ThumbnailLimits(), file));
-    const auto deadline = std::chrono::seconds(30);
-    DecodeOutcome outcome = DecodeOutcome::Decoded;
-    std::thread decode(
-        [&]
-        {
-            UILib::UIImagePixels out;
-            AppCore::DecodeRun run{DPV_FAULTY_DECODER, deadline, 512};
-            outcome = AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
-        });
-    pid_t decoder = 0;
-    std::string status;
-    bool confined = Wait(
-        [&]
-        {
-            decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER);
-            status = decoder ? Read("/proc/" + std::to_string(decoder) + "/status") : "";
-            return status.find("Seccomp:\t2") != std::string::npos &&
-                   status.find("State:\tS") != std::string::npos;
-        });
-    const std::string proc = "/proc/" + std::to_string(decoder);
-    const std::string environment = Read(proc + "/environ"), limits = Read(proc + "/limits");
-    if (decoder) ::kill(decoder, SIGKILL);
-    decode.join();
+    // A small image goes to a reused decoder, which holds its socket to the server besides its
+    // file, its pipe and standard error; a large one to a process of its own, which may open none.
+    struct Row
+    {
+        const char* decoder;
+        size_t side;
+        uint64_t openFiles;
+    };
+    const Row rows[] = {{"reused", 0, 4}, {"forked", 2000, 0}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.decoder);
+        const std::string sleeper = Faulty(std::string(row.decoder) + ".pgm", "sleep", "", row.side);
+        AppCore::ImageFile file;
+        ASSERT_TRUE(AppCore::OpenImageFile(sleeper, AppCore::ThumbnailLimits(), file));
+        const auto deadline = std::chrono::seconds(30);
+        DecodeOutcome outcome = DecodeOutcome::Decoded;
+        std::thread decode(
+            [&]
+            {
+                UILib::UIImagePixels out;
+                AppCore::DecodeRun run{DPV_FAULTY_DECODER, deadline, 512};
+                outcome = AppCore::DecodeInOwnProcess(file.fd, file.size, file.plan, run, out);
+            });
+        pid_t decoder = 0;
+        std::string status;
+        bool confined = Wait(
+            [&]
+            {
+                decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER);
+                status = decoder ? Read("/proc/" + std::to_string(decoder) + "/status") : "";
+                return status.find("Seccomp:\t2") != std::string::npos &&
+                       status.find("State:\tS") != std::string::npos;
+            });
+        const std::string proc = "/proc/" + std::to_string(decoder);
+        const std::string environment = Read(proc + "/environ"), limits = Read(proc + "/limits");
+        if (decoder) ::kill(decoder, SIGKILL);
+        decode.join();
+        AppCore::StopDecoderServers();
+
+        ASSERT_TRUE(confined) << status;
+        EXPECT_EQ(outcome, DecodeOutcome::FileFault);
+        EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
+        // Nothing of the viewer's: only the loader's binding mode and the allocator's cache, which
+        // the viewer sets itself.
+        EXPECT_EQ(environment,
+                  std::string("LD_BIND_NOW=1") + '\0' + "GLIBC_TUNABLES=glibc.malloc.tcache_count=0" + '\0');
+        EXPECT_EQ(SoftLimit(limits, "Max core file size"), 0u);
+        EXPECT_EQ(SoftLimit(limits, "Max cpu time"), uint64_t(deadline.count()));
+        EXPECT_EQ(SoftLimit(limits, "Max processes"), 0u);
+        EXPECT_EQ(SoftLimit(limits, "Max open files"), row.openFiles);
+        // The plan's peak, the file and the slack beside what the program had mapped when it set
+        // the limit, which is no more than the most it ever mapped.
+        const uint64_t planned = file.plan.peakBytes + file.size + (32ull << 20);
+        const uint64_t addressSpace = SoftLimit(limits, "Max address space");
+#ifndef DPV_NO_ADDRESS_LIMIT
+        EXPECT_GT(addressSpace, planned);
+        EXPECT_LE(addressSpace - planned, StatusKiB(status, "VmPeak") << 10) << limits;
+#else
+        (void)planned;
+        EXPECT_EQ(addressSpace, UINT64_MAX);
+#endif
+    }
     setrlimit(RLIMIT_CORE, &core);
     unsetenv("DPV_CONFINEMENT_SECRET");
-
-    ASSERT_TRUE(confined) << status;
-    EXPECT_EQ(outcome, DecodeOutcome::FileFault);
-    EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
-    // Nothing of the viewer's: only the loader's binding mode, which the viewer sets itself.
-    EXPECT_EQ(environment, std::string("LD_BIND_NOW=1") + '\0');
-    EXPECT_EQ(SoftLimit(limits, "Max core file size"), 0u);
-    EXPECT_EQ(SoftLimit(limits, "Max cpu time"), uint64_t(deadline.count()));
-    EXPECT_EQ(SoftLimit(limits, "Max processes"), 0u);
-    EXPECT_EQ(SoftLimit(limits, "Max open files"), 0u);
-    // The plan's peak, the file and the slack beside what the program had mapped when it set the
-    // limit, which is no more than the most it ever mapped.
-    const uint64_t planned = file.plan.peakBytes + file.size + (32ull << 20);
-    const uint64_t addressSpace = SoftLimit(limits, "Max address space");
-#ifndef DPV_NO_ADDRESS_LIMIT
-    EXPECT_GT(addressSpace, planned);
-    EXPECT_LE(addressSpace - planned, StatusKiB(status, "VmPeak") << 10) << limits;
-#else
-    (void)planned;
-    EXPECT_EQ(addressSpace, UINT64_MAX);
-#endif
 }
 
 namespace

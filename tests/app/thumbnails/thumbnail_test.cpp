@@ -247,6 +247,24 @@ TEST_F(Thumbs, JobsAndKeptBytesAreBounded)
     EXPECT_EQ(cache.Get(a, t), State::Pending);  // decoded again when it comes back
 }
 
+// A cell asked while every job slot is taken waits for one, and goes once no frame draws it.
+TEST_F(Thumbs, ACellWaitingForAJobGoesOnceNoFrameDrawsIt)
+{
+    cache.limits.maxJobs = 1;
+    std::string a = Png("a.png", 8, 8, 0xFF0000FF), b = Png("b.png", 8, 8, 0xFF00FF00),
+                c = Png("c.png", 8, 8, 0xFFFF0000);
+    Thumbnail t;
+    cache.BeginFrame();
+    for (const std::string& p : {a, b, c}) EXPECT_EQ(cache.Get(p, t), State::Pending);
+    EXPECT_EQ(cache.EntryCount(), 3u);
+    ASSERT_EQ(Settle(a, t), State::Ready);  // b and c are not drawn again
+    cache.limits.keptEntries = 1;
+    cache.BeginFrame();
+    EXPECT_EQ(cache.EntryCount(), 1u);
+    EXPECT_EQ(cache.Get(a, t), State::Ready);
+    EXPECT_EQ(cache.DecodesStarted(), 1u);
+}
+
 // A decode is charged the file's bytes and what its plan says the decoder holds: it fits a
 // budget of exactly that, and is refused by one byte less. Whatever the decode's end, the bytes
 // come back.

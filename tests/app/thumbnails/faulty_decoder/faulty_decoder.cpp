@@ -5,6 +5,7 @@
 // argument up to the next ";"); a file naming none is decoded as the real one would.
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "thumbnails/c_DecodeProcess.h"
+#include "thumbnails/c_DecoderProgram.h"
 
 namespace
 {
@@ -43,8 +46,7 @@ int FdStat(int fd, struct stat* st) { return int(syscall(SYS_fstat, fd, st)); }
 
 // Only the file as standard input, the pipe as standard output and nothing as standard error;
 // every other descriptor number is free (looked at by descriptor alone, which a confined decode
-// may do).
-
+// may do), but for a reused decoder's socket to its server.
 bool OnlyTheFileAndThePipe()
 {
     struct stat in, out, err, other;
@@ -52,8 +54,85 @@ bool OnlyTheFileAndThePipe()
         FdStat(STDERR_FILENO, &err) != 0 || !S_ISREG(in.st_mode) || !S_ISFIFO(out.st_mode) ||
         !S_ISCHR(err.st_mode))
         return false;
+    const bool reused = AppCore::WorkerDecodeStack().size > 0;
     for (int fd = STDERR_FILENO + 1; fd < 4096; fd++)
+    {
+        if (reused && fd == AppCore::kWorkerSocket && FdStat(fd, &other) == 0 && S_ISSOCK(other.st_mode))
+            continue;
         if (FdStat(fd, &other) == 0 || errno != EBADF) return false;
+    }
+    return true;
+}
+
+// Decodes this process has been given, this one included.
+int gDecodes = 0;
+
+bool Contains(const unsigned char* at, size_t size, const std::vector<unsigned char>& needle,
+              const unsigned char* except)
+{
+    for (const unsigned char* p = at; size >= needle.size() && p + needle.size() <= at + size; p++)
+    {
+        p = static_cast<const unsigned char*>(memchr(p, needle[0], size_t(at + size - p)));
+        if (!p || p + needle.size() > at + size) return false;
+        if (p != except && memcmp(p, needle.data(), needle.size()) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<unsigned char> FromHex(const std::string& hex)
+{
+    std::vector<unsigned char> bytes(std::min<size_t>(hex.size() / 2, 64));
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (unsigned char)std::stoi(hex.substr(2 * i, 2), nullptr, 16);
+    return bytes;
+}
+
+// The bytes left where a decoder may leave what it decoded: deep in its stack, past the links
+// of a block it freed, in the part of a block it gave back by shrinking it.
+__attribute__((noinline)) void LeaveOnStack(const std::vector<unsigned char>& bytes)
+{
+    unsigned char local[16384];
+    memcpy(local, bytes.data(), bytes.size());
+    asm volatile("" ::"r"(local) : "memory");
+}
+
+void LeaveFreed(const std::vector<unsigned char>& bytes)
+{
+    auto* p = static_cast<unsigned char*>(malloc(256));
+    if (!p) return;
+    memcpy(p + 64, bytes.data(), bytes.size());
+    asm volatile("" ::"r"(p) : "memory");
+    free(p);
+}
+
+void LeaveShrunk(const std::vector<unsigned char>& bytes)
+{
+    auto* p = static_cast<unsigned char*>(malloc(4096));
+    if (!p) return;
+    memcpy(p + 4000, bytes.data(), bytes.size());
+    asm volatile("" ::"r"(p) : "memory");
+    void* kept = realloc(p, 64);
+    asm volatile("" ::"r"(kept) : "memory");
+    free(kept ? kept : p);
+}
+
+// What a decoder taken over by its file could read of what came before it: the whole heap and the
+// decode stack, searched for the bytes the argument names in hex. The answer is a 1 x 1 picture:
+// red 255 when found, green the decodes this process has been given.
+bool Spy(const std::string& hex, UILib::UIImagePixels& out)
+{
+    unsigned char needle[64];
+    std::vector<unsigned char> wanted = FromHex(hex);
+    const size_t n = wanted.size();
+    std::copy(wanted.begin(), wanted.end(), needle);
+    const unsigned char* end = static_cast<const unsigned char*>(sbrk(0));
+    const unsigned char* heap = end - mallinfo2().arena;
+    AppCore::MemoryRange stack = AppCore::WorkerDecodeStack();
+    // The copy made just now is on the heap; the array is on the stack.
+    bool found = n > 0 && (Contains(heap, size_t(end - heap), wanted, wanted.data()) ||
+                           Contains(stack.begin, stack.size, wanted, needle));
+    out.width = out.height = 1;
+    out.rgba = {found ? uint8_t(255) : uint8_t(0), uint8_t(std::min(gDecodes, 255)), 0, 255};
     return true;
 }
 
@@ -137,6 +216,23 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
 bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& plan, int32_t maxSide,
             UILib::UIImagePixels& out)
 {
+    gDecodes++;
+    if (Names(data, size, "spy")) return Spy(Argument(data, size, "spy"), out);
+    if (Names(data, size, "crashshared") && gDecodes > 1) raise(SIGSEGV);
+    for (const char* where : {"onstack", "freed", "shrunk"})
+        if (Names(data, size, where))
+        {
+            if (!AppCore::DecodeImageThumb(data, size, plan, maxSide, out)) return false;
+            std::vector<unsigned char> bytes = FromHex(Argument(data, size, where));
+            (where[0] == 'o' ? LeaveOnStack : where[0] == 'f' ? LeaveFreed : LeaveShrunk)(bytes);
+            return true;
+        }
+    if (Names(data, size, "leak"))
+    {
+        // A block the decode never gives back, its bytes left as they were.
+        auto* kept = static_cast<unsigned char*>(malloc(4096));
+        if (kept) memset(kept, 0x5A, 4096);
+    }
     const std::vector<unsigned char> row(4096, 0x7F);
     if (Names(data, size, "crash")) raise(SIGSEGV);
     if (Names(data, size, "abort")) abort();
