@@ -37,10 +37,7 @@ constexpr int kViewer = STDIN_FILENO;
 // Processes at once in one server, forked decodes and reused decoders together; a request beyond
 // them is answered as a failed fork.
 constexpr int kMaxDecodes = 64;
-// A reused decoder takes at most this many decodes, so that one taken over by a file it decoded
-// without failing holds on to no more than these; and it ends once idle this long, giving its
-// memory back.
-constexpr int kDecodesPerWorker = 32;
+// A reused decoder ends once idle this long, giving its memory back.
 constexpr auto kWorkerIdle = std::chrono::milliseconds(1000);
 
 #ifdef DPV_NO_ADDRESS_LIMIT

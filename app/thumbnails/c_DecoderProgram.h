@@ -38,6 +38,11 @@ struct WorkerReply
 // than decoding.
 inline constexpr uint64_t kReusedDecodeBytes = 8ull << 20;
 
+// A reused decoder takes at most this many decodes, so that one taken over by a file it decoded
+// without failing holds on to no more than these. Starting one costs milliseconds here: fewer, and
+// that cost would outweigh the decodes themselves.
+inline constexpr int kDecodesPerWorker = 256;
+
 // A reused decoder's socket to the server, by number: its standard input and output are each
 // decode's file and pipe.
 inline constexpr int kWorkerSocket = 3;

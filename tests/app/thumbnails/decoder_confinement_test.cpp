@@ -194,7 +194,11 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         size_t side;
         uint64_t openFiles;
     };
+#ifndef DPV_NO_ADDRESS_LIMIT
     const Row rows[] = {{"reused", 0, 4}, {"forked", 2000, 0}};
+#else
+    const Row rows[] = {{"forked", 2000, 0}};  // sanitizer builds reuse no decoder
+#endif
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.decoder);

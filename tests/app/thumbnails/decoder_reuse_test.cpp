@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "thumbnails/c_DecodeProcess.h"
+#include "thumbnails/c_DecoderProgram.h"
 #include "thumbnails/c_ThumbnailCache.h"
 #include "ThumbTestFiles.h"
 
@@ -31,13 +32,16 @@ struct ReusedDecoder : testing::Test
 
     void SetUp() override
     {
+#ifdef DPV_NO_ADDRESS_LIMIT
+        GTEST_SKIP() << "sanitizer builds reuse no decoder";
+#endif
         dir = fs::temp_directory_path() / ("dpv_decoder_reuse_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override
     {
         AppCore::StopDecoderServers();
-        fs::remove_all(dir);
+        if (!dir.empty()) fs::remove_all(dir);
     }
     // A greyscale image whose pixels name what the faulty decoder is to do; width sets its size.
     std::string Faulty(const std::string& name, const std::string& fault, const std::string& arg = "",
@@ -163,14 +167,18 @@ TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
     ASSERT_EQ(Decode(Faulty("leak.pgm", "leak"), out), DecodeOutcome::Decoded);
     EXPECT_EQ(Spy("c.pgm").decodes, 1) << "reused after a decode that kept a block";
 
-    int most = 0, restarts = 0;
-    for (int i = 0; i < 40; i++)
+    // Its share, then a new one; the spy's count stops at 255.
+    int restarts = 0, last = 1;
+    for (int i = 1; i < AppCore::kDecodesPerWorker + 8; i++)
     {
         int decodes = Spy("share" + std::to_string(i) + ".pgm").decodes;
-        restarts += decodes == 1;
-        most = std::max(most, decodes);
+        if (decodes == 1)
+        {
+            restarts++;
+            EXPECT_EQ(i, AppCore::kDecodesPerWorker) << "a new decoder after " << last << " decodes";
+        }
+        last = decodes;
     }
-    EXPECT_EQ(most, 32);
     EXPECT_EQ(restarts, 1);
 
     // Idle past its time: no process left, and the next decode starts one.
