@@ -1,14 +1,17 @@
 #pragma once
-// Thumbnail decodes in a process of their own, so that a decoder's crash, endless loop or
-// over-read ends only that decode and its memory goes back to the system when it exits. A
-// process start per image costs far more than a small image's decode, so the viewer starts the
-// decoder program once, as a server with none of the viewer's environment and a socket as its only
-// descriptor, and sends it each decode: the image file, the plan it counted and the pipe for the
-// thumbnail. The server forks a process per decode (no exec, nothing loaded anew) that limits
-// itself (address space from the plan, CPU time, no core dump) and is confined before it reads
-// anything, then writes the thumbnail to the pipe. When the process has ended, the server answers
-// how, on a socket of that decode's own. The viewer keeps the wall-clock deadline: at it, or on
-// any output but a thumbnail, it gives the decode up and the server kills the process.
+// Thumbnail decodes apart from the viewer, so that a decoder's crash, endless loop or over-read
+// ends only that decode. A process start per image costs far more than a small image's decode, so
+// the viewer starts the decoder program once, as a server with none of the viewer's environment and
+// a socket as its only descriptor, and sends it each decode: the image file, the plan it counted
+// and the pipe for the thumbnail. Nothing is executed or loaded anew per image: the server forks a
+// process per large decode, and gives small ones to reused decoders it forked, one decode at a
+// time, each of which wipes what a decode left before it takes the next (c_DecodeWorker.cpp).
+// Either limits the decode (address space from the plan, CPU time, no core dump) and is confined
+// before it reads anything, then writes the thumbnail to the pipe. The server answers how the
+// decode ended on a socket of that decode's own; a reused decoder's success is also marked in its
+// output. A decode that failed in a decoder that had decoded other files is decoded again in a
+// process of its own. The viewer keeps the wall-clock deadline: at it, or on any output but a
+// thumbnail, it gives the decode up and the server kills the process.
 #include <chrono>
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // Thumbnails of image files named by table cells. The paths come from file content, so every
 // file is suspect: only regular files within a size cap are read, and decoding runs on the
-// thread pool's workers so that drawing never waits for it. What a decode holds at its peak is
+// thread pool's workers so that drawing never waits for it, a few at once, the next started by the
+// worker that ends one. What a decode holds at its peak is
 // counted in bytes against one budget shared by every decode of the program: an image that can
 // never fit is refused, one that fits later waits in the program's one queue. A finished decode
 // wakes the frame loop, which otherwise waits for input. Results are kept by path, size,
