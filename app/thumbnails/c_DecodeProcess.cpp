@@ -206,21 +206,9 @@ void Drop(const std::string& program, const std::shared_ptr<Server>& gone)
 bool Send(const Server& server, const DecodeRequest& r, const int fds[kRequestFds],
           std::chrono::steady_clock::time_point end)
 {
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestFds)] = {};
-    iovec iov = {const_cast<DecodeRequest*>(&r), sizeof r};
-    msghdr msg = {};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int) * kRequestFds);
-    memcpy(CMSG_DATA(c), fds, sizeof(int) * kRequestFds);
     for (;;)
     {
-        if (::sendmsg(server.socket.fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof r)) return true;
+        if (SendRequest(server.socket.fd, r, fds, kRequestFds)) return true;
         if (errno != EINTR && errno != EAGAIN) return false;
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

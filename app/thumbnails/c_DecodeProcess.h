@@ -12,8 +12,11 @@
 // output. A decode that failed in a decoder that had decoded other files is decoded again in a
 // process of its own. The viewer keeps the wall-clock deadline: at it, or on any output but a
 // thumbnail, it gives the decode up and the server kills the process.
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "thumbnails/c_ImageDecode.h"
@@ -76,6 +79,25 @@ struct DecodeRequest
     ImagePlan plan;
 };
 inline constexpr int kRequestFds = 3;
+
+// Sends r with the first count (at most kRequestFds) of fds in one message, without waiting; true
+// when the whole message went.
+inline bool SendRequest(int socket, const DecodeRequest& r, const int* fds, int count)
+{
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kRequestFds)] = {};
+    iovec iov = {const_cast<DecodeRequest*>(&r), sizeof r};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = CMSG_SPACE(sizeof(int) * size_t(count));
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * size_t(count));
+    memcpy(CMSG_DATA(c), fds, sizeof(int) * size_t(count));
+    return ::sendmsg(socket, &msg, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof r);
+}
 
 // The server's answer on the status socket once the decode's process has been reaped. The viewer
 // gives a decode up by shutting its end down; the process is then killed, and the answer follows.

@@ -337,19 +337,8 @@ bool GiveToWorker(const Server& s, const DecodeRequest& r, const int fds[kReques
         if (children.list[i].Idle()) worker = &children.list[i];
     if (!worker) worker = StartedWorker(s, children);
     if (!worker) return false;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)] = {};
-    iovec iov = {const_cast<DecodeRequest*>(&r), sizeof r};
-    msghdr msg = {};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int) * 2);
-    memcpy(CMSG_DATA(c), fds, sizeof(int) * 2);
-    if (::sendmsg(worker->socket, &msg, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof r))
+    // Its file and its pipe; the status socket stays here.
+    if (!SendRequest(worker->socket, r, fds, 2))
     {
         Kill(*worker);
         return false;

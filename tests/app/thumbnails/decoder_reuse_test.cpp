@@ -157,8 +157,8 @@ TEST_F(ReusedDecoder, WhatFailsInAReusedDecoderIsDecodedAgainInAProcessOfItsOwn)
     EXPECT_EQ(Decode(Faulty("fourth.pgm", "crash"), out), DecodeOutcome::FileFault);
 }
 
-// A decoder ends after a decode that kept memory, after its share of decodes and once idle; large
-// decodes never share a process.
+// A decoder ends after a decode that kept memory, after a message that is no reply, after its share
+// of decodes and once idle; large decodes never share a process.
 TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
 {
     EXPECT_EQ(Spy("a.pgm").decodes, 1);
@@ -166,6 +166,9 @@ TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
     UILib::UIImagePixels out;
     ASSERT_EQ(Decode(Faulty("leak.pgm", "leak"), out), DecodeOutcome::Decoded);
     EXPECT_EQ(Spy("c.pgm").decodes, 1) << "reused after a decode that kept a block";
+    // Anything but its reply from a decoder is the end of it, whatever its decode comes to.
+    Decode(Faulty("chatter.pgm", "chatter"), out);
+    EXPECT_EQ(Spy("d.pgm").decodes, 1) << "reused after a message that was no reply";
 
     // Its share, then a new one; the spy's count stops at 255.
     int restarts = 0, last = 1;
@@ -196,7 +199,7 @@ TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
     while (!children().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(children().empty());
-    EXPECT_EQ(Spy("d.pgm").decodes, 1);
+    EXPECT_EQ(Spy("e.pgm").decodes, 1);
 
     // 2000 x 2000 greyscale pixels decode to 16 MB: too large to share a process.
     EXPECT_EQ(Spy("large1.pgm", "", 2000).decodes, 1);

@@ -219,6 +219,8 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
     gDecodes++;
     if (Names(data, size, "spy")) return Spy(Argument(data, size, "spy"), out);
     if (Names(data, size, "crashshared") && gDecodes > 1) raise(SIGSEGV);
+    // A message of its own to the server, as a reused decoder taken over could send.
+    if (Names(data, size, "chatter")) ::send(AppCore::kWorkerSocket, "x", 1, MSG_NOSIGNAL);
     for (const char* where : {"onstack", "freed", "shrunk"})
         if (Names(data, size, where))
         {
