@@ -122,12 +122,14 @@ void LeaveShrunk(const std::vector<unsigned char>& bytes)
 
 void LeaveGrown(const std::vector<unsigned char>& bytes)
 {
-    auto* p = static_cast<unsigned char*>(malloc(256));
-    if (!p) return;
-    memcpy(p + 64, bytes.data(), bytes.size());
-    asm volatile("" ::"r"(p) : "memory");
+    auto* p = static_cast<unsigned char*>(malloc(4096));
+    void* fence = malloc(64);  // so that the old place stays apart from what follows
+    if (!p || !fence) return;
+    memcpy(p + 4000, bytes.data(), bytes.size());
+    asm volatile("" ::"r"(p), "r"(fence) : "memory");
     void* moved = realloc(p, 64 << 10);
     asm volatile("" ::"r"(moved) : "memory");
+    free(fence);
     free(moved ? moved : p);
 }
 
@@ -211,22 +213,23 @@ bool Mapped(const unsigned char* page)
     return p != page;  // a kernel that takes the address as a hint places it elsewhere
 }
 
-// The pages of range still mapped, searched run by run.
-bool ContainsWhereMapped(Range range, const std::vector<unsigned char>& needle)
+// The pages of range still mapped, searched run by run, for a copy of needle other than except.
+bool ContainsWhereMapped(Range range, const std::vector<unsigned char>& needle, const unsigned char* except)
 {
     const uintptr_t first = uintptr_t(range.begin) & ~uintptr_t(4095),
                     end = uintptr_t(range.begin) + range.size;
     uintptr_t run = 0;
-    for (uintptr_t page = first; page <= end; page += 4096)
+    for (uintptr_t page = first;; page += 4096)
     {
         bool mapped = page < end && Mapped(reinterpret_cast<const unsigned char*>(page));
         if (mapped && run == 0) run = page;
-        if (mapped || run == 0) continue;
+        if (mapped) continue;
         const auto* at = reinterpret_cast<const unsigned char*>(std::max(run, uintptr_t(range.begin)));
-        if (Contains(at, size_t(std::min(page, end) - uintptr_t(at)), needle, nullptr)) return true;
+        if (run != 0 && Contains(at, size_t(std::min(page, end) - uintptr_t(at)), needle, except))
+            return true;
         run = 0;
+        if (page >= end) return false;
     }
-    return false;
 }
 
 // What a decoder taken over by its file could read of what came before it: the whole heap, the
@@ -250,11 +253,12 @@ bool Spy(const std::string& hexes, UILib::UIImagePixels& out)
         const unsigned char* end = static_cast<const unsigned char*>(sbrk(0));
         const unsigned char* heap = end - mallinfo2().arena;
         AppCore::MemoryRange stack = AppCore::WorkerDecodeStack();
-        // The copy made just now is on the heap; the array is on the stack.
+        // The copy made just now is on the heap, perhaps where the last input was; the array is on
+        // the stack.
         found = Contains(heap, size_t(end - heap), wanted, wanted.data()) ||
                 Contains(stack.begin, stack.size, wanted, needle) ||
                 (saved && Contains(gArea.bytes, sizeof gArea.bytes, wanted, nullptr)) ||
-                ContainsWhereMapped(gPreviousInput, wanted);
+                ContainsWhereMapped(gPreviousInput, wanted, wanted.data());
     }
     explicit_bzero(&gArea, sizeof gArea);
     out.width = out.height = 1;
@@ -263,9 +267,11 @@ bool Spy(const std::string& hexes, UILib::UIImagePixels& out)
     return true;
 }
 
-// Process CPU time used up to the milliseconds asked, counted from the call.
+// Process CPU time used up to the milliseconds asked, counted from the call; in a reused decoder
+// only, as a forked one may not read its CPU clock.
 void Burn(int milliseconds)
 {
+    if (AppCore::WorkerDecodeStack().size == 0) return;
     auto now = []
     {
         timespec t = {};
