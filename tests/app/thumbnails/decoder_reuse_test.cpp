@@ -277,5 +277,6 @@ TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
     Spy("g.pgm");
     EXPECT_EQ(Spy("large2.pgm", "", 2000).decodes, 1);
     Spy("h.pgm");
-    EXPECT_EQ(Spy("longfile.pgm", "", 0, (8u << 20) + 4096).decodes, 1);
+    EXPECT_EQ(Spy("longfile.pgm", "", 0, (8u << 20) + 4096).decodes, 1)
+        << "a file over 8 MiB shared a decoder";
 }

@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -383,8 +383,17 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         {"freed", LeaveFreed},
         {"shrunk", LeaveShrunk},
         {"grown", LeaveGrown},
-        {"ymm", [](const std::vector<unsigned char>& b) { LeaveInVectorRegisters(b, kYmmState); }},
-        {"zmm", [](const std::vector<unsigned char>& b) { LeaveInVectorRegisters(b, kZmmState); }},
+        // A CPU without them fails the decode.
+        {"ymm",
+         [](const std::vector<unsigned char>& b)
+         {
+             if (!LeaveInVectorRegisters(b, kYmmState)) abort();
+         }},
+        {"zmm",
+         [](const std::vector<unsigned char>& b)
+         {
+             if (!LeaveInVectorRegisters(b, kZmmState)) abort();
+         }},
     };
     for (const Leave& l : leaves)
         if (Names(data, size, l.where))
