@@ -206,15 +206,16 @@ TEST_F(ReusedDecoder, WhatFailsInAReusedDecoderIsDecodedAgainInAProcessOfItsOwn)
 }
 
 // Each decode in a reused decoder has the CPU time of its own deadline, however much the decodes
-// before it used: decodes that each use a sixth of it, one after another, all decode there.
+// before it used: decodes that each use a tenth of it, one after another, all decode there, and
+// together use more than it.
 TEST_F(ReusedDecoder, EachDecodeHasTheCpuTimeOfItsOwnDeadline)
 {
     const auto deadline = std::chrono::seconds(3);
-    for (int i = 1; i <= 8; i++)
+    for (int i = 1; i <= 12; i++)
     {
         UILib::UIImagePixels out;
         const std::string name = "burn" + std::to_string(i) + ".pgm";
-        ASSERT_EQ(Decode(Faulty(name, "burn", "500;fault:spy"), out, deadline), DecodeOutcome::Decoded);
+        ASSERT_EQ(Decode(Faulty(name, "burn", "300;fault:spy"), out, deadline), DecodeOutcome::Decoded);
         Spied spied = SpiedIn(out);
         EXPECT_EQ(spied.decodes, i) << "not decoded in the decoder the decodes before it used";
         EXPECT_TRUE(spied.reused);
