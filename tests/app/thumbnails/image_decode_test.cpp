@@ -688,13 +688,13 @@ std::vector<unsigned char> GifWithExtensions(int w, int h)
     return b;
 }
 
-// The same GIF with a comment of that many bytes before its image.
-std::vector<unsigned char> GifWithComment(int w, int h, size_t bytes)
+// The same GIF with a comment of that many bytes before its image, in blocks of blockBytes.
+std::vector<unsigned char> GifWithComment(int w, int h, size_t bytes, size_t blockBytes = 255)
 {
     std::vector<unsigned char> b = Gif(w, h), comment = {0x21, 0xFE};
-    for (size_t left = bytes; left > 0; left -= std::min<size_t>(left, 255))
+    for (size_t left = bytes; left > 0; left -= std::min<size_t>(left, blockBytes))
     {
-        size_t n = std::min<size_t>(left, 255);
+        size_t n = std::min<size_t>(left, blockBytes);
         comment.push_back((unsigned char)n);
         comment.insert(comment.end(), n, 'c');
     }
@@ -914,6 +914,26 @@ TEST(ImageDecode, HeadersClaimingMoreThanTheFileHoldsAreRefusedWhenPlanned)
         ASSERT_TRUE(f);
         fwrite(c.bytes.data(), 1, c.bytes.size(), f);
         EXPECT_FALSE(AppCore::PlanImageDecode(f, 256, plan)) << c.name;
+        fclose(f);
+    }
+}
+
+// A header is read byte by byte only as far as any header needs: a GIF whose comment comes in two
+// million blocks of one byte, each length read on its own, is refused from memory and from a file,
+// where a comment as long in full blocks is planned.
+TEST(ImageDecode, HeadersThatTakeMoreSingleByteReadsThanAnyNeedsAreRefused)
+{
+    const std::vector<unsigned char> fullBlocks = GifWithComment(16, 16, 2000000),
+                                     oneByteBlocks = GifWithComment(16, 16, 2000000, 1);
+    for (const auto* bytes : {&fullBlocks, &oneByteBlocks})
+    {
+        const bool planned = bytes == &fullBlocks;
+        ImagePlan plan;
+        EXPECT_EQ(Plan(*bytes, 256, plan), planned);
+        FILE* f = tmpfile();
+        ASSERT_TRUE(f);
+        fwrite(bytes->data(), 1, bytes->size(), f);
+        EXPECT_EQ(AppCore::PlanImageDecode(f, 256, plan), planned);
         fclose(f);
     }
 }

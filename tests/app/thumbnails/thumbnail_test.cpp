@@ -265,6 +265,24 @@ TEST_F(Thumbs, ACellWaitingForAJobGoesOnceNoFrameDrawsIt)
     EXPECT_EQ(cache.DecodesStarted(), 1u);
 }
 
+// Decodes asked while there are no workers (start-up, shut-down) fail for the machine and hold no
+// place among those running at once: once there are workers, every one is decoded on its retry.
+TEST_F(Thumbs, DecodesAskedWithoutWorkersAreDecodedOnceThereAreSome)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2 * cache.limits.maxDecodes; i++)
+        paths.push_back(Png("w" + std::to_string(i) + ".png", 8, 8, 0xFF0000FF));
+    Thumbnail t;
+    SetTPOOL(nullptr);
+    cache.BeginFrame();
+    for (const std::string& p : paths) EXPECT_EQ(cache.Get(p, t), State::Pending) << p;
+    cache.BeginFrame();
+    for (const std::string& p : paths) EXPECT_EQ(cache.Get(p, t), State::Failed) << p;
+    SetTPOOL(&pool);
+    clock += cache.limits.retryDelay;
+    for (const std::string& p : paths) EXPECT_EQ(Settle(p, t), State::Ready) << p;
+}
+
 // A decode is charged the file's bytes and what its plan says the decoder holds: it fits a
 // budget of exactly that, and is refused by one byte less. Whatever the decode's end, the bytes
 // come back.

@@ -3,6 +3,7 @@
 // taken over by its file would try and, when that works, answers a picture. The file is a
 // greyscale PNM whose pixels begin with the name of the fault ("fault:NAME;" and, for some, an
 // argument up to the next ";"); a file naming none is decoded as the real one would.
+#include <cpuid.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,11 +89,13 @@ std::vector<unsigned char> FromHex(const std::string& hex)
     return bytes;
 }
 
-// The bytes left where a decoder may leave what it decoded: deep in its stack, past the links
-// of a block it freed, in the part of a block it gave back by shrinking it.
+// The bytes left where a decoder may leave what it decoded: deep in its stack (below the part
+// a reused decoder keeps mapped, for the deeper one), past the links of a block it freed, in the
+// part of a block it gave back by shrinking it, in the old place of a block that grew.
+template <size_t Depth>
 __attribute__((noinline)) void LeaveOnStack(const std::vector<unsigned char>& bytes)
 {
-    unsigned char local[16384];
+    unsigned char local[Depth];
     memcpy(local, bytes.data(), bytes.size());
     asm volatile("" ::"r"(local) : "memory");
 }
@@ -116,24 +120,167 @@ void LeaveShrunk(const std::vector<unsigned char>& bytes)
     free(kept ? kept : p);
 }
 
-// What a decoder taken over by its file could read of what came before it: the whole heap and the
-// decode stack, searched for the bytes the argument names in hex. The answer is a 1 x 1 picture:
-// red 255 when found, green the decodes this process has been given.
-bool Spy(const std::string& hex, UILib::UIImagePixels& out)
+void LeaveGrown(const std::vector<unsigned char>& bytes)
 {
-    unsigned char needle[64];
-    std::vector<unsigned char> wanted = FromHex(hex);
-    const size_t n = wanted.size();
-    std::copy(wanted.begin(), wanted.end(), needle);
-    const unsigned char* end = static_cast<const unsigned char*>(sbrk(0));
-    const unsigned char* heap = end - mallinfo2().arena;
-    AppCore::MemoryRange stack = AppCore::WorkerDecodeStack();
-    // The copy made just now is on the heap; the array is on the stack.
-    bool found = n > 0 && (Contains(heap, size_t(end - heap), wanted, wanted.data()) ||
-                           Contains(stack.begin, stack.size, wanted, needle));
-    out.width = out.height = 1;
-    out.rgba = {found ? uint8_t(255) : uint8_t(0), uint8_t(std::min(gDecodes, 255)), 0, 255};
+    auto* p = static_cast<unsigned char*>(malloc(4096));
+    void* fence = malloc(64);  // so that the old place stays apart from what follows
+    if (!p || !fence) return;
+    memcpy(p + 4000, bytes.data(), bytes.size());
+    asm volatile("" ::"r"(p), "r"(fence) : "memory");
+    void* moved = realloc(p, 64 << 10);
+    asm volatile("" ::"r"(moved) : "memory");
+    free(fence);
+    free(moved ? moved : p);
+}
+
+// The vector registers' state as XSAVE stores it: the AVX upper halves of ymm0-15 (component 2),
+// the AVX-512 mask registers, upper halves of zmm0-15 and zmm16-31 (components 5 to 7).
+constexpr uint64_t kYmmState = 1u << 2, kZmmState = 7u << 5, kSseState = 1u << 1;
+constexpr size_t kXsaveHeader = 512;
+
+struct alignas(64) XsaveArea
+{
+    unsigned char bytes[8192];
+};
+XsaveArea gArea;  // not on the heap or the stack the spy searches
+
+uint64_t EnabledState()
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return 0;
+    uint32_t lo, hi;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return uint64_t(hi) << 32 | lo;
+}
+
+// Where component i lies in a standard XSAVE area.
+bool Component(unsigned i, size_t& offset, size_t& size)
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid_count(0xD, i, &a, &b, &c, &d) || a == 0 || size_t(a) + b > sizeof gArea.bytes)
+        return false;
+    offset = b;
+    size = a;
     return true;
+}
+
+// The bytes, repeated, loaded into every register of the components asked; false when the CPU
+// has not all of them.
+bool LeaveInVectorRegisters(const std::vector<unsigned char>& bytes, uint64_t components)
+{
+    if (bytes.empty() || (EnabledState() & components) != components) return false;
+    memset(&gArea, 0, sizeof gArea);
+    for (unsigned i = 0; i < 64; i++)
+    {
+        size_t offset, size;
+        if (!(components >> i & 1)) continue;
+        if (!Component(i, offset, size)) return false;
+        for (size_t k = 0; k < size; k++) gArea.bytes[offset + k] = bytes[k % bytes.size()];
+    }
+    memcpy(gArea.bytes + kXsaveHeader, &components, sizeof components);  // their state given here
+    asm volatile("xrstor64 %0" ::"m"(gArea), "a"(uint32_t(components)), "d"(uint32_t(components >> 32))
+                 : "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    explicit_bzero(&gArea, sizeof gArea);
+    return true;
+}
+
+// The vector registers as they are, stored in gArea; false without XSAVE.
+bool SaveVectorRegisters()
+{
+    uint64_t components = EnabledState() & (kSseState | kYmmState | kZmmState);
+    memset(&gArea, 0, sizeof gArea);
+    if (components == 0) return false;
+    asm volatile("xsave64 %0" : "=m"(gArea) : "a"(uint32_t(components)), "d"(uint32_t(components >> 32)));
+    return true;
+}
+
+// The previous decode's input, wherever it was: read into the heap, or mapped.
+struct Range
+{
+    const unsigned char* begin = nullptr;
+    size_t size = 0;
+};
+Range gPreviousInput, gInput;
+
+// Whether a page is mapped, asked without touching it: a mapping that must not replace another.
+bool Mapped(const unsigned char* page)
+{
+    void* p = mmap(const_cast<unsigned char*>(page), 4096, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED) return errno == EEXIST;
+    munmap(p, 4096);
+    return p != page;  // a kernel that takes the address as a hint places it elsewhere
+}
+
+// The pages of range still mapped, searched run by run, for a copy of needle other than except.
+bool ContainsWhereMapped(Range range, const std::vector<unsigned char>& needle, const unsigned char* except)
+{
+    const uintptr_t first = uintptr_t(range.begin) & ~uintptr_t(4095),
+                    end = uintptr_t(range.begin) + range.size;
+    uintptr_t run = 0;
+    for (uintptr_t page = first;; page += 4096)
+    {
+        bool mapped = page < end && Mapped(reinterpret_cast<const unsigned char*>(page));
+        if (mapped && run == 0) run = page;
+        if (mapped) continue;
+        const auto* at = reinterpret_cast<const unsigned char*>(std::max(run, uintptr_t(range.begin)));
+        if (run != 0 && Contains(at, size_t(std::min(page, end) - uintptr_t(at)), needle, except))
+            return true;
+        run = 0;
+        if (page >= end) return false;
+    }
+}
+
+// What a decoder taken over by its file could read of what came before it: the whole heap, the
+// decode stack, the vector registers and where the previous decode's input was, searched for the
+// bytes the argument names in hex (several, split by ","). The answer is a 1 x 1 picture: red 255
+// when any was found, green the decodes this process has been given, blue 255 in a reused
+// decoder.
+bool Spy(const std::string& hexes, UILib::UIImagePixels& out)
+{
+    const bool saved = SaveVectorRegisters();  // before this decode uses them further
+    const bool reused = AppCore::WorkerDecodeStack().size > 0;
+    unsigned char needle[64];
+    bool found = false;
+    for (size_t at = 0; at < hexes.size() && !found;)
+    {
+        size_t comma = std::min(hexes.find(',', at), hexes.size());
+        std::vector<unsigned char> wanted = FromHex(hexes.substr(at, comma - at));
+        at = comma + 1;
+        if (wanted.empty()) continue;
+        std::copy(wanted.begin(), wanted.end(), needle);
+        const unsigned char* end = static_cast<const unsigned char*>(sbrk(0));
+        const unsigned char* heap = end - mallinfo2().arena;
+        AppCore::MemoryRange stack = AppCore::WorkerDecodeStack();
+        // The copy made just now is on the heap, perhaps where the last input was; the array is on
+        // the stack.
+        found = Contains(heap, size_t(end - heap), wanted, wanted.data()) ||
+                Contains(stack.begin, stack.size, wanted, needle) ||
+                (saved && Contains(gArea.bytes, sizeof gArea.bytes, wanted, nullptr)) ||
+                ContainsWhereMapped(gPreviousInput, wanted, wanted.data());
+    }
+    explicit_bzero(&gArea, sizeof gArea);
+    out.width = out.height = 1;
+    out.rgba = {found ? uint8_t(255) : uint8_t(0), uint8_t(std::min(gDecodes, 255)),
+                reused ? uint8_t(255) : uint8_t(0), 255};
+    return true;
+}
+
+// Process CPU time used up to the milliseconds asked, counted from the call; in a reused decoder
+// only, as a forked one may not read its CPU clock.
+void Burn(int milliseconds)
+{
+    if (AppCore::WorkerDecodeStack().size == 0) return;
+    auto now = []
+    {
+        timespec t = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    volatile unsigned n = 0;
+    for (int64_t end = now() + milliseconds; now() < end;)
+        for (int i = 0; i < 100000; i++) n = n + 1;
 }
 
 // Asleep without a call a confined decode is refused: a wait on a futex no one wakes.
@@ -217,16 +364,42 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
             UILib::UIImagePixels& out)
 {
     gDecodes++;
-    if (Names(data, size, "spy")) return Spy(Argument(data, size, "spy"), out);
+    gPreviousInput = gInput;
+    gInput = {data, size};
+    // Before the spy, which the file may name after them ("fault:burn;500;fault:spy;").
     if (Names(data, size, "crashshared") && gDecodes > 1) raise(SIGSEGV);
+    if (Names(data, size, "burn")) Burn(atoi(Argument(data, size, "burn").c_str()));
+    if (Names(data, size, "spy")) return Spy(Argument(data, size, "spy"), out);
     // A message of its own to the server, as a reused decoder taken over could send.
     if (Names(data, size, "chatter")) ::send(AppCore::kWorkerSocket, "x", 1, MSG_NOSIGNAL);
-    for (const char* where : {"onstack", "freed", "shrunk"})
-        if (Names(data, size, where))
+    struct Leave
+    {
+        const char* where;
+        void (*leave)(const std::vector<unsigned char>&);
+    };
+    const Leave leaves[] = {
+        {"onstack", LeaveOnStack<16 << 10>},
+        {"deepstack", LeaveOnStack<512 << 10>},
+        {"freed", LeaveFreed},
+        {"shrunk", LeaveShrunk},
+        {"grown", LeaveGrown},
+        // A CPU without them fails the decode.
+        {"ymm",
+         [](const std::vector<unsigned char>& b)
+         {
+             if (!LeaveInVectorRegisters(b, kYmmState)) abort();
+         }},
+        {"zmm",
+         [](const std::vector<unsigned char>& b)
+         {
+             if (!LeaveInVectorRegisters(b, kZmmState)) abort();
+         }},
+    };
+    for (const Leave& l : leaves)
+        if (Names(data, size, l.where))
         {
             if (!AppCore::DecodeImageThumb(data, size, plan, maxSide, out)) return false;
-            std::vector<unsigned char> bytes = FromHex(Argument(data, size, where));
-            (where[0] == 'o' ? LeaveOnStack : where[0] == 'f' ? LeaveFreed : LeaveShrunk)(bytes);
+            l.leave(FromHex(Argument(data, size, l.where)));
             return true;
         }
     if (Names(data, size, "leak"))
@@ -234,6 +407,14 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
         // A block the decode never gives back, its bytes left as they were.
         auto* kept = static_cast<unsigned char*>(malloc(4096));
         if (kept) memset(kept, 0x5A, 4096);
+    }
+    if (Names(data, size, "leakmapped"))
+    {
+        // The same for a block the allocator maps on its own: one larger than its threshold.
+        const size_t bytes = 2u << 20, mappedBefore = mallinfo2().hblkhd;
+        auto* kept = static_cast<unsigned char*>(malloc(bytes));
+        if (!kept || mallinfo2().hblkhd <= mappedBefore) return false;
+        memset(kept, 0x5A, bytes);
     }
     const std::vector<unsigned char> row(4096, 0x7F);
     if (Names(data, size, "crash")) raise(SIGSEGV);
