@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -126,6 +127,24 @@ bool LimitTo(int resource, rlim_t value)
     return setrlimit(resource, &r) == 0;
 }
 
+// No capability, whoever started the viewer: root's would let a decoder taken over by its file
+// raise its hard limits or reach kernel calls made for administrators. The bounding set goes too
+// where this process may drop it (root may), the ambient set is cleared, and the processes it
+// forks inherit the empty sets.
+bool DropCapabilities()
+{
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
+    for (int cap = 0; prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0; cap++)
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+        {
+            if (errno != EPERM) return false;
+            break;  // without CAP_SETPCAP, as any user but root
+        }
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
 // A sanitizer checks for leaks at exit from a thread that traces the others, which no filter
 // here allows: the check runs now, once, and not again at exit.
 void LeakCheckNow()
@@ -149,7 +168,10 @@ std::vector<Rule> DecodeRules()
         {SYS_munmap, {}},
         {SYS_brk, {}},
         {SYS_mremap, {}},
-        {SYS_madvise, {}},
+        // The decode stack given back between a reused decoder's decodes: the only advice seen (the
+        // allocator of a single thread gives memory back by brk and munmap). Others reach kernel
+        // code no decode needs, and one poisons pages.
+        {SYS_madvise, {LowIs(2, MADV_DONTNEED), HighIsZero(2)}},
         {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}},
         {SYS_futex, {}},
         // The input's status, by descriptor only: glibc's fstat goes through newfstatat, whose path a
@@ -254,7 +276,7 @@ bool ConfineDecoderServer()
 {
     LeakCheckNow();
     const std::vector<Rule> decode = DecodeRules(), server = ServerRules();
-    return Install({&server, &decode});
+    return DropCapabilities() && Install({&server, &decode});
 }
 
 }  // namespace AppCore

@@ -1,9 +1,12 @@
 // A decoder taken over by its file can answer a thumbnail or end, nothing else: whatever it
 // tries besides fails or ends it, that decode fails, the viewer is unharmed and the next decode
-// works. It runs without new privileges, under the filter, with no environment and with limits
-// on its memory, CPU time, core file, processes and descriptors.
+// works. It runs without new privileges or capabilities, under the filter, with no environment
+// and with limits on its memory, CPU time, core file, processes and descriptors.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/futex.h>
+#include <linux/sched.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -93,6 +96,13 @@ uint64_t StatusKiB(const std::string& status, const std::string& field)
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + field.size() + 1));
 }
 
+// A set of capabilities as /proc/<pid>/status shows it; all ones when the field is missing.
+uint64_t Capabilities(const std::string& status, const std::string& set)
+{
+    size_t at = status.find(set + ":");
+    return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + set.size() + 1), nullptr, 16);
+}
+
 // The process a decode of program runs in: a child of that program's decoder server.
 pid_t DecodeProcessOf(const std::string& program)
 {
@@ -145,6 +155,8 @@ TEST_F(Confinement, WhatATakenOverDecoderTriesFailsAndTheNextDecodeWorks)
         {"open a socket", "socket", ""},
         {"connect to the display", "display", display},
         {"signal its parent", "signal", viewer},
+        {"signal its server", "signalserver", ""},
+        {"poison a page of its own", "hwpoison", ""},
         {"open its parent's memory", "procmem", viewer},
         {"fork", "fork", ""},
         {"run /bin/sh", "exec", ""},
@@ -226,6 +238,8 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
             });
         const std::string proc = "/proc/" + std::to_string(decoder);
         const std::string environment = Read(proc + "/environ"), limits = Read(proc + "/limits");
+        const std::string server =
+            Read("/proc/" + std::to_string(AppCore::DecoderServerPid(DPV_FAULTY_DECODER)) + "/status");
         if (decoder) ::kill(decoder, SIGKILL);
         decode.join();
         AppCore::StopDecoderServers();
@@ -233,6 +247,18 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         ASSERT_TRUE(confined) << status;
         EXPECT_EQ(outcome, DecodeOutcome::FileFault);
         EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
+        // No capability in the decoder or its server, though this test may run as root; nor any in
+        // the bounding set where this test may take them from it.
+        const bool mayDropBounding = (Capabilities(Read("/proc/self/status"), "CapEff") >> CAP_SETPCAP) & 1;
+        for (const std::string& of : {status, server})
+        {
+            for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+                EXPECT_EQ(Capabilities(of, set), 0u) << set << "\n" << of;
+            if (mayDropBounding)
+            {
+                EXPECT_EQ(Capabilities(of, "CapBnd"), 0u) << of;
+            }
+        }
         // Nothing of the viewer's: only the loader's binding mode and the allocator's cache, which
         // the viewer sets itself.
         EXPECT_EQ(environment,
