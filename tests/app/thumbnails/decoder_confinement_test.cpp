@@ -359,6 +359,46 @@ int WaitFor(pid_t pid)
     _exit(0);
 }
 
+constexpr int kNoSuchCall = 40, kNoNamespace = 41;
+
+std::string Ending(int signal) { return "signal " + std::to_string(signal); }
+
+std::string EndingOf(int status)
+{
+    return WIFSIGNALED(status) ? Ending(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// In a forked child: attempt, confined as the server, in a process group of its own and, when
+// alone, in a pid namespace where it is the only process, so that a signal it sends to its group
+// or to every process reaches nothing but itself should the filter let it through. The child ends
+// as the attempt did; no core file.
+[[noreturn]] void AttemptAsServer(void (*attempt)(), bool alone)
+{
+    rlimit none = {0, 0};
+    CHILD_CHECK(setrlimit(RLIMIT_CORE, &none) == 0 && setpgid(0, 0) == 0, 10);
+    if (alone)
+    {
+        // As root, or as any user where user namespaces may be made.
+        CHILD_CHECK(unshare(CLONE_NEWPID) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWPID) == 0, kNoNamespace);
+        pid_t inside = fork();
+        CHILD_CHECK(inside >= 0, 11);
+        if (inside > 0)
+        {
+            int status = WaitFor(inside);
+            CHILD_CHECK(WIFSIGNALED(status), WEXITSTATUS(status));
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            signal(WTERMSIG(status), SIG_DFL);
+            raise(WTERMSIG(status));
+            _exit(12);
+        }
+    }
+    CHILD_CHECK(AppCore::ConfineDecoderServer(), 13);
+    attempt();
+    _exit(0);
+}
+
 }  // namespace
 
 // The long-lived process that forks the decodes: it forks, its children limit and confine
@@ -396,6 +436,9 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
     {
         const char* tries;
         void (*attempt)();
+        // How it is refused: the process ended by the filter, or an exit with kNoSuchCall.
+        std::string refusal = Ending(SIGSYS);
+        bool alone = false;  // in a pid namespace of its own
     };
     const Row rows[] = {
         {"run a program", [] { execl("/bin/true", "true", nullptr); }},
@@ -405,6 +448,26 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
         {"signal its parent but to kill a child", [] { (void)::kill(getppid(), 0); }},
         {"signal every process", [] { (void)::kill(-1, 0); }},
         {"signal its group", [] { (void)::kill(0, 0); }},
+        // SIGKILL, where it could reach only the process that sends it were it let through.
+        {"kill its group", [] { (void)::kill(0, SIGKILL); }},
+        {"kill its group by number", [] { (void)::kill(-getpid(), SIGKILL); }},
+        {"kill every process", [] { (void)::kill(-1, SIGKILL); }, Ending(SIGSYS), true},
+        {"fork into a new user namespace",
+         []
+         {
+             if (::syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, 0, 0, 0, 0) == 0) _exit(0);
+         }},
+        // Refused as a kernel without clone3 would, which glibc falls back from to clone.
+        {"fork by clone3",
+         []
+         {
+             clone_args args = {};
+             args.flags = CLONE_NEWUSER;
+             args.exit_signal = SIGCHLD;
+             if (::syscall(SYS_clone3, &args, sizeof args) == 0) _exit(0);
+             if (errno == ENOSYS) _exit(kNoSuchCall);
+         },
+         "exit " + std::to_string(kNoSuchCall)},
         {"map memory executable",
          [] { (void)mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); }},
     };
@@ -413,15 +476,13 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
         SCOPED_TRACE(row.tries);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0)
+        if (pid == 0) AttemptAsServer(row.attempt, row.alone);
+        const std::string ending = EndingOf(WaitFor(pid));
+        if (ending == "exit " + std::to_string(kNoNamespace))
         {
-            CHILD_CHECK(AppCore::ConfineDecoderServer(), 10);
-            row.attempt();
-            _exit(0);
+            printf("Not tried, for want of a pid namespace of its own: %s\n", row.tries);
+            continue;
         }
-        status = WaitFor(pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                  : "signal " + std::to_string(WTERMSIG(status)));
+        EXPECT_EQ(ending, row.refusal);
     }
 }
