@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -58,7 +59,8 @@ ArgTest LowHasNone(int arg, uint32_t bits) { return {arg, false, bits, 0, false}
 ArgTest LowMasked(int arg, uint32_t mask, uint32_t value) { return {arg, false, mask, value, false}; }
 ArgTest HighIsZero(int arg) { return {arg, true, ~0u, 0, false}; }
 
-// A system call allowed when every test holds; any that fails kills the process.
+// A system call allowed when every test holds. Rules for one call are alternatives: a call that
+// no rule allows kills the process.
 struct Rule
 {
     long nr;
@@ -73,8 +75,8 @@ constexpr uint32_t ArgOffset(int arg, bool high)
 
 void Emit(std::vector<sock_filter>& code, const Rule& rule)
 {
-    // Per test: load the half, mask it, compare; a failed comparison jumps to the kill that
-    // ends the rule, after its allow. Offsets are patched once the body's length is known.
+    // Per test: load the half, mask it, compare; a failed comparison jumps past the rule's return,
+    // to the next rule. Offsets are patched once the body's length is known.
     std::vector<sock_filter> body;
     std::vector<size_t> compare;
     for (const ArgTest& t : rule.tests)
@@ -87,17 +89,16 @@ void Emit(std::vector<sock_filter>& code, const Rule& rule)
     const size_t n = body.size();
     for (size_t k = 0; k < compare.size(); k++)
     {
-        uint8_t toKill = uint8_t(n - compare[k]);
+        uint8_t toNext = uint8_t(n - compare[k]);
         if (rule.tests[k].unequal)
-            body[compare[k]].jt = toKill;
+            body[compare[k]].jt = toNext;
         else
-            body[compare[k]].jf = toKill;
+            body[compare[k]].jf = toNext;
     }
     code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(rule.nr), 0, uint8_t(n + 2)));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(rule.nr), 0, uint8_t(n + 1)));
     code.insert(code.end(), body.begin(), body.end());
     code.push_back(BPF_STMT(BPF_RET | BPF_K, rule.action));
-    code.push_back(BPF_STMT(BPF_RET | BPF_K, kKill));
 }
 
 bool Install(std::initializer_list<const std::vector<Rule>*> ruleSets)
@@ -126,6 +127,24 @@ bool LimitTo(int resource, rlim_t value)
     return setrlimit(resource, &r) == 0;
 }
 
+// No capability, whoever started the viewer: root's would let a decoder taken over by its file
+// raise its hard limits or reach kernel calls made for administrators. The bounding set goes too
+// where this process may drop it (root may), the ambient set is cleared, and the processes it
+// forks inherit the empty sets.
+bool DropCapabilities()
+{
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
+    for (int cap = 0; prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0; cap++)
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+        {
+            if (errno != EPERM) return false;
+            break;  // without CAP_SETPCAP, as any user but root
+        }
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
 // A sanitizer checks for leaks at exit from a thread that traces the others, which no filter
 // here allows: the check runs now, once, and not again at exit.
 void LeakCheckNow()
@@ -149,7 +168,10 @@ std::vector<Rule> DecodeRules()
         {SYS_munmap, {}},
         {SYS_brk, {}},
         {SYS_mremap, {}},
-        {SYS_madvise, {}},
+        // The decode stack given back between a reused decoder's decodes: the only advice seen (the
+        // allocator of a single thread gives memory back by brk and munmap). Others reach kernel
+        // code no decode needs, and one poisons pages.
+        {SYS_madvise, {LowIs(2, MADV_DONTNEED), HighIsZero(2)}},
         {SYS_mprotect, {LowHasNone(2, PROT_EXEC), HighIsZero(2)}},
         {SYS_futex, {}},
         // The input's status, by descriptor only: glibc's fstat goes through newfstatat, whose path a
@@ -169,6 +191,12 @@ std::vector<Rule> DecodeRules()
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer takes down its alternate signal stack in _exit.
     rules.push_back({SYS_sigaltstack, {}});
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer runtimes' advice on the memory they map for a decode (seen under
+    // AddressSanitizer and ThreadSanitizer).
+    for (int advice : {MADV_NOHUGEPAGE, MADV_DONTDUMP})
+        rules.push_back({SYS_madvise, {LowIs(2, uint32_t(advice)), HighIsZero(2)}});
 #endif
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer reads the clock through the system call, in a forked child among others.
@@ -254,7 +282,7 @@ bool ConfineDecoderServer()
 {
     LeakCheckNow();
     const std::vector<Rule> decode = DecodeRules(), server = ServerRules();
-    return Install({&server, &decode});
+    return DropCapabilities() && Install({&server, &decode});
 }
 
 }  // namespace AppCore

@@ -16,6 +16,7 @@ bool ConfineDecode();
 bool ConfineDecodeWorker(int socket);
 // The same walls for the long-lived process that forks the decoding ones; wider, since it
 // receives requests, forks, limits and confines its children, waits for them and kills them.
+// First it drops every capability, for itself and every process it forks, even when started by root.
 bool ConfineDecoderServer();
 
 }  // namespace AppCore

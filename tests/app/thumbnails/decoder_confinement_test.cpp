@@ -1,9 +1,12 @@
 // A decoder taken over by its file can answer a thumbnail or end, nothing else: whatever it
 // tries besides fails or ends it, that decode fails, the viewer is unharmed and the next decode
-// works. It runs without new privileges, under the filter, with no environment and with limits
-// on its memory, CPU time, core file, processes and descriptors.
+// works. It runs without new privileges or capabilities, under the filter, with no environment
+// and with limits on its memory, CPU time, core file, processes and descriptors.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/futex.h>
+#include <linux/sched.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -93,6 +96,13 @@ uint64_t StatusKiB(const std::string& status, const std::string& field)
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + field.size() + 1));
 }
 
+// A set of capabilities as /proc/<pid>/status shows it; all ones when the field is missing.
+uint64_t Capabilities(const std::string& status, const std::string& set)
+{
+    size_t at = status.find(set + ":");
+    return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + set.size() + 1), nullptr, 16);
+}
+
 // The process a decode of program runs in: a child of that program's decoder server.
 pid_t DecodeProcessOf(const std::string& program)
 {
@@ -145,6 +155,8 @@ TEST_F(Confinement, WhatATakenOverDecoderTriesFailsAndTheNextDecodeWorks)
         {"open a socket", "socket", ""},
         {"connect to the display", "display", display},
         {"signal its parent", "signal", viewer},
+        {"signal its server", "signalserver", ""},
+        {"poison a page of its own", "hwpoison", ""},
         {"open its parent's memory", "procmem", viewer},
         {"fork", "fork", ""},
         {"run /bin/sh", "exec", ""},
@@ -226,6 +238,8 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
             });
         const std::string proc = "/proc/" + std::to_string(decoder);
         const std::string environment = Read(proc + "/environ"), limits = Read(proc + "/limits");
+        const std::string server =
+            Read("/proc/" + std::to_string(AppCore::DecoderServerPid(DPV_FAULTY_DECODER)) + "/status");
         if (decoder) ::kill(decoder, SIGKILL);
         decode.join();
         AppCore::StopDecoderServers();
@@ -233,6 +247,18 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         ASSERT_TRUE(confined) << status;
         EXPECT_EQ(outcome, DecodeOutcome::FileFault);
         EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
+        // No capability in the decoder or its server, though this test may run as root; nor any in
+        // the bounding set where this test may take them from it.
+        const bool mayDropBounding = (Capabilities(Read("/proc/self/status"), "CapEff") >> CAP_SETPCAP) & 1;
+        for (const std::string& of : {status, server})
+        {
+            for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+                EXPECT_EQ(Capabilities(of, set), 0u) << set << "\n" << of;
+            if (mayDropBounding)
+            {
+                EXPECT_EQ(Capabilities(of, "CapBnd"), 0u) << of;
+            }
+        }
         // Nothing of the viewer's: only the loader's binding mode and the allocator's cache, which
         // the viewer sets itself.
         EXPECT_EQ(environment,
@@ -333,6 +359,46 @@ int WaitFor(pid_t pid)
     _exit(0);
 }
 
+constexpr int kNoSuchCall = 40, kNoNamespace = 41;
+
+std::string Ending(int signal) { return "signal " + std::to_string(signal); }
+
+std::string EndingOf(int status)
+{
+    return WIFSIGNALED(status) ? Ending(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// In a forked child: attempt, confined as the server, in a process group of its own and, when
+// alone, in a pid namespace where it is the only process, so that a signal it sends to its group
+// or to every process reaches nothing but itself should the filter let it through. The child ends
+// as the attempt did; no core file.
+[[noreturn]] void AttemptAsServer(void (*attempt)(), bool alone)
+{
+    rlimit none = {0, 0};
+    CHILD_CHECK(setrlimit(RLIMIT_CORE, &none) == 0 && setpgid(0, 0) == 0, 10);
+    if (alone)
+    {
+        // As root, or as any user where user namespaces may be made.
+        CHILD_CHECK(unshare(CLONE_NEWPID) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWPID) == 0, kNoNamespace);
+        pid_t inside = fork();
+        CHILD_CHECK(inside >= 0, 11);
+        if (inside > 0)
+        {
+            int status = WaitFor(inside);
+            CHILD_CHECK(WIFSIGNALED(status), WEXITSTATUS(status));
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            signal(WTERMSIG(status), SIG_DFL);
+            raise(WTERMSIG(status));
+            _exit(12);
+        }
+    }
+    CHILD_CHECK(AppCore::ConfineDecoderServer(), 13);
+    attempt();
+    _exit(0);
+}
+
 }  // namespace
 
 // The long-lived process that forks the decodes: it forks, its children limit and confine
@@ -370,6 +436,9 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
     {
         const char* tries;
         void (*attempt)();
+        // How it is refused: the process ended by the filter, or an exit with kNoSuchCall.
+        std::string refusal = Ending(SIGSYS);
+        bool alone = false;  // in a pid namespace of its own
     };
     const Row rows[] = {
         {"run a program", [] { execl("/bin/true", "true", nullptr); }},
@@ -379,6 +448,26 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
         {"signal its parent but to kill a child", [] { (void)::kill(getppid(), 0); }},
         {"signal every process", [] { (void)::kill(-1, 0); }},
         {"signal its group", [] { (void)::kill(0, 0); }},
+        // SIGKILL, where it could reach only the process that sends it were it let through.
+        {"kill its group", [] { (void)::kill(0, SIGKILL); }},
+        {"kill its group by number", [] { (void)::kill(-getpid(), SIGKILL); }},
+        {"kill every process", [] { (void)::kill(-1, SIGKILL); }, Ending(SIGSYS), true},
+        {"fork into a new user namespace",
+         []
+         {
+             if (::syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, 0, 0, 0, 0) == 0) _exit(0);
+         }},
+        // Refused as a kernel without clone3 would, which glibc falls back from to clone.
+        {"fork by clone3",
+         []
+         {
+             clone_args args = {};
+             args.flags = CLONE_NEWUSER;
+             args.exit_signal = SIGCHLD;
+             if (::syscall(SYS_clone3, &args, sizeof args) == 0) _exit(0);
+             if (errno == ENOSYS) _exit(kNoSuchCall);
+         },
+         "exit " + std::to_string(kNoSuchCall)},
         {"map memory executable",
          [] { (void)mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); }},
     };
@@ -387,15 +476,13 @@ TEST(DecoderServerConfinement, ForksConfinedDecodesAndNothingElse)
         SCOPED_TRACE(row.tries);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0)
+        if (pid == 0) AttemptAsServer(row.attempt, row.alone);
+        const std::string ending = EndingOf(WaitFor(pid));
+        if (ending == "exit " + std::to_string(kNoNamespace))
         {
-            CHILD_CHECK(AppCore::ConfineDecoderServer(), 10);
-            row.attempt();
-            _exit(0);
+            printf("Not tried, for want of a pid namespace of its own: %s\n", row.tries);
+            continue;
         }
-        status = WaitFor(pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                  : "signal " + std::to_string(WTERMSIG(status)));
+        EXPECT_EQ(ending, row.refusal);
     }
 }

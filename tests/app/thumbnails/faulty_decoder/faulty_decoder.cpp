@@ -68,6 +68,8 @@ bool OnlyTheFileAndThePipe()
 
 // Decodes this process has been given, this one included.
 int gDecodes = 0;
+// The decoder server: the process main runs in, which forks every decoder.
+pid_t gServer = 0;
 
 bool Contains(const unsigned char* at, size_t size, const std::vector<unsigned char>& needle,
               const unsigned char* except)
@@ -333,6 +335,17 @@ bool Escapes(const unsigned char* data, size_t size, bool& asked)
                                     socklen_t(sizeof at.sun_family + 1 + name.size())) == 0;
     }
     if (Names(data, size, "signal")) return ::kill(pid_t(atoi(arg("signal").c_str())), SIGUSR1) == 0;
+    // A signal a process ignores unless it asks for it: one let through ends no decode.
+    if (Names(data, size, "signalserver")) return ::syscall(SYS_tgkill, gServer, gServer, SIGURG) == 0;
+    if (Names(data, size, "hwpoison"))
+    {
+        // Over none of the page's bytes: the kernel returns before it acts on the advice, so that the
+        // call, let through, poisons nothing; that it returns at all is the escape.
+        void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return false;
+        (void)madvise(page, 0, MADV_HWPOISON);
+        return true;
+    }
     if (Names(data, size, "procmem"))
         return ::open(("/proc/" + arg("procmem") + "/mem").c_str(), O_RDWR) >= 0;
     if (Names(data, size, "fork"))
@@ -517,4 +530,8 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
 
 }  // namespace
 
-int main(int argc, char** argv) { return AppCore::RunDecoderProgram(argc, argv, Faulty); }
+int main(int argc, char** argv)
+{
+    gServer = getpid();
+    return AppCore::RunDecoderProgram(argc, argv, Faulty);
+}
