@@ -62,7 +62,10 @@ class InputMethodServer:
 
 def keys_reach(v, d, win):
     """Select all and copy, as keys: the listing arrives on the clipboard."""
-    return v.alive() and e2e.copy_all(d, win, e2e.FIXTURE_TEXT) == e2e.FIXTURE_TEXT
+    try:
+        return v.alive() and e2e.copy_all(d, win, e2e.FIXTURE_TEXT) == e2e.FIXTURE_TEXT
+    except xerror.XError:  # the window has gone with the program
+        return False
 
 
 # scenario: (keys typed after the kill, a new server started after it)
@@ -104,7 +107,8 @@ def run(exe, work, keys_after, comes_back):
             e2e.fail("keys did not reach the program through the new input method")
         server.kill()
         if not keys_reach(v, d, win):
-            e2e.fail("keys did not reach the program after the new input method ended")
+            e2e.fail("keys did not reach the program after the new input method ended (exit status %s)"
+                     % v.proc.poll())
     status = v.close(d, win)
     if status != 0:
         e2e.fail("exit status %s" % status)
