@@ -122,6 +122,19 @@ struct CharTarget : AppCore::WindowBase
     std::atomic<bool> scriptDone{false};
     int framesAfterScript = 0;
 
+    // No swapchain here: frames only step the input, which this target holds while it lives.
+    CharTarget()
+    {
+        ready = true;
+        continuousPoll = true;
+        UILib::UISetInputStatePointer(GetInputState());
+        UILib::UISetDisplayStatePointer(GetDisplayState());
+    }
+    ~CharTarget()
+    {
+        UILib::UISetInputStatePointer(nullptr);
+        UILib::UISetDisplayStatePointer(nullptr);
+    }
     std::string Typed()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -172,17 +185,12 @@ TEST(InputMethodGui, TypedCharactersOutliveTheServer)
         ASSERT_NE(window.GetParameters().window, nullptr);
         EXPECT_EQ(server->Clients(), 1) << "the window did not take the input method";
         CharTarget target;
-        target.ready = true;  // no swapchain here: frames only step the input
-        target.continuousPoll = true;
-        UILib::UISetInputStatePointer(target.GetInputState());
-        UILib::UISetDisplayStatePointer(target.GetDisplayState());
         std::thread script(
             [&]
             {
                 std::system(
-                    "xdotool mousemove --window $(xdotool search --sync --classname "
-                    "'^tallix.datapackviewer$' | "
-                    "head -n1) 100 120");
+                    "xdotool mousemove --window "
+                    "$(xdotool search --sync --classname '^tallix.datapackviewer$' | head -n1) 100 120");
                 if (!Type(target, "ab")) failed = "no characters through the server";
                 server->Kill();
                 if (failed.empty() && !Type(target, "cd")) failed = "no characters after the server's end";
@@ -195,8 +203,6 @@ TEST(InputMethodGui, TypedCharactersOutliveTheServer)
         window.RenderingLoop(target);
         script.join();
         EXPECT_EQ(target.Typed(), "abcdef");
-        UILib::UISetInputStatePointer(nullptr);
-        UILib::UISetDisplayStatePointer(nullptr);
     }
     EXPECT_EQ(failed, "");
     server.reset();
