@@ -10,6 +10,7 @@
 
 #include "engine/c_EngineState.h"
 #include "engine/c_X11Errors.h"
+#include "engine/c_X11GlfwInputMethod.h"
 #include "engine/c_X11GlfwQueries.h"
 #include "engine/c_X11GlfwSelections.h"
 #include "engine/ch_Texture.h"
@@ -138,6 +139,7 @@ static void SetWindowIcons(GLFWwindow* window)
 
 void Window::Create(const char* title, int width, int height)
 {
+    GuardGlfwInputMethod();
     if (!glfwInit())
     {
         glfwTerminate();

@@ -35,6 +35,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick python3-xlib
   dbus dbus-daemon dbus-x11 python3-dbusmock python3 locales
+  libxkbcommon-dev xsunpinyin
 )
 missing=()
 for p in "${packages[@]}"; do
