@@ -98,7 +98,7 @@ bool IsWindowIconFile(const std::filesystem::path& path)
 
 Window::~Window()
 {
-    drops.reset();
+    ReleaseGlfwDrops(drops);
     if (clipboard)
     {
         UILib::UISetClipboardBackend({});

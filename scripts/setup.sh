@@ -35,6 +35,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick python3-xlib
   dbus dbus-daemon dbus-x11 python3-dbusmock python3 locales
+  python3-gi gir1.2-gtk-4.0 gir1.2-gtk-3.0 python3-pyqt5
 )
 missing=()
 for p in "${packages[@]}"; do
