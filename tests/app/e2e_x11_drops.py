@@ -204,12 +204,39 @@ def s_drop_any_window(exe, work):
         finally:
             reading.close()
 
+    def no_source(s):
+        """Messages naming no source window (0, 1): unanswered, since an answer would go to the
+        window under the pointer or in focus, here one of the test's."""
+        mine = s.d.screen().root.create_window(0, 0, 100, 100, 0, X.CopyFromParent, override_redirect=1)
+        mine.map()
+        s.d.sync()
+        try:
+            x11.wait_until(lambda: mine.get_attributes().map_state == X.IsViewable)
+            mine.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+            pointer_to(s.d, 50, 50)
+            atom = s.d.intern_atom
+            for named in (X.PointerWindow, X.InputFocus):
+                for message, data in (("XdndEnter", [x11.XDND_VERSION << 24, atom("text/uri-list"), 0, 0]),
+                                      ("XdndPosition", [0, 0, X.CurrentTime, atom("XdndActionCopy")]),
+                                      ("XdndDrop", [0, X.CurrentTime, 0, 0])):
+                    x11._client_message(s.d, s.dest, s.target, message, [named] + data)
+            # Answered in turn: any answer to those would have come before this one.
+            if s.position(30) is not False:
+                return "a real source's position after them was not answered as refused"
+            if len(s.statuses) != 1 or s.finished is not None:
+                return "answered: %d statuses, finished %r" % (len(s.statuses) - 1, s.finished)
+            return None
+        finally:
+            mine.destroy()
+            s.d.sync()
+
     BOTH = (False, True)  # to the proxy, to the window
     # what, sequence, files it opens, where its messages go
     rows = [("a whole drag", whole, 1, BOTH), ("a drag moved from the proxy to the window", moved_on, 1, (True,)),
             ("a position and a drop without an enter", refused, 0, BOTH),
             ("a drag of a newer version", newer_version, 0, BOTH),
-            ("a third source while a list is read", while_reading, 1, BOTH)]
+            ("a third source while a list is read", while_reading, 1, BOTH),
+            ("messages naming no source window", no_source, 0, BOTH)]
     errors = []
     for what, run, files, dests in rows:
         for to_window in dests:
