@@ -11,6 +11,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_gui as e2e  # noqa: E402
 from e2e_gui import x11  # noqa: E402
+from e2e_x11_hostile import WindowManager  # noqa: E402
 
 X = x11.X
 
@@ -319,13 +320,10 @@ class ToolkitSource(e2e.Viewer):
         return any(l == word for l in self.lines)
 
 
-def s_toolkit_drags(exe, work):
-    """Programs of GTK 4, GTK 3 and Qt 5 drag a file onto the viewer with the mouse: each drop
-    opens its file, and each source sees its drag end."""
+def toolkit_drags(exe, work, where, errors):
     v, d, win = e2e.start(exe)
     ox, oy = x11.window_origin(d, win)
     w, h = x11.window_size(win)
-    errors = []
     for toolkit in TOOLKITS:
         name = toolkit + ".dp"
         path = fixture(work, name)
@@ -343,6 +341,10 @@ def s_toolkit_drags(exe, work):
         # or the pointer in a drag left hanging.
         source.proc.kill()
         source.proc.wait()
+        # A source that took the focus in a frame leaves none when it ends, and the test's manager
+        # gives none: the keyboard follows the pointer again.
+        d.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
+        d.sync()
         err = []
         if not source.has("accepted"):
             err.append("the source was never told its drag was taken")
@@ -350,15 +352,30 @@ def s_toolkit_drags(exe, work):
             err.append("the source's drag did not end")
         if len(opened(v)) != before + 1:
             err.append("%d files opened" % (len(opened(v)) - before))
-        elif '"%s"' % name not in e2e.copy_all(d, win):
+        elif not x11.wait_until(lambda: '"%s"' % name in e2e.copy_all(d, win), 30):
             err.append("the file shown is not %s" % name)
-        print("%s: %s" % (toolkit, "; ".join(err) or "ok"))
+        print("%s, %s: %s" % (toolkit, where, "; ".join(err) or "ok"))
         if err:
-            errors.append("%s: %s" % (toolkit, "; ".join(err)))
+            errors.append("%s, %s: %s" % (toolkit, where, "; ".join(err)))
+    if v.close(d, win) != 0:
+        errors.append("%s: exit status %s" % (where, v.proc.returncode))
+
+
+def s_toolkit_drags(exe, work):
+    """Programs of GTK 4, GTK 3 and Qt 5 drag a file onto the viewer with the mouse, with no window
+    manager and with the windows in a reparenting manager's frames: each drop opens its file, and
+    each source sees its drag end."""
+    errors = []
+    toolkit_drags(exe, work, "no window manager", errors)
+    wm = WindowManager()
+    try:
+        toolkit_drags(exe, work, "in frames", errors)
+        if not wm.framed:
+            errors.append("the window manager framed no window")
+    finally:
+        wm.stop()
     if errors:
         e2e.fail("; ".join(errors))
-    if v.close(d, win) != 0:
-        e2e.fail("exit status %s" % v.proc.returncode)
 
 
 SCENARIOS = {"drop_other_source": s_drop_other_source, "drop_endless_list": s_drop_endless_list,
