@@ -99,7 +99,7 @@ bool IsWindowIconFile(const std::filesystem::path& path)
 
 Window::~Window()
 {
-    drops.reset();
+    ReleaseGlfwDrops(drops);
     if (clipboard)
     {
         UILib::UISetClipboardBackend({});

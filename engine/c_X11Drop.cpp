@@ -138,6 +138,14 @@ void X11DropTarget::Send(const Drag& to, Atom message, uint32_t l1, uint32_t l2,
     xcb_send_event(connection, 0, to.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
 }
 
+void X11DropTarget::Forward(const xcb_client_message_event_t& e)
+{
+    xcb_client_message_event_t ev = e;
+    ev.response_type = XCB_CLIENT_MESSAGE;  // as sent: the server refuses an event marked sent
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    xcb_flush(connection);
+}
+
 void X11DropTarget::OnEnter(const xcb_client_message_event_t* e)
 {
     const uint32_t* l = e->data.data32;
@@ -156,33 +164,34 @@ void X11DropTarget::OnEnter(const xcb_client_message_event_t* e)
 
 void X11DropTarget::OnOtherSource(const xcb_client_message_event_t* e)
 {
-    if (e->data.data32[0] != waiting.source || waiting.source == 0) return;
+    bool isWaiting = waiting.source != 0 && e->data.data32[0] == waiting.source;
+    Drag other;
+    other.source = e->data.data32[0];
+    other.target = e->window;
+    other.version = kXdndVersion;  // not known: whoever drops is told
+    const Drag& to = isWaiting ? waiting : other;
     if (e->type == atoms[XdndPosition])
-        Send(waiting, XdndStatus, 0, 0, 0, 0);
-    else if (e->type == atoms[XdndLeave])
-        waiting = Drag{};
-    else if (e->type == atoms[XdndDrop])
-    {
-        if (waiting.version >= 2) Send(waiting, XdndFinished, 0, 0, 0, 0);
-        waiting = Drag{};
-    }
+        Send(to, XdndStatus, 0, 0, 0, 0);
+    else if (e->type == atoms[XdndDrop] && to.version >= 2)
+        Send(to, XdndFinished, 0, 0, 0, 0);
+    if (isWaiting && (e->type == atoms[XdndLeave] || e->type == atoms[XdndDrop])) waiting = Drag{};
 }
 
 void X11DropTarget::OnClientMessage(const xcb_client_message_event_t* e)
 {
-    if (e->format != 32) return;
     const uint32_t* l = e->data.data32;
+    // A source of 0 or 1 would have our answers go to the window under the pointer or in focus.
+    if (e->format != 32 || l[0] <= XCB_SEND_EVENT_DEST_ITEM_FOCUS) return;
     if (e->type == atoms[XdndEnter])
     {
         OnEnter(e);
         return;
     }
-    if (drag.receiving && l[0] != drag.source)
+    if (l[0] != drag.source || drag.source == 0)
     {
         OnOtherSource(e);
         return;
     }
-    if (l[0] != drag.source || drag.source == 0) return;
     if (e->type == atoms[XdndPosition])
     {
         // Accepted anywhere in the window, with a copy; positions keep coming.

@@ -2,7 +2,9 @@
 // Files dropped on the window, taken through XDND on an X connection and a thread of our own.
 // GLFW 3.3 reads a dropped list unsafely: it scans a long address past its end, cuts a name at
 // %00, ignores the host and opens relative addresses. So the GLFW window names our window as
-// its XDND proxy, drag sources talk to us, and GLFW's own XDND handling never sees a drop.
+// its XDND proxy, drag sources talk to us, and GLFW's own XDND handling never sees a drop:
+// messages a source sends the GLFW window itself (GTK 4 does once the pointer has moved on it)
+// are passed on to us.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,6 +43,9 @@ public:
     bool Ready() const { return connection != nullptr; }
     // The last drop not yet taken, if any.
     bool Take(DroppedFile& out);
+    // A drag message that came to the window we stand in for: it goes to our window through the
+    // X server, so that it keeps its place among the messages sources send us. Any thread.
+    void Forward(const xcb_client_message_event_t& e);
 
 private:
     enum Atom
@@ -96,6 +101,7 @@ private:
     void Run();
     void OnClientMessage(const xcb_client_message_event_t* e);
     void OnEnter(const xcb_client_message_event_t* e);
+    // A source whose drag is not taken now: refused, and answered all the same.
     void OnOtherSource(const xcb_client_message_event_t* e);
     void OnSelectionNotify(const xcb_selection_notify_event_t* e);
     void OnPropertyNotify(const xcb_property_notify_event_t* e);
@@ -110,7 +116,10 @@ private:
 };
 
 // Keeps GLFW's own XDND handling from seeing any drop message on the window's display and
-// makes a drop target of ours the window's proxy; null when that target cannot start.
+// makes a drop target of ours the window's proxy, which also answers the messages that sources
+// send the window itself; null when that target cannot start.
 std::unique_ptr<X11DropTarget> TakeOverGlfwDrops(GLFWwindow* window);
+// Ends the target; the window's messages are muted still.
+void ReleaseGlfwDrops(std::unique_ptr<X11DropTarget>& target);
 
 }  // namespace AppCore

@@ -4,6 +4,9 @@
 #include "engine/c_X11GlfwSelections.h"
 
 #include <GLFW/glfw3.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
 
 // Last: Xlibint.h defines min and max.
 #include <X11/Xlib.h>
@@ -19,15 +22,35 @@ namespace AppCore
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 static WireToEvent s_clientMessageWire = nullptr;
 static ::Atom s_mutedMessages[4] = {};
+// Where the muted messages go on to; read inside Xlib, changed with the display locked.
+static X11DropTarget* s_target = nullptr;
 
-// Runs inside Xlib with the display locked: it only looks at the converted event. Returning
-// False leaves the event out of the queue.
+// Runs inside Xlib with the display locked: it only looks at the converted event and hands the
+// message on through a connection of the target's own. Returning False leaves the event out of
+// the queue.
 static Bool MutedWireToEvent(Display* display, XEvent* out, xEvent* wire)
 {
     if (!s_clientMessageWire(display, out, wire)) return False;
     for (::Atom a : s_mutedMessages)
-        if (out->xclient.message_type == a) return False;
+        if (out->xclient.message_type == a)
+        {
+            // A source that sends to the window and not its proxy is answered all the same.
+            xcb_client_message_event_t message;
+            static_assert(sizeof(message) == sizeof(*wire));
+            std::memcpy(&message, wire, sizeof(message));
+            if (s_target) s_target->Forward(message);
+            return False;
+        }
     return True;
+}
+
+static void ForwardTo(X11DropTarget* target)
+{
+    Display* display = glfwGetX11Display();
+    if (!display) return;
+    LockDisplay(display);
+    s_target = target;
+    UnlockDisplay(display);
 }
 
 static void MuteGlfwDrops(Display* display)
@@ -49,7 +72,14 @@ std::unique_ptr<X11DropTarget> TakeOverGlfwDrops(GLFWwindow* window)
     if (display) XSync(display, False);
     auto target = std::make_unique<X11DropTarget>(uint32_t(glfwGetX11Window(window)), glfwPostEmptyEvent);
     if (!target->Ready()) target.reset();
+    ForwardTo(target.get());
     return target;
+}
+
+void ReleaseGlfwDrops(std::unique_ptr<X11DropTarget>& target)
+{
+    ForwardTo(nullptr);
+    target.reset();
 }
 
 }  // namespace AppCore
