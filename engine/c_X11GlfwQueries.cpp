@@ -53,29 +53,68 @@ static F NextDefinition(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-}  // namespace AppCore
-
 using GetPropertyCall = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                                 unsigned long*, unsigned char**);
-using GetOwnerCall = Window (*)(Display*, Atom);
+static const GetPropertyCall s_nextGetProperty = NextDefinition<GetPropertyCall>("XGetWindowProperty");
 
-// A property not in the shape of the type asked for reads as absent: as GLFW checks nothing but
-// the item count, it then reads nothing.
-extern "C" __attribute__((visibility("default"))) int XGetWindowProperty(
-    Display* display, Window window, Atom property, long offset, long length, Bool remove, Atom wanted,
-    Atom* type, int* format, unsigned long* items, unsigned long* after, unsigned char** data)
+static int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window a manager names on the root names itself in turn while that manager runs; one that
+// ended leaves the root naming a window that is gone.
+static bool NamesItself(Display* display, Window check, Atom property)
 {
-    static const GetPropertyCall next = AppCore::NextDefinition<GetPropertyCall>("XGetWindowProperty");
-    int status =
-        next(display, window, property, offset, length, remove, wanted, type, format, items, after, data);
-    AppCore::s_checkedReads++;
-    if (status != Success || !AppCore::Misshapen(display, offset, wanted, *type, *format, *items, *after))
-        return status;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Its reply comes after any error, so the error is ours to take.
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    int status = s_nextGetProperty(display, check, property, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                   &after, &data);
+    XSetErrorHandler(previous);
+    bool named = status == Success && type == XA_WINDOW && format == 32 && items == 1 &&
+                 reinterpret_cast<unsigned long*>(data)[0] == check;
+    if (data) XFree(data);
+    return named;
+}
+
+// GLFW 3.3 reads the window the root's _NET_SUPPORTING_WM_CHECK names under an X error handler of
+// its own, and keeps that handler when the read fails: its next one then aborts the program.
+static bool NamesAWindowGone(Display* display, Window window, Atom property, Atom type, int format,
+                             unsigned long items, unsigned char* data)
+{
+    if (window != DefaultRootWindow(display) || type != XA_WINDOW || format != 32 || items == 0) return false;
+    if (property != XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)) return false;
+    return !NamesItself(display, reinterpret_cast<unsigned long*>(data)[0], property);
+}
+
+static void ReadAsAbsent(Atom* type, int* format, unsigned long* items, unsigned long* after,
+                         unsigned char** data)
+{
     if (*data) XFree(*data);
     *data = nullptr;
     *type = None;
     *format = 0;
     *items = *after = 0;
+}
+
+}  // namespace AppCore
+
+using GetOwnerCall = Window (*)(Display*, Atom);
+
+// A property not in the shape of the type asked for reads as absent: as GLFW checks nothing but
+// the item count, it then reads nothing. So does a root naming a manager's window that is gone.
+extern "C" __attribute__((visibility("default"))) int XGetWindowProperty(
+    Display* display, Window window, Atom property, long offset, long length, Bool remove, Atom wanted,
+    Atom* type, int* format, unsigned long* items, unsigned long* after, unsigned char** data)
+{
+    int status = AppCore::s_nextGetProperty(display, window, property, offset, length, remove, wanted, type,
+                                            format, items, after, data);
+    AppCore::s_checkedReads++;
+    if (status != Success) return status;
+    if (AppCore::Misshapen(display, offset, wanted, *type, *format, *items, *after) ||
+        AppCore::NamesAWindowGone(display, window, property, *type, *format, *items, *data))
+        AppCore::ReadAsAbsent(type, format, items, after, data);
     return status;
 }
 

@@ -5,7 +5,8 @@
 // eight times past the data: the root's EWMH properties at start, the work area, and its window's
 // WM_STATE and _NET_WM_STATE on each PropertyNotify. And at its end, when its helper window is
 // the clipboard's owner (which any program can make it), it waits for a clipboard manager
-// without limit.
+// without limit. A root that names a manager's window that is gone (the manager ended) makes it
+// abort at its start.
 //
 // This program defines XGetWindowProperty and XGetSelectionOwner itself: GLFW links Xlib
 // dynamically, so its calls reach these first. The answer GLFW acts on is the one checked, which

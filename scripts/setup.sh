@@ -36,7 +36,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick python3-xlib
   dbus dbus-daemon dbus-x11 python3-dbusmock python3 locales
   libxkbcommon-dev xsunpinyin
-  python3-gi gir1.2-gtk-4.0 gir1.2-gtk-3.0 python3-pyqt5
+  python3-gi gir1.2-gtk-4.0 gir1.2-gtk-3.0 python3-pyqt5 openbox
 )
 missing=()
 for p in "${packages[@]}"; do

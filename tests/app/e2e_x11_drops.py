@@ -3,9 +3,11 @@
 another program holds, a list in pieces that never ends, and drags from real toolkits' programs.
 Usage: e2e_x11_drops.py <dpviewer> <scenario>. Each scenario starts its own program."""
 import os
+import subprocess
 import sys
 import time
 
+from Xlib import Xatom, display, error as Xerror
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -361,10 +363,41 @@ def toolkit_drags(exe, work, where, errors):
         errors.append("%s: exit status %s" % (where, v.proc.returncode))
 
 
+class Openbox:
+    """Debian's openbox, managing the display until stopped."""
+
+    def __init__(self):
+        self.d = display.Display()
+        root = self.d.screen().root
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        check = self.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+        def managing():
+            # The root may still name the window of a manager that ended.
+            named = root.get_full_property(check, Xatom.WINDOW)
+            if not named or not named.value:
+                return False
+            try:
+                own = self.d.create_resource_object("window", named.value[0]).get_full_property(check, Xatom.WINDOW)
+            except Xerror.BadWindow:
+                return False
+            return bool(own and own.value and own.value[0] == named.value[0])
+
+        if not x11.wait_until(managing, 30):
+            self.stop()
+            e2e.fail("openbox did not start")
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.d.close()
+
+
 def s_toolkit_drags(exe, work):
     """Programs of GTK 4, GTK 3 and Qt 5 drag a file onto the viewer with the mouse, with no window
-    manager and with the windows in a reparenting manager's frames: each drop opens its file, and
-    each source sees its drag end."""
+    manager, with the windows in a reparenting manager's frames and under openbox: each drop opens
+    its file, and each source sees its drag end."""
     errors = []
     toolkit_drags(exe, work, "no window manager", errors)
     wm = WindowManager()
@@ -372,6 +405,11 @@ def s_toolkit_drags(exe, work):
         toolkit_drags(exe, work, "in frames", errors)
         if not wm.framed:
             errors.append("the window manager framed no window")
+    finally:
+        wm.stop()
+    wm = Openbox()
+    try:
+        toolkit_drags(exe, work, "under openbox", errors)
     finally:
         wm.stop()
     if errors:

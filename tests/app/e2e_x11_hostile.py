@@ -140,10 +140,18 @@ def s_root_properties(exe, work):
     proper = [("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW, 32, [check.id]), ("_NET_SUPPORTED", Xatom.ATOM, 32, supported),
               ("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 32, [0]), ("_NET_WORKAREA", Xatom.CARDINAL, 32, [0, 0, 1600, 1000])]
     check.change_property(atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32, [check.id])
+    # As a manager that ended leaves it: the root names a window that is gone.
+    gone = root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent)
+    gone.destroy()
+    bare = root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent)
     # what, the root's properties that differ from a manager's
     rows = [("_NET_SUPPORTED of 8-bit items, 256 KiB", [("_NET_SUPPORTED", Xatom.ATOM, 8, b"\x01" * BIG)]),
             ("_NET_SUPPORTED of 16-bit items", [("_NET_SUPPORTED", Xatom.ATOM, 16, [1] * (BIG // 2))]),
             ("_NET_SUPPORTING_WM_CHECK of one 8-bit item", [("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW, 8, b"\x01")]),
+            ("_NET_SUPPORTING_WM_CHECK naming a window that is gone",
+             [("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW, 32, [gone.id])]),
+            ("_NET_SUPPORTING_WM_CHECK naming a window without it",
+             [("_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW, 32, [bare.id])]),
             ("_NET_WORKAREA of 8-bit items, 256 KiB, desktop 65535",
              [("_NET_WORKAREA", Xatom.CARDINAL, 8, b"\x01" * BIG), ("_NET_CURRENT_DESKTOP", Xatom.CARDINAL, 32, [65535])])]
     for i, (what, changed) in enumerate(rows):
