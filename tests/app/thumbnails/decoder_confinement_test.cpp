@@ -40,12 +40,18 @@ struct Confinement : testing::Test
 {
     fs::path dir;
 
+    // No decoder server, nor an idle decoder of one, is left from an earlier case.
     void SetUp() override
     {
+        AppCore::StopDecoderServers();
         dir = fs::temp_directory_path() / ("dpv_confinement_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        AppCore::StopDecoderServers();
+        fs::remove_all(dir);
+    }
     // A greyscale image whose pixels name what the faulty decoder is to do.
     std::string Faulty(const std::string& name, const std::string& fault, const std::string& arg = "",
                        size_t side = 0)
@@ -93,15 +99,18 @@ uint64_t StatusKiB(const std::string& status, const std::string& field)
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + field.size() + 1));
 }
 
-// The process a decode of program runs in: a child of that program's decoder server.
-pid_t DecodeProcessOf(const std::string& program)
+// The process decoding file with program: the child of that program's decoder server whose input
+// is the file. Other children may be reused decoders, idle or between decodes.
+pid_t DecodeProcessOf(const std::string& program, const std::string& file)
 {
     int server = AppCore::DecoderServerPid(program);
     if (server <= 0) return 0;
     std::ifstream children("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
                            "/children");
-    pid_t pid = 0;
-    return children >> pid ? pid : 0;
+    std::error_code error;
+    for (pid_t pid = 0; children >> pid;)
+        if (fs::equivalent("/proc/" + std::to_string(pid) + "/fd/0", file, error)) return pid;
+    return 0;
 }
 
 bool Wait(const std::function<bool()>& done)
@@ -219,7 +228,7 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         bool confined = Wait(
             [&]
             {
-                decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER);
+                decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER, sleeper);
                 status = decoder ? Read("/proc/" + std::to_string(decoder) + "/status") : "";
                 return status.find("Seccomp:\t2") != std::string::npos &&
                        status.find("State:\tS") != std::string::npos;
