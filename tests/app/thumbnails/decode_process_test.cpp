@@ -24,6 +24,8 @@
 #include "foundation/ch_ThreadPool.h"
 #include "tests/support/Png16.h"
 
+#include "ThumbTestFiles.h"
+
 #include <stb_image_write.h>
 
 extern char** environ;
@@ -445,7 +447,7 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
         [&]
         {
             return std::istringstream(ChildrenOf(viewer)) >> server &&
-                   std::istringstream(ChildrenOf(server)) >> decoder;
+                   (decoder = DecodingProcessOf(server, sleeper)) > 0;
         });
     if (!started) ::kill(viewer, SIGKILL);
     ASSERT_TRUE(started);

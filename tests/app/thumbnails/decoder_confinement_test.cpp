@@ -99,18 +99,11 @@ uint64_t StatusKiB(const std::string& status, const std::string& field)
     return at == std::string::npos ? 0 : std::stoull(status.substr(at + field.size() + 1));
 }
 
-// The process decoding file with program: the child of that program's decoder server whose input
-// is the file. Other children may be reused decoders, idle or between decodes.
+// The process decoding file with program.
 pid_t DecodeProcessOf(const std::string& program, const std::string& file)
 {
     int server = AppCore::DecoderServerPid(program);
-    if (server <= 0) return 0;
-    std::ifstream children("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
-                           "/children");
-    std::error_code error;
-    for (pid_t pid = 0; children >> pid;)
-        if (fs::equivalent("/proc/" + std::to_string(pid) + "/fd/0", file, error)) return pid;
-    return 0;
+    return server > 0 ? DecodingProcessOf(server, file) : 0;
 }
 
 bool Wait(const std::function<bool()>& done)
