@@ -283,13 +283,19 @@ struct Children
 };
 
 // A reused decoder's reply: its decode is answered and it is idle again, or ends when it asked or
-// has decoded its share. Anything but a reply is the end of it.
+// has decoded its share. Anything but exactly a reply is the end of it: the read cuts a longer
+// message to a reply's size, and flags it as cut, as it flags one that carried descriptors.
 void TakeReply(Child& c)
 {
     WorkerReply reply;
-    ssize_t n = ::read(c.socket, &reply, sizeof reply);
+    iovec iov = {&reply, sizeof reply};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    ssize_t n = ::recvmsg(c.socket, &msg, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n != ssize_t(sizeof reply) || c.status < 0 || reply.decoded != 1)
+    if (n != ssize_t(sizeof reply) || (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || c.status < 0 ||
+        reply.decoded != 1)
     {
         Kill(c);
         return;

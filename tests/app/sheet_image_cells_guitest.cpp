@@ -180,6 +180,11 @@ GpuPages AtlasGpuPages(LiveViewer& v)
 
 TEST(SheetImageCells, AWindowOfDistinctImagesInTheSmallestCellsIsDrawnWhole)
 {
+#ifdef DPV_NO_ADDRESS_LIMIT
+    // 66,000 decodes, each in a process of its own there, drawn by lavapipe under the sanitizer:
+    // past any test's time. The two cases below draw the same path at a size it can.
+    GTEST_SKIP() << "sanitizer builds decode and draw too slowly for a window of distinct images";
+#endif
     LiveViewer v;
     AppCore::DataSheet* sheet = v.ShowImages(330, 200, 5.0);
     ASSERT_NE(sheet, nullptr);

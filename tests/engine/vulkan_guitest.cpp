@@ -373,17 +373,23 @@ TEST_F(VulkanGui, ShaderFilesMissingTruncatedAndValid)
 TEST_F(VulkanGui, SwapchainFollowsAResize)
 {
     GLFWwindow* w = E->window.GetParameters().window;
-    glfwSetWindowSize(w, 800, 600);
-    for (int i = 0; i < 100; i++)
+    auto resize = [&](int width, int height)
     {
-        PumpEvents(20);
-        int fw = 0, fh = 0;
-        glfwGetFramebufferSize(w, &fw, &fh);
-        if (fw == 800 && fh == 600) break;
-    }
-    testing::internal::CaptureStdout();
-    V().SyncWindowSizeChange();
-    testing::internal::GetCapturedStdout();
+        glfwSetWindowSize(w, width, height);
+        for (int i = 0; i < 100; i++)
+        {
+            PumpEvents(20);
+            int fw = 0, fh = 0;
+            glfwGetFramebufferSize(w, &fw, &fh);
+            if (fw == width && fh == height) break;
+        }
+        testing::internal::CaptureStdout();
+        V().SyncWindowSizeChange();
+        testing::internal::GetCapturedStdout();
+    };
+    int width = 0, height = 0;
+    glfwGetWindowSize(w, &width, &height);
+    resize(800, 600);
     EXPECT_TRUE(E->ready);
     EXPECT_EQ(V().GetSwapChain().extent, vk::Extent2D(800, 600));
     EXPECT_EQ(V().GetSwapChain().imageViews.size(), V().GetSwapChain().images.size());
@@ -392,4 +398,7 @@ TEST_F(VulkanGui, SwapchainFollowsAResize)
     V().SyncWindowSizeChange();
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(E->ready);
+    // The window the other cases share, as they expect it.
+    resize(width, height);
+    EXPECT_EQ(V().GetSwapChain().extent, vk::Extent2D(uint32_t(width), uint32_t(height)));
 }

@@ -2,8 +2,11 @@
 // What the thumbnail tests share: images written for them, and frames drawn until a cell settles.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -31,6 +34,19 @@ inline std::string WriteFaultyPgm(const std::string& path, const std::string& fa
     pixels.resize(width * height, '\x80');
     std::ofstream(path, std::ios::binary) << "P5\n" << width << " " << height << "\n255\n" << pixels;
     return path;
+}
+
+// The process decoding file: the child of the decoder server whose input it is; 0 when there is
+// none yet. The server's other children may be reused decoders, idle or between decodes, or a
+// sanitizer's leak checker, which stops the server while it checks.
+inline pid_t DecodingProcessOf(pid_t server, const std::string& file)
+{
+    std::ifstream children("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
+                           "/children");
+    std::error_code error;
+    for (pid_t pid = 0; children >> pid;)
+        if (std::filesystem::equivalent("/proc/" + std::to_string(pid) + "/fd/0", file, error)) return pid;
+    return 0;
 }
 
 // Frames until path is no longer pending, bounded by a wall-clock limit.

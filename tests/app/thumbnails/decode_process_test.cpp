@@ -24,6 +24,8 @@
 #include "foundation/ch_ThreadPool.h"
 #include "tests/support/Png16.h"
 
+#include "ThumbTestFiles.h"
+
 #include <stb_image_write.h>
 
 extern char** environ;
@@ -100,6 +102,13 @@ struct DecodeProcess : testing::Test
     }
     void TearDown() override
     {
+        // A decode still under way (a test skipped midway) holds its server until it ends.
+        EXPECT_TRUE(Wait(
+            [&]
+            {
+                cache.BeginFrame();
+                return cache.JobCount() == 0;
+            }));
         EXPECT_TRUE(NoChildren());
         SetTPOOL(nullptr);
         fs::remove_all(dir);
@@ -320,14 +329,17 @@ TEST_F(DecodeProcess, AFileStoppedAtTheDeadlineIsNotTriedAgainUntilItChanges)
     beside.join();
     ASSERT_EQ(settled, State::Failed);
     ExpectAllBack();
+    // A decode tried again shows pending: judged only once the machine is known to have let it run.
+    bool failedEachTime = true;
     for (int i = 0; i < 5; i++)
     {
         clock += std::chrono::seconds(2);
         cache.BeginFrame();
-        EXPECT_EQ(cache.Get(p, t), State::Failed);
+        failedEachTime = cache.Get(p, t) == State::Failed && failedEachTime;
     }
     if (cache.DecodesStarted() > 1 && share < 0.75)
         GTEST_SKIP() << "a spinning thread got " << share << " of a core: the decoder may have been held up";
+    EXPECT_TRUE(failedEachTime);
     EXPECT_EQ(cache.DecodesStarted(), 1u);
     Faulty("slow.pgm", "", 80);  // rewritten: a new size
     clock += std::chrono::seconds(2);
@@ -408,7 +420,14 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
     std::string pixels = "fault:sleep;";
     pixels.resize(64, '\x80');
     std::ofstream(sleeper, std::ios::binary) << "P5\n64 1\n255\n" << pixels;
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans come here, to be waited for
+    // Orphans come here, to be waited for, until this test ends: the other tests expect no child
+    // of this process but their decoder servers.
+    struct Subreaper
+    {
+        bool set = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+        ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } subreaper;
+    ASSERT_TRUE(subreaper.set);
 
     // A viewer that dies while its decoder sleeps.
     pid_t viewer = fork();
@@ -428,7 +447,7 @@ TEST(DecoderProgram, DoesNotOutliveTheViewer)
         [&]
         {
             return std::istringstream(ChildrenOf(viewer)) >> server &&
-                   std::istringstream(ChildrenOf(server)) >> decoder;
+                   (decoder = DecodingProcessOf(server, sleeper)) > 0;
         });
     if (!started) ::kill(viewer, SIGKILL);
     ASSERT_TRUE(started);

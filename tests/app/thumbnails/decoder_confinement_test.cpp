@@ -43,12 +43,18 @@ struct Confinement : testing::Test
 {
     fs::path dir;
 
+    // No decoder server, nor an idle decoder of one, is left from an earlier case.
     void SetUp() override
     {
+        AppCore::StopDecoderServers();
         dir = fs::temp_directory_path() / ("dpv_confinement_" + std::to_string(getpid()));
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        AppCore::StopDecoderServers();
+        fs::remove_all(dir);
+    }
     // A greyscale image whose pixels name what the faulty decoder is to do.
     std::string Faulty(const std::string& name, const std::string& fault, const std::string& arg = "",
                        size_t side = 0)
@@ -103,15 +109,11 @@ uint64_t Capabilities(const std::string& status, const std::string& set)
     return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + set.size() + 1), nullptr, 16);
 }
 
-// The process a decode of program runs in: a child of that program's decoder server.
-pid_t DecodeProcessOf(const std::string& program)
+// The process decoding file with program.
+pid_t DecodeProcessOf(const std::string& program, const std::string& file)
 {
     int server = AppCore::DecoderServerPid(program);
-    if (server <= 0) return 0;
-    std::ifstream children("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
-                           "/children");
-    pid_t pid = 0;
-    return children >> pid ? pid : 0;
+    return server > 0 ? DecodingProcessOf(server, file) : 0;
 }
 
 bool Wait(const std::function<bool()>& done)
@@ -231,7 +233,7 @@ TEST_F(Confinement, TheDecoderRunsWithoutPrivilegesOrEnvironmentWithinItsLimits)
         bool confined = Wait(
             [&]
             {
-                decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER);
+                decoder = decoder ? decoder : DecodeProcessOf(DPV_FAULTY_DECODER, sleeper);
                 status = decoder ? Read("/proc/" + std::to_string(decoder) + "/status") : "";
                 return status.find("Seccomp:\t2") != std::string::npos &&
                        status.find("State:\tS") != std::string::npos;

@@ -238,6 +238,10 @@ TEST_F(ReusedDecoder, ADecoderEndsWhenItKeptMemoryHasDecodedItsShareOrIsIdle)
     // Anything but its reply from a decoder is the end of it, whatever its decode comes to.
     Decode(Faulty("chatter.pgm", "chatter"), out);
     EXPECT_EQ(Spy("d.pgm").decodes, 1) << "reused after a message that was no reply";
+    // Nor is a message that begins as a reply and runs on: that decode fails, though its output was
+    // a whole thumbnail, and its decoder ends.
+    EXPECT_EQ(Decode(Faulty("longreply.pgm", "longreply"), out), DecodeOutcome::FileFault);
+    EXPECT_EQ(Spy("after_longreply.pgm").decodes, 1) << "reused after a message longer than a reply";
 
     // Its share, then a new one; the spy's count stops at 255.
     int restarts = 0, last = 1;

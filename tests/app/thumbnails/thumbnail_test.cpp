@@ -566,8 +566,10 @@ TEST_F(Thumbs, TrimKeepsTheDecodesUnderWay)
             ready += cache.Get(column[i], t) == State::Ready;
         return ready == shown;
     };
-    EXPECT_TRUE(Wait(allReady));
-    EXPECT_EQ(cache.JobCount(), 0u);
+    // The cells reached show and every slot comes back. A decode started at the top may end after
+    // them: it holds one slot while the other serves the cells reached.
+    EXPECT_TRUE(Wait([&] { return allReady() && cache.JobCount() == 0; }))
+        << cache.JobCount() << " job slots still held";
 }
 
 // A sheet that closes takes its waiting decodes with it, together: a large one waiting first

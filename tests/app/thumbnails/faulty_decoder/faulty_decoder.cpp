@@ -502,6 +502,19 @@ bool Faulty(const unsigned char* data, size_t size, const AppCore::ImagePlan& pl
             Write(row.data(), 1);
         }
     }
+    if (Names(data, size, "longreply"))
+    {
+        // A whole thumbnail, then a long message to the server that begins as a reply, and no end.
+        WriteHeader(2, 2);
+        Write(row.data(), 2 * 2 * 4);
+        close(STDOUT_FILENO);
+        std::vector<unsigned char> message(64 << 10, 0);
+        AppCore::WorkerReply reply;
+        reply.decoded = 1;
+        memcpy(message.data(), &reply, sizeof reply);
+        ::send(AppCore::kWorkerSocket, message.data(), message.size(), MSG_NOSIGNAL);
+        for (;;) Doze(1000);
+    }
     if (Names(data, size, "nothing")) _exit(0);
     if (Names(data, size, "descriptors") && !OnlyTheFileAndThePipe()) return false;
     bool asked = false, escaped = Escapes(data, size, asked);
